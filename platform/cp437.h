@@ -1,0 +1,18 @@
+// Code page 437, the PC's character set, and its Unicode equivalents.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace cp437 {
+
+// The glyph a PC shows for the byte; 0x00 is a blank, 0x01-0x1F and 0x7F are
+// the PC's symbol glyphs.
+char32_t ToUnicode(std::uint8_t byte);
+
+// The byte for a Unicode character, or -1 when code page 437 has none.
+// ASCII maps to itself, including the control codes.
+int FromUnicode(char32_t ch);
+
+void AppendUtf8(std::string& out, char32_t ch);
+
+}  // namespace cp437

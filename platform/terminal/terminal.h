@@ -1,0 +1,18 @@
+// The real terminal: takes it over, installs the terminal display and the
+// keyboard as active backends, and gives it back on every way out.
+#pragma once
+
+namespace terminal {
+
+// Takes over the controlling terminal. Returns false (with a message on
+// stderr) when standard input or output is not a terminal.
+bool Start();
+
+// Gives the terminal back as it was. Safe to call more than once, and from
+// exit paths and fatal signal handlers.
+void Stop();
+
+// Rings the terminal's bell.
+void RingBell();
+
+}  // namespace terminal

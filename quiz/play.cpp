@@ -1,0 +1,4 @@
+// Placeholder for quiz play: returns to the main menu at once.
+#include "quiz/screens.h"
+
+void PlayQuiz() {}

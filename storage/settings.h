@@ -1,0 +1,5 @@
+// The options file and the progress file.
+#pragma once
+
+void LoadSettings();
+void SaveSettings();
