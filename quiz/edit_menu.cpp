@@ -1,4 +1,7 @@
-// Placeholder for the edit menu: returns to the main menu at once.
+// Placeholder until this screen is built: with no quiz loaded it says so.
 #include "quiz/screens.h"
+#include "storage/records.h"
 
-void EditQuiz() {}
+void EditQuiz() {
+  if (QuizSession.quizName.empty() || QuizSession.quizMissing) ShowNoQuizLoaded();
+}

@@ -1,4 +1,7 @@
-// Placeholder for quiz play: returns to the main menu at once.
+// Placeholder until this screen is built: with no quiz loaded it says so.
 #include "quiz/screens.h"
+#include "storage/records.h"
 
-void PlayQuiz() {}
+void PlayQuiz() {
+  if (QuizSession.quizName.empty() || QuizSession.quizMissing) ShowNoQuizLoaded();
+}

@@ -1,0 +1,92 @@
+#include "platform/headless.h"
+
+#include <cstdio>
+
+#include "platform/console.h"
+#include "platform/cp437.h"
+
+namespace platform {
+
+void Headless::Install() {
+  console::Reset();
+  Backends b;
+  b.display = this;
+  b.keys = this;
+  b.speaker = this;
+  b.clock = this;
+  InstallBackends(b);
+}
+
+void Headless::Type(std::string_view codes) {
+  if (!codes.empty()) bursts_.emplace_back(codes);
+}
+
+void Headless::TypeAhead(std::string_view codes) {
+  for (char c : codes) buffer_.push_back(static_cast<std::uint8_t>(c));
+}
+
+std::size_t Headless::PendingKeys() const {
+  std::size_t n = buffer_.size();
+  for (const auto& b : bursts_) n += b.size();
+  return n;
+}
+
+std::string Headless::Ext(int scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
+
+void Headless::Present(ScreenBuffer& screen) {
+  ++presents;
+  screen.ClearDirty();
+}
+
+int Headless::ReadKey() {
+  if (buffer_.empty()) {
+    if (bursts_.empty()) throw KeysExhausted{};
+    TypeAhead(bursts_.front());
+    bursts_.pop_front();
+  }
+  const int k = buffer_.front();
+  buffer_.pop_front();
+  return k;
+}
+
+// ----------------------------------------------------------- screen dumps --
+std::string Text(int column, int row, int length) {
+  std::string out;
+  const ScreenBuffer& s = console::Screen();
+  for (int c = column; c < column + length && c <= kColumns; ++c)
+    cp437::AppendUtf8(out, cp437::ToUnicode(s.At(c, row).ch));
+  return out;
+}
+
+std::string RowText(int row) { return Text(1, row, kColumns); }
+
+std::string ScreenText() {
+  std::string out;
+  for (int r = 1; r <= kRows; ++r) {
+    out += RowText(r);
+    if (r < kRows) out += '\n';
+  }
+  return out;
+}
+
+int ForegroundAt(int column, int row) { return console::Screen().At(column, row).attr & 0x0F; }
+int BackgroundAt(int column, int row) { return (console::Screen().At(column, row).attr >> 4) & 7; }
+bool BlinkAt(int column, int row) { return (console::Screen().At(column, row).attr & 0x80) != 0; }
+
+std::string ColourRuns(int row) {
+  std::string out;
+  const ScreenBuffer& s = console::Screen();
+  int start = 1;
+  for (int c = 2; c <= kColumns + 1; ++c) {
+    if (c <= kColumns && s.At(c, row).attr == s.At(start, row).attr) continue;
+    const std::uint8_t a = s.At(start, row).attr;
+    char run[32];
+    std::snprintf(run, sizeof run, "%s%d-%d:%d/%d%s", out.empty() ? "" : " ", start, c - 1,
+                  a & 0x0F, (a >> 4) & 7, (a & 0x80) ? "*" : "");
+    out += run;
+    start = c;
+  }
+  return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,77 @@
+// The quiz program's start-up, its main menu and the way out.
+#include "platform/backends.h"
+#include "platform/services.h"
+#include "quiz/screens.h"
+#include "storage/records.h"
+#include "storage/settings.h"
+#include "toolkit/menu.h"
+#include "toolkit/screen.h"
+
+namespace {
+constexpr const char* kMainTitle = "VELTRIX v2.0 - By Ivo Dorran";
+constexpr const char* kMainLabels[9] = {"Load Quiz",       "Play Quiz",  "Continue Quiz",
+                                        "Edit Quiz",       "View Quiz",  "Create New Quiz",
+                                        "Statistics",      "Options",    "Exit"};
+}  // namespace
+
+// ------------------------------------------------------------- main menu --
+void ShowMainMenu() {
+  DrawBox(27, 6, 52, 18, 15, 4, 1, "Main Menu");
+  for (int i = 1; i <= 9; ++i) MenuItems[i] = kMainLabels[i - 1];
+  SelectFromMenu(30, 8, 9, 3, 4, 1);
+}
+
+// -------------------------------------------------------- shared screens --
+void ResetSession() {
+  QuizSession.questionCount = 0;
+  QuizSession.currentQuestion = 0;
+  QuizSession.attempted = 0;
+  QuizSession.correct = 0;
+  newQuestionNumber = 0;
+  QuizSession.questionText.Clear();
+  QuizSession.answerText.Clear();
+  typedAnswer.Clear();
+  expectedAnswer.Clear();
+  QuizSession.quizMissing = 0;
+}
+
+void ShowNoQuizLoaded() {
+  DrawBox(18, 13, 62, 15, 14, 4, 1, "No Quizfile Is Currently Loaded");
+  WaitKey(0);
+}
+
+// ------------------------------------------------------------ the program --
+// Ctrl-Break never reaches here as a signal: the terminal runs with its
+// signal keys off, so Ctrl-C arrives as key code 3 and is ignored like any
+// other key the screen has no use for.
+int RunQuizProgram() {
+  try {
+    ResetSession();
+    platform::SeedRandom(platform::ClockHundredths());
+    LoadSettings();
+
+    for (;;) {
+      SetColours(7, 0);
+      ShowHeader(kMainTitle, 0, 4, 7);
+      ShowMainMenu();
+      const int choice = menuChoice;
+      if (choice == 9) break;
+      switch (choice) {
+        case 1: BrowseQuizFiles(); break;
+        case 2: QuizSession.newGame = 1; PlayQuiz(); break;
+        case 3: PlayQuiz(); break;
+        case 4: EditQuiz(); break;
+        case 5: deleteEnabled = 0; ViewQuestions(); break;
+        case 6: CreateNewQuiz(); break;
+        case 7: ShowStatistics(); break;
+        case 8: EditOptions(); break;
+        default: break;
+      }
+    }
+
+    SaveSettings();
+    return 0;
+  } catch (const platform::ProgramEnd& end) {
+    return end.exitCode;
+  }
+}

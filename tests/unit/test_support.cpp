@@ -1,0 +1,24 @@
+#include "tests/unit/test_support.h"
+
+#include "storage/quizfile.h"
+#include "storage/records.h"
+#include "toolkit/menu.h"
+#include "toolkit/screen.h"
+
+namespace testing_support {
+
+void ResetProgramState() {
+  QuizOptions = QuizOptionsRecord{};
+  QuizSession = QuizSessionRecord{};
+  QuizFileCursor = QuizFileCursorRecord{};
+  deleteEnabled = 0;
+  newQuestionNumber = 0;
+  selectedFileName.Clear();
+  typedAnswer.Clear();
+  expectedAnswer.Clear();
+  lastKey = 0;
+  menuChoice = 0;
+  for (auto& item : MenuItems) item.Clear();
+}
+
+}  // namespace testing_support
