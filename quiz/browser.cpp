@@ -4,6 +4,7 @@
 
 #include "platform/backends.h"
 #include "platform/console.h"
+#include "platform/dos_files.h"
 #include "quiz/screens.h"
 #include "storage/quizfile.h"
 #include "storage/records.h"
@@ -14,8 +15,8 @@ int scanResult = 0;
 
 namespace {
 
-constexpr int kPathNotFound = 3;
-constexpr int kNotEnoughMemory = 8;
+constexpr int kPathNotFound = dos::kPathNotFound;
+constexpr int kNotEnoughMemory = 8;  // never given by this platform's search
 
 constexpr int kBarRow = 13;
 constexpr std::string_view kBlankRow =
@@ -183,9 +184,32 @@ void ShowTooManyFiles() {
 }
 
 // ------------------------------------------------------------- the scan --
+namespace {
+
+// The first line of a listed file; a file that cannot be read gets an
+// empty description. The file is one of its own, not the quiz file.
+void ReadDescription(std::string_view fileName, BoundedText<40>& description) {
+  description.Clear();
+  dos::TextFile file;
+  dos::Assign(file, QuizDirectoryFile(fileName));
+  if (dos::OpenForReading(file) != dos::kOk) return;
+  ReadTextLine(file, description);
+  dos::Close(file);
+}
+
+}  // namespace
+
 void ScanQuizDirectory() {
-  // Filled in with the directory search once the file layer is in place.
-  scanResult = 18;
+  dos::SearchRec search;
+  scanResult = dos::FindFirst(QuizDirectoryFile("*.VLX"), 0, search);
+  while (scanResult == dos::kOk && QuizFileList.entryCount < kMaxListedFiles) {
+    selectedFileName = search.name;
+    scanResult = dos::FindNext(search);
+    const int k = ++QuizFileList.entryCount;
+    QuizFileList.fileNames[k] = selectedFileName;
+    ReadDescription(QuizFileList.fileNames[k], QuizFileList.descriptions[k]);
+  }
+  if (QuizFileList.entryCount == kMaxListedFiles) ShowTooManyFiles();
   for (int k = 1; k <= QuizFileList.entryCount; ++k) {
     PadWithBlanks(QuizFileList.fileNames[k]);
     PadWithBlanks(QuizFileList.descriptions[k]);
