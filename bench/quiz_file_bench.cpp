@@ -122,7 +122,7 @@ void BM_ScanQuizDirectory(benchmark::State& state) {
   machine.Install();
   QuizOptions.quizDirectory = Files().manyDirectory;
   for (auto _ : state) {
-    machine.TypeAhead(" ");
+    machine.TypeAhead("  ");  // the box itself takes one
     QuizFileList.entryCount = 0;
     ScanQuizDirectory();
     if (QuizFileList.entryCount != kQuizFiles) std::abort();
