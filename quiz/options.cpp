@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/console.h"
+#include "platform/dos_files.h"
 #include "quiz/screens.h"
 #include "storage/records.h"
 #include "toolkit/menu.h"
@@ -49,6 +50,15 @@ void LabelOptionItems() {
   MenuItems[6] = "Quizfile Directory";
   MenuItems[8] = "OKAY";
 }
+// The directory could not be made: say why, wait for a key, and fall back
+// on the default, which is neither tested nor created.
+void RefuseDirectory(const char* reason) {
+  DrawBox(18, 10, 60, 15, 6, 2, 1, "Directory could not be created");
+  SetColours(14, 2);
+  WriteAt(32, 13, reason);
+  WaitKey(0);
+  QuizOptions.quizDirectory = kDefaultDirectory;
+}
 }  // namespace
 
 // ---------------------------------------------------------------- options --
@@ -87,4 +97,30 @@ void ChangeQuizDirectory() {
     QuizOptions.quizDirectory = console::ReadLine();
   }
   if (QuizOptions.quizDirectory.empty()) QuizOptions.quizDirectory = kDefaultDirectory;
+
+  // The existence test is a real change of directory, and it stays in
+  // effect: after it the quiz directory is the current one.
+  if (dos::ChangeDirectory(QuizOptions.quizDirectory) == dos::kOk) return;
+
+  DrawBox(18, 10, 60, 15, 6, 2, 1, "This directory does not exist");
+  SetColours(14, 2);
+  WriteAt(29, 13, "Create Directory (y/n)");
+  int answer = console::ReadKey();
+  if (answer >= 'a' && answer <= 'z') answer -= 'a' - 'A';
+  lastKey = static_cast<std::uint8_t>(answer);
+  if (lastKey != 'Y') {
+    QuizOptions.quizDirectory = kDefaultDirectory;
+    return;
+  }
+
+  dos::TextFile existing;
+  dos::Assign(existing, QuizOptions.quizDirectory);
+  if (dos::OpenForReading(existing) == dos::kOk) {
+    dos::Close(existing);
+    RefuseDirectory("File exists with that name");
+    return;
+  }
+  // Made, the directory is the quiz directory; the current one stays.
+  if (dos::MakeDirectory(QuizOptions.quizDirectory) != dos::kOk)
+    RefuseDirectory("Unknown Error");
 }

@@ -2,10 +2,14 @@
 // quiz directory dialog.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "platform/dos_files.h"
 #include "quiz/screens.h"
 #include "storage/records.h"
+#include "tests/unit/file_sandbox.h"
 #include "tests/unit/golden.h"
 #include "tests/unit/test_support.h"
 #include "toolkit/menu.h"
@@ -147,6 +151,182 @@ TEST_F(Options, AFlagOtherThanZeroOrOneShowsOffAndFlipsOn) {
       EXPECT_EQ(Text(29, 11 + f.item, static_cast<int>(f.onLabel.size())), f.onLabel);
     }
   }
+}
+
+}  // namespace
+
+// ------------------------------------------------- the directory dialog --
+namespace {
+
+namespace fs = std::filesystem;
+
+// Drive C is the test's own temporary folder (file_sandbox.h), with a drive
+// D beside it, so the dialog's changes of directory are real but touch
+// nothing outside the test.
+class DirectoryDialog : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    root = SandboxRoot();
+    AddDrive('D');
+  }
+
+  // Runs the dialog on a blank screen (the options screen is drawn again
+  // after each dialog), with one burst of typing per user action.
+  bool Dialog(std::initializer_list<std::string> typing) {
+    console::Reset();
+    for (const auto& t : typing) machine.Type(t);
+    return RunUntilKeysRunOut([] { ChangeQuizDirectory(); });
+  }
+  // Backspace, then the line typed.
+  bool Retype(const std::string& line, std::initializer_list<std::string> more = {}) {
+    console::Reset();
+    machine.Type("\b");
+    machine.Type(line + "\r");
+    for (const auto& t : more) machine.Type(t);
+    return RunUntilKeysRunOut([] { ChangeQuizDirectory(); });
+  }
+  std::string Directory() const { return std::string(QuizOptions.quizDirectory.view()); }
+  bool NoMessageBox() const { return Text(18, 10, 1) != "┌"; }
+
+  fs::path root;
+};
+
+TEST_F(DirectoryDialog, DrawnOverTheOptionsScreen) {
+  QuizOptions.quizDirectory = "C:\\VELTRIX";
+  menuChoice = 6;
+  machine.Type(kEnter);
+  EXPECT_TRUE(RunUntilKeysRunOut([] { EditOptions(); }));
+  ExpectGolden(Dump(), "options_directory_dialog.txt");
+}
+
+TEST_F(DirectoryDialog, EnterOrEscOnAnExistingDirectoryMakesItCurrent) {
+  fs::create_directories(root / "C" / "QUIZ");
+  for (const std::string& key : {kEnter, kEsc, std::string("xq") + kEnter}) {
+    QuizOptions.quizDirectory = "c:\\quiz";
+    EXPECT_EQ(dos::ChangeDirectory("C:\\"), 0);
+    EXPECT_FALSE(Dialog({key}));
+    EXPECT_EQ(Directory(), "c:\\quiz");
+    EXPECT_TRUE(NoMessageBox());
+    EXPECT_EQ(Text(30, 15, 8), "c:\\quiz ");
+    EXPECT_EQ(dos::CurrentDirectory(), "C:\\QUIZ");
+    EXPECT_EQ(machine.PendingKeys(), 0u);
+  }
+}
+
+TEST_F(DirectoryDialog, AMissingDirectoryIsCreatedOnYes) {
+  for (const char* yes : {"y", "Y"}) {
+    fs::remove_all(root / "C" / "NEWQUIZ");
+    EXPECT_EQ(dos::ChangeDirectory("C:\\"), 0);
+    EXPECT_FALSE(Retype("c:\\newquiz", {yes}));
+    EXPECT_EQ(Text(18, 10, 1), "┌");
+    EXPECT_EQ(Text(25, 11, 29), "This directory does not exist");
+    EXPECT_EQ(Text(29, 13, 22), "Create Directory (y/n)");
+    EXPECT_EQ(platform::ForegroundAt(29, 13), 14);
+    EXPECT_EQ(BackgroundAt(29, 13), 2);
+    EXPECT_EQ(Directory(), "c:\\newquiz");
+    EXPECT_TRUE(fs::is_directory(root / "C" / "NEWQUIZ")) << "made in upper case";
+    EXPECT_EQ(dos::CurrentDirectory(), "C:\\") << "making it does not change to it";
+    EXPECT_EQ(lastKey, 'Y');
+  }
+}
+
+TEST_F(DirectoryDialog, AnyOtherAnswerSetsTheDefault) {
+  for (const std::string& no : {std::string("n"), kEsc, kEnter, kDown}) {
+    QuizOptions.quizDirectory = "C:\\ELSEWHERE";
+    EXPECT_FALSE(Dialog({kEnter, no}));
+    EXPECT_EQ(Directory(), "C:\\VELTRIX");
+    EXPECT_FALSE(fs::exists(root / "C" / "ELSEWHERE"));
+    EXPECT_FALSE(fs::exists(root / "C" / "VELTRIX")) << "the default is not created";
+  }
+}
+
+TEST_F(DirectoryDialog, AFileInTheWayIsNotReplaced) {
+  { std::ofstream(root / "C" / "NOTES.TXT") << "keep me\r\n"; }
+  EXPECT_FALSE(Retype("C:\\notes.txt", {"y", kEsc}));
+  EXPECT_EQ(Text(18, 10, 1), "┌");
+  EXPECT_EQ(Text(24, 11, 30), "Directory could not be created");
+  EXPECT_EQ(Text(32, 13, 26), "File exists with that name");
+  EXPECT_EQ(Directory(), "C:\\VELTRIX");
+  EXPECT_TRUE(fs::is_regular_file(root / "C" / "NOTES.TXT"));
+}
+
+TEST_F(DirectoryDialog, AMissingParentIsAnUnknownError) {
+  for (const char* path : {"C:\\NO\\SUCH", "E:\\QUIZ", "E:"}) {
+    EXPECT_FALSE(Retype(path, {"y", "k"})) << path;
+    EXPECT_EQ(Text(24, 11, 30), "Directory could not be created") << path;
+    EXPECT_EQ(Text(32, 13, 13), "Unknown Error") << path;
+    EXPECT_EQ(Directory(), "C:\\VELTRIX") << path;
+    EXPECT_EQ(lastKey, 'k');
+  }
+  EXPECT_FALSE(fs::exists(root / "C" / "NO"));
+}
+
+TEST_F(DirectoryDialog, AnEmptyLineTestsTheDefault) {
+  QuizOptions.quizDirectory = "D:\\QUIZ";
+  EXPECT_TRUE(Retype(""));
+  EXPECT_EQ(Directory(), "C:\\VELTRIX");
+  EXPECT_EQ(Text(29, 13, 22), "Create Directory (y/n)") << "C:\\VELTRIX does not exist yet";
+
+  fs::create_directories(root / "C" / "VELTRIX");
+  EXPECT_FALSE(Retype(""));
+  EXPECT_EQ(Directory(), "C:\\VELTRIX");
+  EXPECT_EQ(dos::CurrentDirectory(), "C:\\VELTRIX");
+}
+
+TEST_F(DirectoryDialog, DrivesAndHostPaths) {
+  fs::create_directories(root / "quizzes");
+  // A drive alone passes once it is selected.
+  EXPECT_FALSE(Retype("D:"));
+  EXPECT_EQ(Directory(), "D:");
+  EXPECT_EQ(dos::CurrentDirectory().substr(0, 2), "D:");
+  // A failed test leaves the drive it selected.
+  EXPECT_EQ(dos::ChangeDirectory("C:\\"), 0);
+  EXPECT_FALSE(Retype("D:\\MISSING", {"n"}));
+  EXPECT_EQ(dos::CurrentDirectory().substr(0, 2), "D:");
+  // A host path is a path like any other.
+  const std::string host = (root / "quizzes").string();
+  EXPECT_FALSE(Retype(host));
+  EXPECT_EQ(Directory(), host);
+  EXPECT_TRUE(NoMessageBox());
+  EXPECT_EQ(fs::path(dos::CurrentDirectory()), root / "quizzes");
+}
+
+TEST_F(DirectoryDialog, ARelativePathIsTakenFromTheDirectoryItMadeCurrent) {
+  fs::create_directories(root / "C" / "SETS");
+  EXPECT_EQ(dos::ChangeDirectory("C:\\"), 0);
+  EXPECT_FALSE(Retype("sets"));
+  EXPECT_EQ(dos::CurrentDirectory(), "C:\\SETS");
+  // The same path again now means C:\SETS\SETS.
+  EXPECT_FALSE(Dialog({kEnter, "y"}));
+  EXPECT_EQ(Directory(), "sets");
+  EXPECT_TRUE(fs::is_directory(root / "C" / "SETS" / "SETS"));
+  EXPECT_EQ(dos::CurrentDirectory(), "C:\\SETS");
+}
+
+TEST_F(DirectoryDialog, ALongEntryRunsOnPastTheBox) {
+  const std::string path = "C:\\" + std::string(60, 'A');
+  EXPECT_TRUE(Retype(path));
+  EXPECT_EQ(Directory(), path);
+  // The line ran from column 30 and wrapped at the screen's edge; the
+  // creation box and its shadow now cover its middle.
+  EXPECT_EQ(Text(63, 15, 18), std::string(18, 'A'));
+  EXPECT_EQ(Text(1, 16, 13), std::string(12, 'A') + " ");
+}
+
+TEST_F(DirectoryDialog, TheOptionsScreenIsDrawnAgainAfterTheDialog) {
+  { std::ofstream(root / "C" / "NOTES.TXT") << "x\r\n"; }
+  QuizOptions.quizDirectory = "C:\\NOTES.TXT";
+  menuChoice = 8;
+  machine.Type(kUp + kUp + kEnter);  // Quizfile Directory
+  machine.Type(kEnter);              // keep it; it is tested
+  machine.Type("y");                 // create it
+  machine.Type(kEnter);              // acknowledge the message
+  EXPECT_TRUE(RunUntilKeysRunOut([] { EditOptions(); }));
+  EXPECT_EQ(Directory(), "C:\\VELTRIX");
+  EXPECT_TRUE(NoMessageBox());
+  EXPECT_EQ(Text(29, 17, 18), "Quizfile Directory");
+  EXPECT_EQ(BarItem(), 6);
 }
 
 }  // namespace
