@@ -142,7 +142,10 @@ void WriteInt(long value, int width) {
 void WriteReal(double value, int width, int decimals) {
   if (decimals < 0) decimals = 0;
   if (decimals > 10) decimals = 10;
-  const double scale = std::pow(10.0, decimals);
+  // Powers of ten by hand: std::pow would bring in the maths library, a
+  // third of a megabyte of resident memory for this one call.
+  double scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
   // A half is rounded up; done on whole numbers so that printf's own
   // round-half-to-even never sees a tie.
   const double scaled = std::floor(std::fabs(value) * scale + 0.5);
