@@ -12,5 +12,6 @@ void PlayQuiz();          // play.cpp
 void ShowStatistics();    // statistics.cpp
 void EditOptions();       // options.cpp
 void ViewQuestions();     // viewer.cpp
+void DeleteCurrentQuestion();
 void CreateNewQuiz();     // new_quiz.cpp
 void EditQuiz();          // edit_menu.cpp
