@@ -1,6 +1,7 @@
 // The edit menu of the loaded quiz: adding questions, deleting them through
 // the question viewer, and the way back to the main menu.
 #include "platform/console.h"
+#include "platform/dos_files.h"
 #include "quiz/screens.h"
 #include "storage/quizfile.h"
 #include "storage/records.h"
@@ -20,7 +21,83 @@ void ReadLineInWindow(int left, int top, int right, int bottom, BoundedText<N>& 
 bool NoQuizLoaded() { return QuizSession.quizName.empty() || QuizSession.quizMissing != 0; }
 
 // ------------------------------------------------------- adding questions --
+dos::TextFile temporaryFile;
+
+bool AtEndOfText(dos::TextFile& file) {
+  const int b = dos::PeekByte(file);
+  return b < 0 || b == 26;
+}
+
+// The lines the quiz file holds, by the reading rules; -1 when it cannot be read.
+long CountQuizFileLines() {
+  dos::TextFile& quizFile = QuizFileCursor.quizFile;
+  if (dos::OpenForReading(quizFile) != dos::kOk) return -1;
+  long lines = 0;
+  for (; !AtEndOfText(quizFile); ++lines) SkipLine(quizFile);
+  dos::Close(quizFile);
+  return lines;
+}
+
+// Copies lines first..last of the quiz file to the temporary file; lines the
+// quiz file does not have are written empty.
+int CopyQuizFileLines(long first, long last, long linesThere) {
+  dos::TextFile& quizFile = QuizFileCursor.quizFile;
+  int failure = dos::OpenForReading(quizFile);
+  for (long line = 1; line < first; ++line) SkipLine(quizFile);
+  for (long line = first; line <= last && failure == dos::kOk; ++line) {
+    Text255 text;
+    if (line <= linesThere) ReadTextLine(quizFile, text);
+    failure = WriteTextLine(temporaryFile, text);
+  }
+  dos::Close(quizFile);
+  return failure;
+}
+
+// Gives the quiz file its new count. The pairs counted before stay first and
+// the added ones follow them, as they were numbered on the screen; pairs the
+// old count did not cover (lines 3 + 2 * oldCount to the old end) come after.
+int RewriteQuizCount(std::int16_t oldCount, long linesBefore) {
+  dos::TextFile& quizFile = QuizFileCursor.quizFile;
+  dos::Assign(temporaryFile, QuizDirectoryFile("tempfile.tmp"));
+  int failure = dos::OpenForReading(quizFile);
+  if (failure == dos::kOk) failure = dos::Create(temporaryFile);
+  if (failure == dos::kOk) {
+    ReadTextLine(quizFile, QuizSession.description);
+    failure = WriteTextLine(temporaryFile, QuizSession.description);
+  }
+  dos::Close(quizFile);
+  if (failure == dos::kOk) failure = WriteNumberLine(temporaryFile, QuizSession.questionCount);
+
+  const long added = 2L * (QuizSession.questionCount - oldCount);
+  const long counted = 2 + 2L * oldCount;
+  if (failure == dos::kOk) failure = CopyQuizFileLines(3, counted, linesBefore);
+  if (failure == dos::kOk)
+    failure = CopyQuizFileLines(linesBefore + 1, linesBefore + added, linesBefore + added);
+  if (failure == dos::kOk && linesBefore > counted)
+    failure = CopyQuizFileLines(counted + 1, linesBefore, linesBefore);
+
+  const int closed = dos::Close(temporaryFile);
+  if (failure == dos::kOk) failure = closed;
+  CloseQuizFile();
+  if (failure == dos::kOk) failure = ReplaceQuizFile();
+  return failure;
+}
+
+// Appends one typed pair to the quiz file.
+int AppendPair() {
+  dos::TextFile& quizFile = QuizFileCursor.quizFile;
+  int failure = dos::OpenForAppending(quizFile);
+  if (failure == dos::kOk) failure = WriteTextLine(quizFile, QuizSession.questionText);
+  if (failure == dos::kOk) failure = WriteTextLine(quizFile, QuizSession.answerText);
+  const int closed = dos::Close(quizFile);
+  if (failure == dos::kOk) failure = closed;
+  QuizFileCursor.quizFileClosed = 1;
+  return failure;
+}
+
 void AddQuestions() {
+  const std::int16_t oldCount = QuizSession.questionCount;
+  long linesBefore = -1;  // counted just before the first pair is appended
   newQuestionNumber = QuizSession.questionCount;
   do {
     newQuestionNumber = static_cast<std::int16_t>(newQuestionNumber + 1);
@@ -40,7 +117,14 @@ void AddQuestions() {
     SetColours(10, 4);
     ReadLineInWindow(7, 18, 72, 20, QuizSession.answerText);
 
-    CloseQuizFile();
+    if (QuizFileCursor.quizFileClosed == 0) CloseQuizFile();
+    if (linesBefore < 0) linesBefore = CountQuizFileLines();
+    if (linesBefore < 0 || AppendPair() != dos::kOk) {
+      // Stop here; the pairs appended before this one are still counted in.
+      QuizSession.questionCount = static_cast<std::int16_t>(newQuestionNumber - 1);
+      ShowFileFailure("Quizfile Could Not Be Written", "This question has not been added");
+      break;
+    }
     QuizSession.questionCount = newQuestionNumber;
 
     SetColours(12, 4);
@@ -48,6 +132,15 @@ void AddQuestions() {
     lastKey = static_cast<std::uint8_t>(console::ReadKey());
     ShowCursor();
   } while (lastKey != 27);
+
+  if (QuizSession.questionCount == oldCount) return;  // nothing reached the file
+  if (RewriteQuizCount(oldCount, linesBefore) != dos::kOk) {
+    // The quiz file keeps its old count line; the new pairs stand after
+    // the pairs it counts, where the next adding will keep them.
+    QuizSession.questionCount = oldCount;
+    ShowFileFailure("Quizfile Could Not Be Written",
+                    "The new questions were not counted in");
+  }
 }
 }  // namespace
 

@@ -112,7 +112,60 @@ void ViewQuestions() {
   if (QuizSession.quizName.empty() || QuizSession.quizMissing == 1) ShowNoQuizLoaded();
 }
 
+// ---------------------------------------------------------- file failure --
+void ShowFileFailure(std::string_view title, std::string_view message) {
+  DrawBox(14, 12, 66, 16, 14, 4, 1, title);
+  SetColours(15, 4);
+  WriteAt(40 - static_cast<int>(message.size()) / 2, 14, message);
+  WaitKey(0);
+}
+
 // -------------------------------------------------------------- deleting --
+// The quiz goes without question `currentQuestion` into the temporary file,
+// which then replaces the quiz file. When any step fails the quiz file keeps
+// its old content, and so the count stays what the file says.
 void DeleteCurrentQuestion() {
-  // File work lands with the file layer.
+  const std::int16_t c = QuizSession.currentQuestion;
+  const std::int16_t oldCount = QuizSession.questionCount;
+  QuizSession.questionCount = static_cast<std::int16_t>(oldCount - 1);
+
+  dos::TextFile& quizFile = QuizFileCursor.quizFile;
+  dos::TextFile temporary;
+  dos::Assign(temporary, QuizDirectoryFile("tempfile.tmp"));
+  int failure = dos::kOk;  // the first failure
+  auto note = [&failure](int result) {
+    if (failure == dos::kOk) failure = result;
+  };
+  note(dos::OpenForReading(quizFile));
+  QuizFileCursor.quizFileClosed = 0;
+  if (failure == dos::kOk) note(dos::Create(temporary));
+
+  if (failure == dos::kOk) {
+    ReadTextLine(quizFile, QuizSession.description);
+    SkipLine(quizFile);
+    note(WriteTextLine(temporary, QuizSession.description));
+    note(WriteNumberLine(temporary, QuizSession.questionCount));
+    auto copyPair = [&] {
+      ReadTextLine(quizFile, QuizSession.questionText);
+      ReadTextLine(quizFile, QuizSession.answerText);
+      note(WriteTextLine(temporary, QuizSession.questionText));
+      note(WriteTextLine(temporary, QuizSession.answerText));
+    };
+    for (int i = 1; i <= c - 1; ++i) copyPair();
+    SkipLine(quizFile);
+    SkipLine(quizFile);
+    for (int i = c; i <= QuizSession.questionCount; ++i) copyPair();
+    note(dos::Close(temporary));
+  }
+  dos::Close(temporary);
+  CloseQuizFile();
+  if (failure == dos::kOk) note(ReplaceQuizFile());
+
+  if (failure != dos::kOk) {
+    QuizSession.questionCount = oldCount;
+    ShowFileFailure("Quizfile Could Not Be Written", "The question has not been deleted");
+    return;
+  }
+  if (c == QuizSession.questionCount + 1)
+    QuizSession.currentQuestion = static_cast<std::int16_t>(c - 1);
 }
