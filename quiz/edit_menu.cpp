@@ -28,14 +28,43 @@ bool AtEndOfText(dos::TextFile& file) {
   return b < 0 || b == 26;
 }
 
-// The lines the quiz file holds, by the reading rules; -1 when it cannot be read.
-long CountQuizFileLines() {
+// What the quiz file holds before anything is appended: its lines, by the
+// reading rules, and its bytes as appending keeps them (a Ctrl-Z at the very
+// end is dropped). False when it cannot be read.
+bool MeasureQuizFile(long& lines, long& bytes) {
   dos::TextFile& quizFile = QuizFileCursor.quizFile;
-  if (dos::OpenForReading(quizFile) != dos::kOk) return -1;
-  long lines = 0;
-  for (; !AtEndOfText(quizFile); ++lines) SkipLine(quizFile);
+  if (dos::OpenForReading(quizFile) != dos::kOk) return false;
+  int b, last = -1;
+  for (bytes = 0; (b = dos::ReadByte(quizFile)) >= 0; ++bytes) last = b;
+  if (last == 26) --bytes;
+  dos::OpenForReading(quizFile);
+  for (lines = 0; !AtEndOfText(quizFile); ++lines) SkipLine(quizFile);
   dos::Close(quizFile);
-  return lines;
+  return true;
+}
+
+// Cuts the appended pairs off again, byte for byte back to the old file.
+void TakeBackAppendedPairs(long bytes) {
+  dos::TextFile& quizFile = QuizFileCursor.quizFile;
+  dos::TextFile oldText;
+  dos::Assign(oldText, quizFile.name);
+  if (dos::OpenForReading(oldText) != dos::kOk) return;
+  int failure = dos::Create(quizFile);
+  char chunk[512];
+  std::size_t held = 0;
+  for (long i = 0; i < bytes && failure == dos::kOk; ++i) {
+    const int b = dos::ReadByte(oldText);
+    if (b < 0) break;
+    chunk[held++] = static_cast<char>(b);
+    if (held == sizeof chunk || i + 1 == bytes) {
+      failure = dos::Write(quizFile, std::string_view(chunk, held));
+      held = 0;
+    }
+  }
+  if (held > 0 && failure == dos::kOk) dos::Write(quizFile, std::string_view(chunk, held));
+  dos::Close(quizFile);
+  dos::Close(oldText);
+  QuizFileCursor.quizFileClosed = 1;
 }
 
 // Copies lines first..last of the quiz file to the temporary file; lines the
@@ -97,7 +126,8 @@ int AppendPair() {
 
 void AddQuestions() {
   const std::int16_t oldCount = QuizSession.questionCount;
-  long linesBefore = -1;  // counted just before the first pair is appended
+  long linesBefore = -1;  // measured just before the first pair is appended
+  long bytesBefore = 0;
   newQuestionNumber = QuizSession.questionCount;
   do {
     newQuestionNumber = static_cast<std::int16_t>(newQuestionNumber + 1);
@@ -118,7 +148,7 @@ void AddQuestions() {
     ReadLineInWindow(7, 18, 72, 20, QuizSession.answerText);
 
     if (QuizFileCursor.quizFileClosed == 0) CloseQuizFile();
-    if (linesBefore < 0) linesBefore = CountQuizFileLines();
+    if (linesBefore < 0 && !MeasureQuizFile(linesBefore, bytesBefore)) linesBefore = -1;
     if (linesBefore < 0 || AppendPair() != dos::kOk) {
       // Stop here; the pairs appended before this one are still counted in.
       QuizSession.questionCount = static_cast<std::int16_t>(newQuestionNumber - 1);
@@ -135,11 +165,11 @@ void AddQuestions() {
 
   if (QuizSession.questionCount == oldCount) return;  // nothing reached the file
   if (RewriteQuizCount(oldCount, linesBefore) != dos::kOk) {
-    // The quiz file keeps its old count line; the new pairs stand after
-    // the pairs it counts, where the next adding will keep them.
+    // A quiz file whose count leaves out pairs at its end is no quiz file:
+    // it goes back to what it was before.
+    TakeBackAppendedPairs(bytesBefore);
     QuizSession.questionCount = oldCount;
-    ShowFileFailure("Quizfile Could Not Be Written",
-                    "The new questions were not counted in");
+    ShowFileFailure("Quizfile Could Not Be Written", "The new questions have not been added");
   }
 }
 }  // namespace

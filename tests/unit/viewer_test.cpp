@@ -3,6 +3,7 @@
 
 #include "quiz/screens.h"
 #include "storage/records.h"
+#include "tests/unit/editor_support.h"
 #include "tests/unit/test_support.h"
 #include "toolkit/screen.h"
 
@@ -19,12 +20,9 @@ std::string Times(int n, const std::string& keys) {
   return s;
 }
 
-class Viewer : public HeadlessTest {
+class Viewer : public EditorTest {
  protected:
-  void LoadQuizOf(int count) {
-    QuizSession.quizName = "PAGING";
-    QuizSession.questionCount = static_cast<std::int16_t>(count);
-  }
+  void LoadQuizOf(int count) { LoadQuiz("PAGING", QuizBytes(count)); }
   // Runs the viewer on the typed keys and gives the position it stands on.
   int PositionAfter(const std::string& keys) {
     machine.Type(keys);
@@ -63,10 +61,13 @@ TEST_F(Viewer, PagingKeysAndTheClampAfterEveryKey) {
   for (const Case& c : cases) {
     ResetProgramState();
     machine.Install();
+    QuizOptions.quizDirectory = "C:\\QUIZ";
     LoadQuizOf(100);
     EXPECT_EQ(PositionAfter(c.keys), c.expected) << c.what;
     std::string label = "Question " + std::to_string(c.expected) + "/100     ";
     EXPECT_EQ(Text(1, 1, static_cast<int>(label.size())), label) << c.what;
+    const std::string question = "Q" + std::to_string(c.expected);
+    EXPECT_EQ(Text(7, 12, static_cast<int>(question.size()) + 1), question + " ") << c.what;
   }
 }
 
@@ -76,6 +77,7 @@ TEST_F(Viewer, EscLeavesThePositionAtTheQuestionShownLast) {
   machine.Type(Times(6, kDown) + kEsc);
   ViewQuestions();
   EXPECT_EQ(QuizSession.currentQuestion, 7);
+  EXPECT_EQ(QuizFileCursor.lastReadQuestion, 7) << "play goes on after the question viewed last";
   EXPECT_EQ(lastKey, 27);
 }
 
@@ -83,8 +85,8 @@ TEST_F(Viewer, EnterFromViewQuizOffersNoDeletion) {
   LoadQuizOf(5);
   deleteEnabled = 0;
   PositionAfter(kDown + kEnter);
-  EXPECT_EQ(Text(10, 8, 1), " ") << "no prompt box";
-  EXPECT_EQ(QuizSession.questionCount, 5);
+  EXPECT_EQ(Text(10, 7, 1), " ") << "no prompt box";
+  EXPECT_EQ(FileBytes("PAGING.VLX"), QuizBytes(5));
 }
 
 TEST_F(Viewer, NoQuizLoadedShowsOnlyTheBox) {
@@ -112,7 +114,126 @@ TEST_F(Viewer, LayoutOfAPass) {
   EXPECT_EQ(ForegroundAt(7, 12), 11);
   EXPECT_EQ(BackgroundAt(7, 12), 4);
   EXPECT_EQ(ForegroundAt(7, 18), 10);
+  EXPECT_EQ(Text(7, 12, 3), "Q1 ");
+  EXPECT_EQ(Text(7, 18, 3), "A1 ");
+  EXPECT_EQ(ForegroundAt(7, 18), 10);
+  EXPECT_EQ(BackgroundAt(7, 18), 4);
+}
+
+TEST_F(Viewer, LongTextsWrapInsideTheirAreas) {
+  LoadQuiz("LONG", "Long\r\n1\r\n" + std::string(70, 'q') + "\r\n" + std::string(140, 'a') + "\r\n");
+  PositionAfter("");
+  EXPECT_EQ(Text(7, 12, 66), std::string(66, 'q'));
+  EXPECT_EQ(Text(7, 13, 5), "qqqq ");
+  EXPECT_EQ(Text(73, 12, 2), " \u2502") << "the frame is untouched";
+  EXPECT_EQ(Text(7, 20, 8), "aaaaaaaa");
+}
+
+// ---------------------------------------------------------------- deleting --
+class Deleting : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    deleteEnabled = 1;
+  }
+  // Goes to question `at`, answers the prompt with `answer`, and stops there.
+  void DeleteAt(int at, const std::string& answer) {
+    std::string moves;
+    for (int i = 1; i < at; ++i) moves += kDown;
+    machine.Type(moves + kEnter);
+    machine.Type(answer);
+    EXPECT_TRUE(RunUntilKeysRunOut([] { ViewQuestions(); }));
+  }
+};
+
+TEST_F(Deleting, RewritesTheQuizWithoutTheQuestion) {
+  struct Case {
+    int count, at;
+    std::string answer;
+    std::string file;
+    int shownAfter;
+    std::string label;
+  };
+  auto pairs = [](std::initializer_list<int> numbers) {
+    std::string s;
+    for (int i : numbers) s += "Q" + std::to_string(i) + "\r\nA" + std::to_string(i) + "\r\n";
+    return s;
+  };
+  const Case cases[] = {
+      {5, 1, "y", "Numbers\r\n4\r\n" + pairs({2, 3, 4, 5}), 1, "Question 1/4     "},
+      {5, 3, "y", "Numbers\r\n4\r\n" + pairs({1, 2, 4, 5}), 3, "Question 3/4     "},
+      {5, 3, "Y", "Numbers\r\n4\r\n" + pairs({1, 2, 4, 5}), 3, "Question 3/4     "},
+      {5, 5, "y", "Numbers\r\n4\r\n" + pairs({1, 2, 3, 4}), 4, "Question 4/4     "},
+      {1, 1, "y", "Numbers\r\n0\r\n", 0, "Question 0/0     "},
+      {5, 3, "n", QuizBytes(5), 3, "Question 3/5     "},
+      {5, 3, "\r", QuizBytes(5), 3, "Question 3/5     "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("delete " + std::to_string(c.at) + " of " + std::to_string(c.count) +
+                 " answered " + c.answer);
+    ResetProgramState();
+    machine.Install();
+    QuizOptions.quizDirectory = "C:\\QUIZ";
+    deleteEnabled = 1;
+    LoadQuiz("NUMBERS", QuizBytes(c.count));
+    DeleteAt(c.at, c.answer);
+    EXPECT_EQ(FileBytes("NUMBERS.VLX"), c.file);
+    if (c.answer == "y" || c.answer == "Y") {
+      EXPECT_EQ(FileBytes("TEMPFILE.TMP"), c.file) << "the temporary file stays";
+    }
+    EXPECT_EQ(QuizSession.currentQuestion, c.shownAfter);
+    EXPECT_EQ(Text(1, 1, 17), c.label);
+    EXPECT_EQ(Text(10, 7, 1), " ") << "the prompt is gone";
+    if (c.shownAfter == 3 && c.file != QuizBytes(5)) {
+      EXPECT_EQ(Text(7, 12, 3), "Q4 ") << "the question after the deleted one";
+    }
+  }
+}
+
+TEST_F(Deleting, PromptAsDrawn) {
+  LoadQuiz("NUMBERS", QuizBytes(5));
+  machine.Type(kEnter);
+  EXPECT_TRUE(RunUntilKeysRunOut([] { ViewQuestions(); }));
+  EXPECT_EQ(Text(14, 8, 52), "Are You Sure you want to delete this question (Y/N)?");
+  EXPECT_EQ(ForegroundAt(10, 7), 14);
+  EXPECT_EQ(BackgroundAt(11, 8), 4);
+}
+
+TEST_F(Deleting, AfterTheOnlyQuestionNothingIsLeftToDelete) {
+  LoadQuiz("NUMBERS", QuizBytes(1));
+  machine.Type(kEnter);
+  machine.Type("y");
+  machine.Type(kDown);  // from 0/0 every key moves to 1/0
+  machine.Type(kEnter);
+  EXPECT_TRUE(RunUntilKeysRunOut([] { ViewQuestions(); }));
+  EXPECT_EQ(Text(1, 1, 17), "Question 1/0     ");
   EXPECT_EQ(Text(7, 12, 66), std::string(66, ' '));
+  EXPECT_EQ(Text(7, 18, 66), std::string(66, ' '));
+  EXPECT_EQ(Text(10, 7, 1), " ") << "Enter offers no deletion";
+  EXPECT_EQ(QuizSession.questionCount, 0);
+  EXPECT_EQ(FileBytes("NUMBERS.VLX"), "Numbers\r\n0\r\n");
+}
+
+TEST_F(Deleting, AFailedWriteIsShownAndTheQuizStaysAsItWas) {
+  LoadQuiz("NUMBERS", QuizBytes(5));
+  BlockTemporaryFile();
+  DeleteAt(3, "y");
+  EXPECT_EQ(Text(26, 13, 29), "Quizfile Could Not Be Written");
+  EXPECT_EQ(Text(24, 14, 33), "The question has not been deleted");
+  EXPECT_EQ(FileBytes("NUMBERS.VLX"), QuizBytes(5));
+  EXPECT_EQ(QuizSession.questionCount, 5);
+}
+
+TEST_F(Deleting, AfterAFailedWriteTheViewerShowsTheFileAsItIs) {
+  LoadQuiz("NUMBERS", QuizBytes(5));
+  BlockTemporaryFile();
+  machine.Type(kDown + kDown + kEnter);
+  machine.Type("y");
+  machine.Type(" ");
+  EXPECT_TRUE(RunUntilKeysRunOut([] { ViewQuestions(); }));
+  EXPECT_EQ(Text(1, 1, 17), "Question 3/5     ");
+  EXPECT_EQ(Text(7, 12, 3), "Q3 ");
+  EXPECT_EQ(Text(26, 13, 1), " ") << "the box went with the redraw";
 }
 
 }  // namespace
