@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -20,8 +21,17 @@ namespace {
 // --------------------------------------------------------------- siblings --
 std::atomic<unsigned> siblingCounter{0};
 
+// A write past the file-size limit (ulimit -f) would end the program with
+// SIGXFSZ; ignored, it fails with EFBIG like a full disk, and the old file
+// stays.
+void IgnoreFileSizeSignal() {
+  static const bool ignored = (std::signal(SIGXFSZ, SIG_IGN), true);
+  (void)ignored;
+}
+
 // Opens a new, empty hidden sibling of `target` in the same directory.
 int OpenSibling(const std::string& target, mode_t mode, std::string& sibling, int& fd) {
+  IgnoreFileSizeSignal();
   std::size_t slash = target.rfind('/');
   std::string directory = slash == 0 ? "/" : target.substr(0, slash);
   std::string name = target.substr(slash + 1);
