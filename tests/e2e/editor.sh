@@ -193,4 +193,33 @@ e2e_wait_for "Main Menu"
 
 e2e_keys Up Enter
 e2e_wait_exit 0
+
+# ------------------------------------------------- a file-size limit (ulimit -f) --
+# A quiz larger than the limit: the rewrite for a deletion cannot be written.
+rmdir "$QUIZ/tempfile.tmp"
+{ crlf Big 40; for i in $(seq 1 40); do crlf "Question $i, long enough to fill the file" "Answer $i"; done; } \
+  > "$QUIZ/BIG.VLX"
+cp "$QUIZ/BIG.VLX" "$E2E_TMP/big-before"
+crlf BIG 0 0 1 > "$QUIZ/VELTRIX.INI"
+mkdir -p "$E2E_TMP/limited"
+printf '#!/bin/sh\nulimit -f 2\nexec %q\n' "$VELTRIX_DIST/veltrix" > "$E2E_TMP/limited/veltrix"
+chmod +x "$E2E_TMP/limited/veltrix"
+rm -f "$E2E_TMP/rc"
+tmx kill-session -t e2e
+VELTRIX_DIST="$E2E_TMP/limited" e2e_start veltrix
+e2e_wait_for "Main Menu"
+e2e_keys Down Down Down Enter
+e2e_wait_for "Edit BIG"
+e2e_keys Down Enter
+e2e_wait_for "Question 1/40     "
+e2e_keys Enter; e2e_wait_for "Are You Sure"
+e2e_keys y
+e2e_wait_for "Quizfile Could Not Be Written"
+expect_file BIG.VLX "$E2E_TMP/big-before"
+e2e_keys Space
+e2e_wait_for "Question 1/40     "
+e2e_keys Escape; e2e_wait_for "Edit BIG"
+e2e_keys Up Enter; e2e_wait_for "Main Menu"
+e2e_keys Up Enter
+e2e_wait_exit 0
 e2e_finish
