@@ -55,12 +55,29 @@ e2e_keys G;     expect_question 1 5
 e2e_keys Up p;  sleep 0.2; expect_question 1 5
 e2e_keys Enter; sleep 0.3; e2e_capture
 e2e_expect_text 8 14 "   "   # no deletion offered from View Quiz
+e2e_keys Down Down; expect_question 3 5
 e2e_keys Escape
+e2e_wait_for "Main Menu"
+
+# Continue Quiz goes on after the question viewed last.
+e2e_keys Down Down Enter
+e2e_wait_for "Question 4/5"
+e2e_keys -l A4
+e2e_keys Enter
+e2e_wait_for "Correct"
+e2e_keys Escape
+e2e_wait_for "Main Menu"
+
+# Chosen in the browser, the quiz is named with its extension in the edit box.
+e2e_keys Enter
+e2e_wait_for "SELECT FILE TO LOAD"
+e2e_keys Enter
 e2e_wait_for "Main Menu"
 
 # ------------------------------------------------------ Delete Questions --
 e2e_keys Down Down Down Enter
-e2e_wait_for "Edit NUMBERS"
+e2e_wait_for "Edit NUMBERS.VLX "
+e2e_expect_text 11 32 "Edit NUMBERS.VLX "
 e2e_expect_text 13 27 "Add Questions"
 e2e_keys Down Enter
 expect_question 1 5
@@ -82,7 +99,7 @@ e2e_wait_for "Question 3/3     "
 e2e_expect_text 12 7 "Q4 "
 expect_file NUMBERS.VLX "$({ crlf Numbers 3; pairs 1 2 4; } | expected)"
 e2e_keys Escape
-e2e_wait_for "Edit NUMBERS"
+e2e_wait_for "Edit NUMBERS.VLX"
 
 # --------------------------------------------------------- Add Questions --
 e2e_keys Enter
@@ -100,7 +117,7 @@ e2e_wait_for "Answer"
 e2e_keys N A 5 Enter
 sleep 0.3
 e2e_keys Escape
-e2e_wait_for "Edit NUMBERS"
+e2e_wait_for "Edit NUMBERS.VLX"
 expect_file NUMBERS.VLX "$({ crlf Numbers 5; pairs 1 2 4; crlf NQ4 NA4 NQ5 NA5; } | expected)"
 e2e_keys Up Enter
 e2e_wait_for "Main Menu"
@@ -110,9 +127,9 @@ create_quiz() {  # NAME DESCRIPTION PAIRS
   local i
   e2e_keys Down Down Down Down Down Enter
   e2e_wait_for "Type Name Of File (8 chars max):"
-  e2e_keys "$1" Enter
+  e2e_keys -l "$1"; e2e_keys Enter
   e2e_wait_for "Type Description (max 40 chars):"
-  e2e_keys "$2" Enter
+  e2e_keys -l "$2"; e2e_keys Enter
   for ((i = 1; i <= $3; i++)); do
     e2e_wait_for "Question $i    "
     e2e_keys "Q$i" Enter
@@ -156,8 +173,10 @@ rm -f "$QUIZ/TEMPFILE.TMP"
 mkdir "$QUIZ/tempfile.tmp"
 cp "$QUIZ/ONE.VLX" "$E2E_TMP/one-before"
 
+# The box still names the file chosen in the browser: only the browser
+# changes that name.
 e2e_keys Down Down Down Enter          # Edit Quiz, Delete Questions
-e2e_wait_for "Edit ONE"
+e2e_wait_for "Edit NUMBERS.VLX "
 e2e_keys Down Enter
 expect_question 1 1
 e2e_keys Enter; e2e_wait_for "Are You Sure"
@@ -167,7 +186,7 @@ expect_file ONE.VLX "$E2E_TMP/one-before"
 e2e_keys Space
 expect_question 1 1
 e2e_keys Escape
-e2e_wait_for "Edit ONE"
+e2e_wait_for "Delete Questions"
 
 e2e_keys Enter                         # Add Questions
 e2e_wait_for "Question 2    "
@@ -177,7 +196,7 @@ e2e_wait_for "Quizfile Could Not Be Written"
 e2e_wait_for "The new questions have not been added"
 expect_file ONE.VLX "$E2E_TMP/one-before"
 e2e_keys Space
-e2e_wait_for "Edit ONE"
+e2e_wait_for "Delete Questions"
 e2e_keys Up Enter
 e2e_wait_for "Main Menu"
 
