@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,14 @@ namespace {
 
 // --------------------------------------------------------------- siblings --
 std::atomic<unsigned> siblingCounter{0};
+
+// A write past the file-size limit (ulimit -f) would end the program with
+// SIGXFSZ; ignored, it fails with EFBIG like a full disk, and the old file
+// stays.
+void IgnoreFileSizeSignal() {
+  static const bool ignored = (std::signal(SIGXFSZ, SIG_IGN), true);
+  (void)ignored;
+}
 
 // Siblings of `name` left by a program that was killed while writing: their
 // writer is gone, so they can never replace anything.
@@ -42,6 +51,7 @@ void RemoveOrphans(const std::string& directory, const std::string& name) {
 
 // Opens a new, empty hidden sibling of `target` in the same directory.
 int OpenSibling(const std::string& target, mode_t mode, std::string& sibling, int& fd) {
+  IgnoreFileSizeSignal();
   std::size_t slash = target.rfind('/');
   std::string directory = slash == 0 ? "/" : target.substr(0, slash);
   std::string name = target.substr(slash + 1);

@@ -1,11 +1,15 @@
 // Every screen of the quiz program, each reached from the main menu.
 #pragma once
+#include <string_view>
 
 // The main program and its shared operations.
 int RunQuizProgram();  // start-up, the main menu loop, exit; gives the exit code
 void ShowMainMenu();
 void ResetSession();
 void ShowNoQuizLoaded();
+// A file of the quiz could not be written: a box with what was kept, and a
+// key to go on. Shared by the editor's screens.
+void ShowFileFailure(std::string_view title, std::string_view message);
 
 void BrowseQuizFiles();   // browser.cpp
 void PlayQuiz();          // play.cpp
@@ -13,5 +17,6 @@ void ShowStatistics();    // statistics.cpp
 void EditOptions();       // options.cpp
 void ChangeQuizDirectory();  // options.cpp: the quiz directory dialog of EditOptions
 void ViewQuestions();     // viewer.cpp
+void DeleteCurrentQuestion();
 void CreateNewQuiz();     // new_quiz.cpp
 void EditQuiz();          // edit_menu.cpp

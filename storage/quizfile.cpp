@@ -125,15 +125,16 @@ std::uint8_t ReadNumber8(dos::TextFile& file) {
 }
 
 // ----------------------------------------------------------------- writing --
-void WriteTextLine(dos::TextFile& file, std::string_view text) {
-  dos::Write(file, text);
-  dos::Write(file, "\r\n");
+int WriteTextLine(dos::TextFile& file, std::string_view text) {
+  const int result = dos::Write(file, text);
+  const int lineEnd = dos::Write(file, "\r\n");
+  return result != dos::kOk ? result : lineEnd;
 }
 
-void WriteNumberLine(dos::TextFile& file, long value) {
+int WriteNumberLine(dos::TextFile& file, long value) {
   char digits[32];
   int n = std::snprintf(digits, sizeof digits, "%ld\r\n", value);
-  dos::Write(file, std::string_view(digits, static_cast<std::size_t>(n)));
+  return dos::Write(file, std::string_view(digits, static_cast<std::size_t>(n)));
 }
 
 // ------------------------------------------------------------ LoadQuizFile --
@@ -189,16 +190,13 @@ void FetchQuestion(std::int16_t n) {
 // read, and is done in-process: no command line is formed, so no quiz name
 // or directory can change what is done, and the name is never cut short or
 // stripped of its blanks. The copy replaces the quiz file in one step.
-void ReplaceQuizFile() {
+int ReplaceQuizFile() {
   dos::TextFile& file = QuizFileCursor.quizFile;
   dos::Close(file);
   QuizFileCursor.quizFileClosed = 1;
   const PathText temporary = QuizDirectoryFile("tempfile.tmp");
-  if (file.name.empty()) {
-    dos::CopyFile(temporary, QuizFilePath());
-  } else {
-    dos::CopyFile(temporary, file.name);
-  }
+  if (file.name.empty()) return dos::CopyFile(temporary, QuizFilePath());
+  return dos::CopyFile(temporary, file.name);
 }
 
 // ----------------------------------------------------------- CloseQuizFile --

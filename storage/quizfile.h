@@ -59,9 +59,10 @@ std::int16_t ReadNumber16(dos::TextFile& file);
 std::uint8_t ReadNumber8(dos::TextFile& file);
 
 // ----------------------------------------------------------------- writing --
-// Every line written ends with CR LF.
-void WriteTextLine(dos::TextFile& file, std::string_view text);
-void WriteNumberLine(dos::TextFile& file, long value);  // signed decimal
+// Every line written ends with CR LF. Both give the file layer's result
+// code: 0, or the first failure of the writes.
+int WriteTextLine(dos::TextFile& file, std::string_view text);
+int WriteNumberLine(dos::TextFile& file, long value);  // signed decimal
 
 // ------------------------------------------------------------- operations --
 // Binds the quiz file to QuizFilePath() and, when a normal file is there,
@@ -73,8 +74,8 @@ bool LoadQuizFile();
 // read.
 void FetchQuestion(std::int16_t n);
 // Puts the content of quizDirectory + "\tempfile.tmp" over the quiz file
-// that was loaded, atomically; the temporary file stays. Failures are not
-// reported: the quiz file then keeps its old content.
-void ReplaceQuizFile();
+// that was loaded, atomically; the temporary file stays. Gives the copy's
+// result code; on a failure the quiz file keeps its old content.
+int ReplaceQuizFile();
 // Closes the quiz file if it is open; quizFileClosed becomes 1.
 void CloseQuizFile();

@@ -1,0 +1,192 @@
+// The new quiz screen: the prompts, the pairs until Esc, and the files written.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "quiz/screens.h"
+#include "storage/records.h"
+#include "tests/unit/editor_support.h"
+#include "tests/unit/test_support.h"
+#include "toolkit/screen.h"
+
+using platform::BackgroundAt;
+using platform::ForegroundAt;
+using platform::Text;
+using namespace testing_support;
+
+namespace {
+
+class NewQuiz : public EditorTest {
+ protected:
+  // One burst per user action: for each pair the question, the answer and
+  // the key after it; Esc after the last.
+  void TypePairs(int count, const std::string& after = " ") {
+    for (int i = 1; i <= count; ++i) {
+      machine.Type("Q" + std::to_string(i) + "\r");
+      machine.Type("A" + std::to_string(i) + "\r");
+      machine.Type(i == count ? kEsc : after);
+    }
+  }
+};
+
+TEST_F(NewQuiz, NamePromptAsDrawn) {
+  machine.Type("");
+  EXPECT_TRUE(RunUntilKeysRunOut([] { CreateNewQuiz(); }));
+  EXPECT_EQ(Text(33, 11, 12), "New Quizfile");
+  EXPECT_EQ(ForegroundAt(20, 10), 12);
+  EXPECT_EQ(BackgroundAt(21, 11), 5) << "fill colour 13 shows as magenta";
+  EXPECT_EQ(Text(22, 13, 32), "Type Name Of File (8 chars max):");
+  EXPECT_EQ(ForegroundAt(22, 13), 10);
+}
+
+TEST_F(NewQuiz, NameKeepsTwelveCharactersAndTheQuestionsAreNumbered) {
+  machine.Type("ABCDEFGHIJKLMNOP\r");
+  machine.Type("A description\r");
+  machine.Type("first\r");
+  machine.Type("one\r");
+  machine.Type("\r");  // Enter after a pair goes on to the next
+  machine.Type("second\r");
+  EXPECT_TRUE(RunUntilKeysRunOut([] { CreateNewQuiz(); }));
+  EXPECT_EQ(QuizSession.quizName, "ABCDEFGHIJKL");
+  EXPECT_EQ(QuizSession.description, "A description");
+  EXPECT_EQ(Text(1, 1, 14), "Question 2    ");
+  EXPECT_EQ(ForegroundAt(1, 1), 11);
+  EXPECT_EQ(BackgroundAt(1, 1), 7);
+  EXPECT_EQ(Text(36, 17, 6), "Answer") << "the answer box is up for the second pair";
+  EXPECT_EQ(QuizSession.questionText, "second");
+  EXPECT_EQ(newQuestionNumber, 2);
+}
+
+TEST_F(NewQuiz, EscInsideALineOnlyErasesIt) {
+  machine.Type("NAME\r");
+  machine.Type("desc\r");
+  machine.Type("wrong\x1bright\r");
+  machine.Type("ans\x1b" "answer\r");
+  machine.Type(kEsc);
+  CreateNewQuiz();
+  EXPECT_EQ(QuizSession.questionCount, 1);
+  EXPECT_EQ(QuizSession.questionText, "right");
+  EXPECT_EQ(QuizSession.answerText, "answer");
+}
+
+TEST_F(NewQuiz, WritesTheQuizFileAndLoadsIt) {
+  struct Case {
+    int pairs;
+    std::string after;
+  };
+  int run = 0;
+  for (const Case& c : {Case{1, ""}, Case{3, " "}, Case{3, "\r"}, Case{3, "x"}}) {
+    SCOPED_TRACE(std::to_string(c.pairs) + " pairs, then " + c.after);
+    const std::string name = "Fresh" + std::to_string(++run);
+    ResetProgramState();
+    machine.Install();
+    QuizOptions.quizDirectory = "C:\\QUIZ";
+    QuizSession.quizName = "OLD";
+    QuizSession.attempted = 4;
+    QuizSession.correct = 3;
+    QuizSession.currentQuestion = 5;
+    QuizSession.newGame = 1;
+    selectedFileName = "OLD.VLX     ";
+    machine.Type(name + "\r");
+    machine.Type("Numbers\r");
+    TypePairs(c.pairs, c.after);
+    CreateNewQuiz();
+
+    EXPECT_EQ(FileBytes("FRESH" + std::to_string(run) + ".VLX"), QuizBytes(c.pairs));
+    std::string scratch = "Numbers\r\n";
+    for (int i = 1; i <= c.pairs; ++i)
+      scratch += "Q" + std::to_string(i) + "\r\nA" + std::to_string(i) + "\r\n";
+    EXPECT_EQ(FileBytes("TEMPFILE.TMP"), scratch) << "the scratch layout has no count";
+
+    EXPECT_EQ(QuizSession.quizName, name);
+    EXPECT_EQ(QuizSession.questionCount, c.pairs);
+    EXPECT_EQ(QuizSession.attempted + QuizSession.correct + QuizSession.currentQuestion, 0);
+    EXPECT_EQ(QuizSession.newGame, 1);
+    EXPECT_EQ(selectedFileName, "OLD.VLX     ");
+    EXPECT_EQ(QuizFileCursor.quizFileClosed, 1);
+    FetchQuestion(1);
+    EXPECT_EQ(QuizSession.questionText, "Q1") << "the new quiz is the loaded one";
+  }
+}
+
+TEST_F(NewQuiz, LongDescriptionIsCutToForty) {
+  const std::string description(60, 'd');
+  machine.Type("LONG\r");
+  machine.Type(description + "\r");
+  TypePairs(1);
+  CreateNewQuiz();
+  EXPECT_EQ(FileBytes("LONG.VLX"), QuizBytes(std::string(40, 'd'), 1, 1, 1));
+}
+
+TEST_F(NewQuiz, AnExistingNameAsksBeforeItIsOverwritten) {
+  WriteHostFile(HostPath("GENERAL.VLX"), QuizBytes(7));
+  machine.Type("general\r");
+  EXPECT_TRUE(RunUntilKeysRunOut([] { CreateNewQuiz(); }));
+  EXPECT_EQ(Text(23, 11, 33), "Quizfile 'general' already exists");
+  EXPECT_EQ(ForegroundAt(18, 10), 6);
+  EXPECT_EQ(BackgroundAt(19, 11), 2);
+  EXPECT_EQ(Text(32, 13, 13), "Overwrite y/n");
+  EXPECT_EQ(ForegroundAt(32, 13), 14);
+
+  for (const std::string& refusal : {std::string("n"), kEnter, kEsc, std::string("N")}) {
+    ResetProgramState();
+    machine.Install();
+    QuizOptions.quizDirectory = "C:\\QUIZ";
+    machine.Type("GENERAL\r");
+    machine.Type(refusal);
+    EXPECT_TRUE(RunUntilKeysRunOut([] { CreateNewQuiz(); }));
+    EXPECT_EQ(Text(22, 13, 32), "Type Name Of File (8 chars max):") << "the name prompt again";
+    EXPECT_EQ(Text(18, 10, 1), " ") << "on a freshly drawn screen";
+  }
+  EXPECT_EQ(FileBytes("GENERAL.VLX"), QuizBytes(7));
+
+  ResetProgramState();
+  machine.Install();
+  QuizOptions.quizDirectory = "C:\\QUIZ";
+  machine.Type("GENERAL\r");
+  machine.Type("y");
+  machine.Type("Replaced\r");
+  TypePairs(2);
+  CreateNewQuiz();
+  EXPECT_EQ(FileBytes("GENERAL.VLX"), QuizBytes("Replaced", 2, 1, 2));
+}
+
+TEST_F(NewQuiz, WithoutATemporaryFileNothingIsWrittenAndTheUserIsTold) {
+  BlockTemporaryFile();
+  machine.Type("FRESH\r");
+  machine.Type("Numbers\r");
+  machine.Type(" ");  // the box's key ends the screen
+  CreateNewQuiz();
+  EXPECT_EQ(Text(24, 13, 33), "New Quizfile Could Not Be Written");
+  EXPECT_FALSE(HostExists(HostPath("FRESH.VLX")));
+  EXPECT_TRUE(QuizSession.quizName.empty()) << "no quiz is loaded";
+}
+
+TEST_F(NewQuiz, AQuizFileThatCannotBeWrittenKeepsTheOldOne) {
+  // An existing quiz is to be overwritten, but it is read-only.
+  WriteHostFile(HostPath("GENERAL.VLX"), QuizBytes(7));
+  chmod(HostPath("GENERAL.VLX").c_str(), 0444);
+  machine.Type("GENERAL\r");
+  machine.Type("y");
+  machine.Type("Replaced\r");
+  TypePairs(2);
+  machine.Type(" ");
+  CreateNewQuiz();
+  EXPECT_EQ(FileBytes("GENERAL.VLX"), QuizBytes(7));
+  EXPECT_EQ(QuizSession.quizName, "GENERAL");
+  EXPECT_EQ(QuizSession.questionCount, 7) << "the count of the file on disk";
+  EXPECT_EQ(QuizSession.description, "Numbers");
+  EXPECT_EQ(FileBytes("TEMPFILE.TMP"), "Replaced\r\nQ1\r\nA1\r\nQ2\r\nA2\r\n");
+}
+
+TEST_F(NewQuiz, ThePairsAreKeptWhenTheQuizFileCannotBeMade) {
+  MakeHostDirectory(HostPath("FRESH.VLX"));  // not a file, so the name looks free
+  machine.Type("FRESH\r");
+  machine.Type("Numbers\r");
+  TypePairs(1);
+  EXPECT_TRUE(RunUntilKeysRunOut([] { CreateNewQuiz(); }));
+  EXPECT_EQ(Text(24, 13, 33), "New Quizfile Could Not Be Written");
+  EXPECT_EQ(Text(21, 14, 39), "Your questions are kept in tempfile.tmp");
+  EXPECT_EQ(FileBytes("TEMPFILE.TMP"), "Numbers\r\nQ1\r\nA1\r\n");
+}
+
+}  // namespace
