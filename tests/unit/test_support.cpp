@@ -1,5 +1,6 @@
 #include "tests/unit/test_support.h"
 
+#include "install/installer.h"
 #include "storage/quizfile.h"
 #include "storage/records.h"
 #include "toolkit/menu.h"
@@ -19,6 +20,8 @@ void ResetProgramState() {
   lastKey = 0;
   menuChoice = 0;
   for (auto& item : MenuItems) item.Clear();
+  installDirectory.Clear();
+  directoryAccepted = 0;
 }
 
 }  // namespace testing_support
