@@ -1,0 +1,63 @@
+// Turns the bytes a terminal sends for key presses into PC key codes: a
+// character as its code page 437 byte, an extended key as 0 followed by its
+// scan code. Pure: it sees only the bytes and the time they arrived, so the
+// terminal backend and the tests drive it the same way.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+class KeyDecoder {
+ public:
+  // A terminal sends a whole escape sequence in one write, so a sequence
+  // still unfinished after this long began with a real Esc key.
+  static constexpr std::int64_t kEscWaitMs = 25;
+
+  // Bytes read from the terminal at time nowMs (any monotonic milliseconds).
+  void Feed(std::string_view bytes, std::int64_t nowMs);
+
+  // Lets time pass: an Esc that nothing followed is delivered, a sequence
+  // that stalled is dropped.
+  void Poll(std::int64_t nowMs);
+
+  // Milliseconds until Poll has something to settle, or -1 when nothing is
+  // waiting for more bytes.
+  std::int64_t MsUntilSettled(std::int64_t nowMs) const;
+
+  bool HasKey() const { return head_ != tail_; }
+  int TakeKey();  // the next key code; only when HasKey()
+
+  // Forgets every decoded key (bytes of an unfinished sequence stay).
+  void DropKeys() { head_ = tail_; }
+
+ private:
+  void Byte(std::uint8_t b);
+  void Control(std::uint8_t b);
+  void FinishSequence();
+  void Push(int code);
+  void Extended(int scan);
+
+  enum class State { kGround, kEsc, kCsi, kSs3, kCsiBracket, kUtf8 };
+  State state_ = State::kGround;
+  // The escape sequence so far, from its ESC; past kMaxSequence bytes only
+  // counted, and such a sequence is dropped whole.
+  static constexpr int kMaxSequence = 16;
+  char seq_[kMaxSequence] = {};
+  int seqLen_ = 0;
+  void Append(std::uint8_t b);
+  std::int64_t seqStartMs_ = 0;  // when the unfinished sequence began
+  std::int64_t nowMs_ = 0;       // the time of the bytes being fed
+  char32_t utf8_ = 0;           // the character being assembled
+  int utf8Left_ = 0;            // continuation bytes still expected
+  char32_t utf8Min_ = 0;        // the least value its length may encode
+  bool afterCr_ = false;        // an LF right after a CR is the same Enter
+
+  // Decoded codes; a ring large enough for any single read of the terminal.
+  static constexpr int kRing = 1024;
+  int ring_[kRing] = {};
+  int head_ = 0;
+  int tail_ = 0;
+};
+
+}  // namespace platform
