@@ -1,15 +1,79 @@
-// The quiz file: its reader, the forward cursor over it, and its replacement
-// from the temporary file.
+// The quiz file: the reading rules shared by every text file of the quiz
+// program, the quiz file's format, the forward cursor over it, and its
+// replacement from the temporary file.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
+#include "platform/dos_files.h"
+#include "toolkit/bounded_text.h"
+
+// ------------------------------------------------------------ the cursor --
 struct QuizFileCursorRecord {
+  dos::TextFile quizFile;             // bound to the loaded quiz's path
   std::int16_t lastReadQuestion = 0;  // question whose answer line was read last
   std::uint8_t quizFileClosed = 0;    // 1: re-open before the next read
 };
 extern QuizFileCursorRecord QuizFileCursor;
 
+// ------------------------------------------------------------ file names --
+// A DOS path formed from the quiz directory and a file name; long enough for
+// a full quiz directory, a backslash and a padded name with its extension.
+struct PathText {
+  char chars[320] = {};
+  std::size_t length = 0;
+
+  void Append(std::string_view text);
+  std::string_view view() const { return std::string_view(chars, length); }
+  operator std::string_view() const { return view(); }  // NOLINT
+};
+
+// quizDirectory + "\" + name, e.g. the temporary file or the progress file.
+PathText QuizDirectoryFile(std::string_view name);
+// quizDirectory + "\" + quizName + ".VLX"; a browser-padded name keeps its
+// blanks, which the file layer drops when it looks the file up.
+PathText QuizFilePath();
+
+// --------------------------------------------------------- reading rules --
+// A line: the bytes up to the next CR, at most `capacity` of them kept; the
+// rest of the line goes, with its CR and an LF right after it. A lone LF is
+// an ordinary byte. Ctrl-Z (26) ends the readable text wherever it stands;
+// at or past the end the text is empty.
+void ReadTextLine(dos::TextFile& file, char* text, std::uint8_t& length, std::size_t capacity);
+template <std::size_t N>
+void ReadTextLine(dos::TextFile& file, BoundedText<N>& text) {
+  ReadTextLine(file, text.chars, text.length, N);
+}
+void SkipLine(dos::TextFile& file);
+
+// A number: bytes up to 32 are passed over (line ends too), then the run of
+// bytes above 32 is the number: an optional "+" or "-", then decimal digits
+// or "$" and hexadecimal digits. No text, other text, or a value that does
+// not fit in 32 bits gives 0. The rest of the number's line is skipped.
+std::int32_t ReadNumber(dos::TextFile& file);
+// The same, kept in the field's width: 16 bits for counts and positions,
+// 8 bits for option flags (higher bits dropped).
+std::int16_t ReadNumber16(dos::TextFile& file);
+std::uint8_t ReadNumber8(dos::TextFile& file);
+
+// ----------------------------------------------------------------- writing --
+// Every line written ends with CR LF.
+void WriteTextLine(dos::TextFile& file, std::string_view text);
+void WriteNumberLine(dos::TextFile& file, long value);  // signed decimal
+
+// ------------------------------------------------------------- operations --
+// Binds the quiz file to QuizFilePath() and, when a normal file is there,
+// reads the description, the count and the first pair; leaves the file
+// closed with quizFileClosed at 1. Gives false for "not found".
 bool LoadQuizFile();
+// Reads question n and its answer through the cursor, re-opening the file
+// only when going back, when closed, or once the last counted question was
+// read.
 void FetchQuestion(std::int16_t n);
+// Puts the content of quizDirectory + "\tempfile.tmp" over the quiz file
+// that was loaded, atomically; the temporary file stays. Failures are not
+// reported: the quiz file then keeps its old content.
 void ReplaceQuizFile();
+// Closes the quiz file if it is open; quizFileClosed becomes 1.
 void CloseQuizFile();

@@ -1,0 +1,117 @@
+// The floor for the start-up benchmark: the least an ncursesw program does
+// to put the quiz program's main screen on a terminal and move its bar.
+// No console, no toolkit, no key decoder: whatever the quiz program takes
+// beyond this is its own overhead.
+#include <curses.h>
+
+#include <clocale>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+const char* const kLabels[9] = {"Load Quiz", "Play Quiz",       "Continue Quiz",
+                                "Edit Quiz", "View Quiz",       "Create New Quiz",
+                                "Statistics", "Options",        "Exit"};
+
+// Terminal colour pairs: the PC's colours already turned into the
+// terminal's palette numbers.
+enum Pair : short { kBlack = 1, kBar, kFrame, kFill, kShadow, kHighlight };
+
+void Put(int row, int col, const wchar_t* text, short pair) {
+  attr_set(A_NORMAL, pair, nullptr);
+  mvaddwstr(row, col, text);
+}
+
+void Put(int row, int col, const char* text, short pair) {
+  attr_set(A_NORMAL, pair, nullptr);
+  mvaddstr(row, col, text);
+}
+
+void Repeat(int row, int col, int count, const wchar_t* ch, short pair) {
+  for (int i = 0; i < count; ++i) Put(row, col + i, ch, pair);
+}
+
+void DrawFooter() {
+  static const char* const kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                      "Thursday", "Friday", "Saturday"};
+  static const char* const kMonths[] = {"January", "February", "March",     "April",
+                                        "May",     "June",     "July",      "August",
+                                        "September", "October", "November", "December"};
+  std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  int d = t.tm_mday;
+  const char* suffix = (d >= 4 && d <= 20) || (d >= 24 && d <= 30) ? "th"
+                       : d % 10 == 1                              ? "st"
+                       : d % 10 == 2                              ? "nd"
+                                                                  : "rd";
+  char footer[64];
+  std::snprintf(footer, sizeof footer, "Date: %s, %d%s %s %d", kDays[t.tm_wday], d, suffix,
+                kMonths[t.tm_mon], t.tm_year + 1900);
+  Put(24, 0, footer, kBar);
+}
+
+void DrawMainScreen() {
+  Repeat(0, 0, 80, L" ", kBar);
+  Put(0, 25, "VELTRIX v2.0 - By Ivo Dorran", kBar);
+  Repeat(24, 0, 80, L" ", kBar);
+  DrawFooter();
+
+  Put(5, 26, L"\u250C", kFrame);
+  Repeat(5, 27, 24, L"\u2500", kFrame);
+  Put(5, 51, L"\u2510", kFrame);
+  for (int row = 6; row < 17; ++row) {
+    Put(row, 26, L"\u2502", kFrame);
+    Repeat(row, 27, 24, L" ", kFill);
+    Put(row, 51, L"\u2502", kFrame);
+  }
+  Put(17, 26, L"\u2514", kFrame);
+  Repeat(17, 27, 24, L"\u2500", kFrame);
+  Put(17, 51, L"\u2518", kFrame);
+  Put(6, 34, "Main Menu", kFrame);
+
+  for (int row = 6; row <= 18; ++row) Repeat(row, 52, 2, L"\u2588", kShadow);
+  Repeat(18, 28, 25, L"\u2588", kShadow);
+
+  for (int i = 0; i < 9; ++i) Put(8 + i, 29, kLabels[i], i == 0 ? kHighlight : kFrame);
+}
+
+}  // namespace
+
+int main() {
+  std::setlocale(LC_CTYPE, "");
+  if (newterm(nullptr, stdout, stdin) == nullptr) return 1;
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  curs_set(0);
+  leaveok(stdscr, TRUE);
+  start_color();
+  init_pair(kBlack, 7, 0);
+  init_pair(kBar, 1, 7);
+  init_pair(kFrame, 15, 1);
+  init_pair(kFill, 1, 1);
+  init_pair(kShadow, 0, 0);
+  init_pair(kHighlight, 15, 6);
+  bkgdset(' ' | COLOR_PAIR(kBlack));
+  erase();
+  DrawMainScreen();
+  refresh();
+
+  int bar = 0;
+  for (;;) {
+    int key = getch();
+    if (key == KEY_UP || key == KEY_DOWN) {
+      Put(8 + bar, 29, kLabels[bar], kFrame);
+      bar = (bar + (key == KEY_UP ? 8 : 1)) % 9;
+      Put(8 + bar, 29, kLabels[bar], kHighlight);
+      refresh();
+    } else if ((key == '\r' || key == '\n') && bar == 8) {
+      break;
+    }
+  }
+  endwin();
+  return 0;
+}

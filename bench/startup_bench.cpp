@@ -1,0 +1,229 @@
+// Start-up and key latency of a full-screen program in an 80x25
+// pseudo-terminal: the time from start to the first complete screen, the
+// bytes of that screen, the bytes and the latency of each Down key, and
+// the program's peak memory. Run for the quiz program and for the floor.
+//
+//   startup_bench build/dist/veltrix build/bench/floor_screen [runs]
+//
+// A screen counts as complete at the last byte of the burst the program
+// writes before it waits for a key (nothing more for a quiet spell).
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+struct Child {
+  pid_t pid = -1;
+  int fd = -1;
+  bool applicationKeys = false;  // the program asked for SS3 cursor keys
+};
+
+Child Spawn(const char* program, const char* dir) {
+  winsize ws{};
+  ws.ws_row = 25;
+  ws.ws_col = 80;
+  Child c;
+  c.pid = forkpty(&c.fd, nullptr, nullptr, &ws);
+  if (c.pid < 0) {
+    std::perror("forkpty");
+    std::exit(2);
+  }
+  if (c.pid == 0) {
+    if (chdir(dir) != 0) _exit(126);
+    setenv("TERM", "xterm-256color", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    setenv("VELTRIX_DRIVE_C", dir, 1);
+    unsetenv("LINES");
+    unsetenv("COLUMNS");
+    execl(program, program, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return c;
+}
+
+struct Burst {
+  std::string bytes;
+  double lastByteMs = -1;  // after the start of the wait
+};
+
+// Everything the child writes until it has been quiet for quietMs.
+Burst ReadBurst(Child& c, Clock::time_point since, int quietMs, int limitMs) {
+  Burst b;
+  for (;;) {
+    int waitMs = b.bytes.empty() ? limitMs : quietMs;
+    pollfd p{c.fd, POLLIN, 0};
+    if (poll(&p, 1, waitMs) <= 0) break;
+    char buf[4096];
+    ssize_t n = read(c.fd, buf, sizeof buf);
+    if (n <= 0) break;
+    b.bytes.append(buf, static_cast<std::size_t>(n));
+    b.lastByteMs = MsSince(since);
+  }
+  if (b.bytes.find("\x1b[?1h") != std::string::npos) c.applicationKeys = true;
+  if (b.bytes.find("\x1b[?1l") != std::string::npos) c.applicationKeys = false;
+  return b;
+}
+
+long PeakKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+int Finish(Child& c) {
+  for (int i = 0; i < 200; ++i) {
+    int status;
+    pid_t r = waitpid(c.pid, &status, WNOHANG);
+    if (r == c.pid) {
+      close(c.fd);
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    char buf[4096];
+    pollfd p{c.fd, POLLIN, 0};
+    if (poll(&p, 1, 10) > 0 && read(c.fd, buf, sizeof buf) <= 0) usleep(10000);
+  }
+  kill(c.pid, SIGKILL);
+  waitpid(c.pid, nullptr, 0);
+  close(c.fd);
+  return -1;
+}
+
+struct Run {
+  double startMs = 0;
+  std::size_t screenBytes = 0;
+  std::vector<std::size_t> keyBytes;
+  std::vector<double> keyMs;
+  long peakKb = 0;
+  int exitCode = 0;
+};
+
+constexpr int kKeys = 9;  // once round the nine-item menu
+
+bool Measure(const char* program, const char* dir, Run& run) {
+  Clock::time_point t0 = Clock::now();
+  Child c = Spawn(program, dir);
+  Burst screen = ReadBurst(c, t0, 150, 5000);
+  if (screen.bytes.find("Main Menu") == std::string::npos ||
+      screen.bytes.find("Exit") == std::string::npos) {
+    std::fprintf(stderr, "%s: no main screen in its first %zu bytes\n", program,
+                 screen.bytes.size());
+    kill(c.pid, SIGKILL);
+    Finish(c);
+    return false;
+  }
+  run.startMs = screen.lastByteMs;
+  run.screenBytes = screen.bytes.size();
+  for (int i = 0; i < kKeys; ++i) {
+    const char* down = c.applicationKeys ? "\x1bOB" : "\x1b[B";
+    Clock::time_point t = Clock::now();
+    if (write(c.fd, down, 3) != 3) return false;
+    Burst reply = ReadBurst(c, t, 60, 2000);
+    run.keyBytes.push_back(reply.bytes.size());
+    run.keyMs.push_back(reply.lastByteMs);
+  }
+  run.peakKb = PeakKb(c.pid);
+  // Back on the first item after a full round: Up to Exit, Enter.
+  const char* up = c.applicationKeys ? "\x1bOA" : "\x1b[A";
+  if (write(c.fd, up, 3) != 3) return false;
+  ReadBurst(c, Clock::now(), 60, 2000);
+  if (write(c.fd, "\r", 1) != 1) return false;
+  run.exitCode = Finish(c);
+  return true;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2]
+                                      : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+struct Summary {
+  std::vector<double> start;
+  std::vector<double> keyMs;
+  std::vector<double> keyBytes;
+  std::size_t screenBytes = 0;
+  long peakKb = 0;
+  int badExits = 0;
+};
+
+void Add(Summary& s, const Run& r) {
+  s.start.push_back(r.startMs);
+  for (double v : r.keyMs) s.keyMs.push_back(v);
+  for (std::size_t v : r.keyBytes) s.keyBytes.push_back(static_cast<double>(v));
+  s.screenBytes = std::max(s.screenBytes, r.screenBytes);
+  s.peakKb = std::max(s.peakKb, r.peakKb);
+  if (r.exitCode != 0) ++s.badExits;
+}
+
+void Print(const char* name, const Summary& s) {
+  std::printf("%-8s start %6.2f ms (median, min %.2f)  screen %5zu bytes  "
+              "key %5.2f ms (max %.2f)  key bytes %.0f (max %.0f)  peak %ld kB",
+              name, Median(s.start), *std::min_element(s.start.begin(), s.start.end()),
+              s.screenBytes, Median(s.keyMs), *std::max_element(s.keyMs.begin(), s.keyMs.end()),
+              Median(s.keyBytes), *std::max_element(s.keyBytes.begin(), s.keyBytes.end()),
+              s.peakKb);
+  if (s.badExits) std::printf("  (%d runs did not exit with 0)", s.badExits);
+  std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s PROGRAM FLOOR [RUNS]\n", argv[0]);
+    return 2;
+  }
+  int runs = argc > 3 ? std::atoi(argv[3]) : 15;
+  // The children run in a directory of their own: the paths must hold there.
+  char programPath[PATH_MAX], floorPath[PATH_MAX];
+  if (realpath(argv[1], programPath) == nullptr || realpath(argv[2], floorPath) == nullptr) {
+    std::perror("realpath");
+    return 2;
+  }
+  char dir[] = "/tmp/veltrix-bench.XXXXXX";
+  if (mkdtemp(dir) == nullptr) {
+    std::perror("mkdtemp");
+    return 2;
+  }
+  Summary program, floor;
+  for (int i = 0; i < runs; ++i) {  // alternated, so both see the same machine
+    Run a, b;
+    if (!Measure(programPath, dir, a) || !Measure(floorPath, dir, b)) return 1;
+    Add(program, a);
+    Add(floor, b);
+  }
+  std::printf("%d runs each, 80x25 pseudo-terminal, TERM=xterm-256color, %d Down keys a run\n",
+              runs, kKeys);
+  Print("veltrix", program);
+  Print("floor", floor);
+  double ratio = Median(program.start) / Median(floor.start);
+  double maxKey = *std::max_element(program.keyBytes.begin(), program.keyBytes.end());
+  std::printf("start-up ratio %.2f (target <= 1.10), bar move %.0f bytes at most (target < 100), "
+              "peak %.2f MB (target < 3)\n",
+              ratio, maxKey, program.peakKb / 1024.0);
+  std::string cleanup = std::string("rm -rf ") + dir;  // our own mkdtemp name
+  if (std::system(cleanup.c_str()) != 0) return 1;
+  bool met = ratio <= 1.10 && maxKey < 100 && program.peakKb < 3 * 1024 && !program.badExits;
+  return met ? 0 : 3;
+}

@@ -1,0 +1,300 @@
+// The DOS file layer, file side: text files and the file copy. Every write
+// goes to a hidden sibling of its target and replaces the target only once
+// the sibling is complete and on the disk.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/dos_files.h"
+#include "platform/dos_host.h"
+
+namespace dos {
+namespace {
+
+// --------------------------------------------------------------- siblings --
+std::atomic<unsigned> siblingCounter{0};
+
+// Opens a new, empty hidden sibling of `target` in the same directory.
+int OpenSibling(const std::string& target, mode_t mode, std::string& sibling, int& fd) {
+  std::size_t slash = target.rfind('/');
+  std::string directory = slash == 0 ? "/" : target.substr(0, slash);
+  std::string name = target.substr(slash + 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char tail[64];
+    std::snprintf(tail, sizeof tail, ".%ld.%u.tmp", static_cast<long>(getpid()),
+                  siblingCounter.fetch_add(1));
+    sibling = host::Join(directory, ".~" + name + tail);
+    fd = open(sibling.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) return kOk;
+    if (errno != EEXIST) return host::CodeOf(errno);
+  }
+  return kAccessDenied;
+}
+
+// The file a write really replaces: the target of a symbolic link, so that
+// the link stays a link.
+std::string RealTarget(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved)) return resolved;
+  }
+  return path;
+}
+
+bool WriteAll(int fd, const unsigned char* bytes, std::size_t count) {
+  while (count > 0) {
+    ssize_t n = ::write(fd, bytes, count);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes += n;
+    count -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+ssize_t ReadSome(int fd, unsigned char* bytes, std::size_t count) {
+  for (;;) {
+    ssize_t n = ::read(fd, bytes, count);
+    if (n < 0 && errno == EINTR) continue;
+    return n;
+  }
+}
+
+// Flushes, syncs and renames the sibling over the target; on any failure
+// the sibling goes and the target stays as it was.
+int Commit(int fd, const std::string& sibling, const std::string& target, int error) {
+  if (!error && fsync(fd) != 0) error = kDiskWriteError;
+  if (close(fd) != 0 && !error) error = kDiskWriteError;
+  if (!error && rename(sibling.c_str(), target.c_str()) != 0) error = host::CodeOf(errno);
+  if (error) {
+    unlink(sibling.c_str());
+    return error;
+  }
+  std::size_t slash = target.rfind('/');
+  host::SyncDirectory(slash == 0 ? "/" : target.substr(0, slash));
+  return kOk;
+}
+
+void Discard(TextFile& file) {
+  if (file.fd >= 0) close(file.fd);
+  if (file.mode == TextFile::kOutput) unlink(file.siblingPath.c_str());
+  file.fd = -1;
+  file.mode = TextFile::kClosed;
+  file.bufferLength = file.bufferPosition = 0;
+  file.endOfFile = false;
+  file.writeError = 0;
+  file.targetPath.clear();
+  file.siblingPath.clear();
+}
+
+int Flush(TextFile& file) {
+  if (file.bufferLength && !file.writeError &&
+      !WriteAll(file.fd, file.buffer, file.bufferLength))
+    file.writeError = kDiskWriteError;
+  file.bufferLength = 0;
+  return file.writeError;
+}
+
+// Where a write to the bound file goes: checks the target and opens the
+// sibling. `mustExist` for appending.
+int StartWriting(TextFile& file, bool mustExist) {
+  Close(file);
+  host::Location where;
+  int rc = host::Locate(file.name, where);
+  if (rc != kOk) return kPathNotFound;
+  if (where.name.empty() || where.IsDirectory()) return kAccessDenied;
+  if (!where.exists && mustExist) return kFileNotFound;
+  if (where.exists && (!where.IsRegular() || (where.info.st_mode & 0222) == 0))
+    return kAccessDenied;
+  std::string target = RealTarget(where.Path());
+  int fd = -1;
+  std::string sibling;
+  rc = OpenSibling(target, 0666, sibling, fd);
+  if (rc != kOk) return rc;
+  if (where.exists) fchmod(fd, where.info.st_mode & 07777);
+  file.fd = fd;
+  file.mode = TextFile::kOutput;
+  file.targetPath = target;
+  file.siblingPath = sibling;
+  file.bufferLength = 0;
+  file.writeError = 0;
+  return kOk;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------- text files --
+TextFile& TextFile::operator=(const TextFile& other) {
+  if (this != &other) {
+    Discard(*this);
+    name = other.name;
+  }
+  return *this;
+}
+
+TextFile::~TextFile() { Discard(*this); }
+
+void Assign(TextFile& file, std::string_view path) {
+  Discard(file);
+  file.name = std::string(path);
+}
+
+bool IsOpen(const TextFile& file) { return file.mode != TextFile::kClosed; }
+
+int OpenForReading(TextFile& file) {
+  Close(file);
+  host::Location where;
+  int rc = host::Locate(file.name, where);
+  if (rc != kOk) return kPathNotFound;
+  if (where.name.empty() || where.IsDirectory()) return kAccessDenied;
+  if (!where.exists) return kFileNotFound;
+  int fd = open(where.Path().c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? kFileNotFound : kAccessDenied;
+  file.fd = fd;
+  file.mode = TextFile::kInput;
+  file.bufferLength = file.bufferPosition = 0;
+  file.endOfFile = false;
+  return kOk;
+}
+
+int Create(TextFile& file) { return StartWriting(file, false); }
+
+int OpenForAppending(TextFile& file) {
+  int rc = StartWriting(file, true);
+  if (rc != kOk) return rc;
+  int in = open(file.targetPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    Discard(file);
+    return kAccessDenied;
+  }
+  // The old text goes into the sibling first, held back one byte so that a
+  // Ctrl-Z at its very end can be dropped.
+  int last = -1;
+  ssize_t n;
+  while ((n = ReadSome(in, file.buffer, sizeof file.buffer)) > 0) {
+    if (last >= 0) {
+      unsigned char held = static_cast<unsigned char>(last);
+      if (!WriteAll(file.fd, &held, 1)) file.writeError = kDiskWriteError;
+    }
+    last = file.buffer[n - 1];
+    if (n > 1 && !WriteAll(file.fd, file.buffer, static_cast<std::size_t>(n - 1)))
+      file.writeError = kDiskWriteError;
+  }
+  close(in);
+  if (n < 0) {
+    Discard(file);
+    return kDiskReadError;
+  }
+  if (last >= 0 && last != 26) {
+    unsigned char held = static_cast<unsigned char>(last);
+    if (!WriteAll(file.fd, &held, 1)) file.writeError = kDiskWriteError;
+  }
+  if (file.writeError) {
+    Discard(file);
+    return kDiskWriteError;
+  }
+  return kOk;
+}
+
+int PeekByte(TextFile& file) {
+  if (file.mode != TextFile::kInput) return -1;
+  if (file.bufferPosition >= file.bufferLength) {
+    if (file.endOfFile) return -1;
+    ssize_t n = ReadSome(file.fd, file.buffer, sizeof file.buffer);
+    if (n <= 0) {
+      file.endOfFile = true;
+      return -1;
+    }
+    file.bufferLength = static_cast<std::size_t>(n);
+    file.bufferPosition = 0;
+  }
+  return file.buffer[file.bufferPosition];
+}
+
+int ReadByte(TextFile& file) {
+  int b = PeekByte(file);
+  if (b >= 0) ++file.bufferPosition;
+  return b;
+}
+
+int Write(TextFile& file, std::string_view bytes) {
+  if (file.mode != TextFile::kOutput) return kFileNotOpenForOutput;
+  for (char c : bytes) {
+    if (file.writeError) break;
+    if (file.bufferLength == sizeof file.buffer) Flush(file);
+    file.buffer[file.bufferLength++] = static_cast<unsigned char>(c);
+  }
+  return file.writeError;
+}
+
+int Close(TextFile& file) {
+  switch (file.mode) {
+    case TextFile::kClosed: return kOk;
+    case TextFile::kInput: Discard(file); return kOk;
+    case TextFile::kOutput: break;
+  }
+  int error = Flush(file);
+  int rc = Commit(file.fd, file.siblingPath, file.targetPath, error);
+  file.fd = -1;
+  file.mode = TextFile::kClosed;  // the sibling is gone either way
+  Discard(file);
+  return rc;
+}
+
+// ---------------------------------------------------------------- copying --
+int CopyFile(std::string_view from, std::string_view to) {
+  host::Location source;
+  if (host::Locate(from, source) != kOk) return kPathNotFound;
+  if (!source.exists || source.name.empty()) return kFileNotFound;
+  if (!source.IsRegular()) return kAccessDenied;
+
+  host::Location target;
+  if (host::Locate(to, target) != kOk) return kPathNotFound;
+  if (target.IsDirectory()) {
+    std::string directory = target.Path();
+    std::string entry = host::FindEntry(directory, host::NormaliseName(source.name));
+    target = host::Location{};
+    target.directory = directory;
+    target.name = entry.empty() ? source.name : entry;
+    target.exists = stat(target.Path().c_str(), &target.info) == 0;
+  }
+  if (target.name.empty() || target.IsDirectory()) return kAccessDenied;
+  if (target.exists && (!target.IsRegular() || (target.info.st_mode & 0222) == 0))
+    return kAccessDenied;
+  if (target.exists && target.info.st_dev == source.info.st_dev &&
+      target.info.st_ino == source.info.st_ino)
+    return kAccessDenied;  // a file cannot be copied onto itself
+
+  int in = open(source.Path().c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return kAccessDenied;
+  std::string finalTarget = RealTarget(target.Path());
+  std::string sibling;
+  int out = -1;
+  int rc = OpenSibling(finalTarget, source.info.st_mode & 0777, sibling, out);
+  if (rc != kOk) {
+    close(in);
+    return rc;
+  }
+  unsigned char chunk[16384];
+  int error = kOk;
+  ssize_t n;
+  while ((n = ReadSome(in, chunk, sizeof chunk)) > 0)
+    if (!WriteAll(out, chunk, static_cast<std::size_t>(n))) {
+      error = kDiskWriteError;
+      break;
+    }
+  if (n < 0) error = kDiskReadError;
+  close(in);
+  return Commit(out, sibling, finalTarget, error);
+}
+
+}  // namespace dos

@@ -1,0 +1,194 @@
+// The DOS file services on a POSIX file system: drives, DOS paths, the
+// directory search, attributes, directories, text files and a file copy.
+// The program logic names every file the DOS way ("C:\VELTRIX.OPT",
+// quizDirectory + "\" + name + ".VLX") and gets DOS result codes back; this
+// layer is the only place that knows where those files really are.
+//
+// Host decisions
+// - Drives. Drive X's root is the host directory named by the environment
+//   variable VELTRIX_DRIVE_X. Drive C defaults to $XDG_DATA_HOME/veltrix/C
+//   (~/.local/share/veltrix/C when XDG_DATA_HOME is unset), made on first
+//   use. Any other letter exists only while its variable names a directory.
+//   Each drive keeps its own current directory, at first its root.
+//   Besides the lettered drives there is the host drive: its root is "/",
+//   it has no letter, and at start it is the current drive, with the
+//   process's working directory as its current directory.
+// - Paths. "X:\a\b" (from drive X's root), "X:a" (from drive X's current
+//   directory), "\a" (from the current drive's root), "a\b" (from the
+//   current directory). "\" and "/" both separate components. A path that
+//   begins with "/" is a host absolute path on the host drive. "." and ".."
+//   work as usual; ".." never climbs above a drive's root.
+// - Names. Each component matches what exists without regard to case (an
+//   exact match wins). Blanks at the end of a base name or an extension are
+//   dropped ("AB      .VLX" is AB.VLX). A new file or directory gets its
+//   name in upper case. A name with an empty base (".VLX") names nothing.
+// - Hidden is a leading dot on the host: the DOS name VELTRIX.OPT matches the
+//   host entries VELTRIX.OPT and .VELTRIX.OPT (the visible one first), and
+//   setting or clearing the hidden attribute renames. Read-only is a file
+//   with no write permission bit. There are no system files or volume labels.
+// - Program files. The DOS name X.EXE names the host file `x` (VELTRIX.EXE is
+//   `veltrix`), created in lower case; the directory search lists a regular,
+//   executable host file without a dot in its name as X.EXE.
+// - Writing is atomic. Create and OpenForAppending write a hidden sibling of
+//   the target in the same directory; Close flushes it to the disk and
+//   renames it over the target. Until then, and after any failure, the old
+//   file is untouched: a crash, a kill or a full disk leaves the old file or
+//   the new one, never a mixture. CopyFile works the same way at its target.
+// - Nothing here ever starts a program or a command interpreter.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos {
+
+// ------------------------------------------------------------ result codes --
+enum : int {
+  kOk = 0,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kAccessDenied = 5,
+  kInvalidDrive = 15,
+  kNoMoreFiles = 18,
+  kDiskReadError = 100,
+  kDiskWriteError = 101,
+  kFileNotOpenForInput = 104,
+  kFileNotOpenForOutput = 105,
+};
+
+// -------------------------------------------------------------- attributes --
+enum : std::uint8_t {
+  kReadOnly = 1,
+  kHidden = 2,
+  kSystem = 4,
+  kVolumeId = 8,
+  kDirectory = 16,
+  kArchive = 32,
+  kAnyFile = 63,
+};
+
+// ------------------------------------------------------ drives and folders --
+// Forgets the drives and current directories; the next call reads the
+// environment and the process's working directory again. For tests.
+void ResetFileLayer();
+
+// Makes a directory, one level (its parent must exist): 0, 3 (the parent is
+// missing or the drive cannot be selected), 5 (the name exists or the host
+// refused).
+int MakeDirectory(std::string_view path);
+
+// Changes the current directory. A leading "X:" first makes X the current
+// drive (15 when it cannot be selected; then nothing changes); "X:" alone
+// then succeeds. A leading "/" selects the host drive in the same way. The
+// rest must name an existing directory (3 otherwise; a drive selected before
+// stays selected), which becomes its drive's current directory.
+int ChangeDirectory(std::string_view path);
+
+// The current directory of the current drive: "C:\QUIZ\FRENCH" for a
+// lettered drive (names upper case), the host path for the host drive.
+std::string CurrentDirectory();
+
+// The host path a DOS path stands for: an existing entry under its own host
+// name, a new one under the name it would be created with. 0, 3 or 15.
+int HostPathOf(std::string_view path, std::string& hostPath);
+
+// ------------------------------------------------------- directory search --
+// A search over one directory. `name` is the DOS name of the entry found
+// (upper case, "X.EXE" for a host program), `attributes` its attributes.
+struct SearchRec {
+  std::string name;
+  std::uint8_t attributes = 0;
+  std::uint64_t size = 0;
+
+  struct Entry {
+    std::string name;
+    std::uint8_t attributes;
+    std::uint64_t size;
+  };
+  std::vector<Entry> remaining;  // what FindNext gives, in order
+  std::size_t next = 0;
+};
+
+// Searches the directory part of `pattern` for names matching its last part,
+// with "*" (any run of characters) and "?" (any one character); a pattern
+// ending in ".*" also matches names without a dot. Normal files always
+// match; hidden files, system files and directories only when `attributes`
+// holds their bit. "." and ".." are not listed; entries come in name order.
+// 0: `rec` holds the first match; 3: the directory (or drive) does not
+// exist; 2: a pattern without wildcards names nothing; 18: no name matches.
+int FindFirst(std::string_view pattern, std::uint8_t attributes, SearchRec& rec);
+// 0: `rec` holds the next match; 18: no more files.
+int FindNext(SearchRec& rec);
+
+// ------------------------------------------------------------- attributes --
+// 0, 2 (no such entry), 3 (path not found).
+int GetFileAttributes(std::string_view path, std::uint8_t& attributes);
+// Sets hidden (renames to or from the dot name) and read-only (the write
+// permission bits); the archive bit is always accepted and has no host form.
+// 0, 2, 3, 5 (the host refused).
+int SetFileAttributes(std::string_view path, std::uint8_t attributes);
+
+// ------------------------------------------------------------- text files --
+// A text file as a Pascal program has it: bound to a DOS path by Assign,
+// then opened for reading, created, or opened for appending, read or
+// written byte by byte, and closed. A closed file reads as empty and ignores
+// writes. Copying a TextFile copies only its binding.
+struct TextFile {
+  TextFile() = default;
+  TextFile(const TextFile& other) : name(other.name) {}
+  TextFile& operator=(const TextFile& other);
+  ~TextFile();
+
+  std::string name;  // the DOS path it is bound to
+
+  // What the layer keeps while the file is open.
+  enum Mode { kClosed, kInput, kOutput };
+  Mode mode = kClosed;
+  int fd = -1;
+  unsigned char buffer[4096] = {};
+  std::size_t bufferLength = 0;  // input: bytes in buffer; output: bytes pending
+  std::size_t bufferPosition = 0;
+  bool endOfFile = false;
+  int writeError = 0;
+  std::string targetPath;  // output: the host file that Close replaces
+  std::string siblingPath; // output: the sibling being written
+};
+
+void Assign(TextFile& file, std::string_view path);
+bool IsOpen(const TextFile& file);
+
+// Opens the bound file for reading from its start (an open file is closed
+// first): 0, 2 (no such file), 3, 5 (a directory, or the host refused).
+int OpenForReading(TextFile& file);
+// Creates the bound file, empty; it replaces an existing file of that name
+// when the file is closed: 0, 3, 5 (read-only, a directory, or refused),
+// 101 (no room for the sibling).
+int Create(TextFile& file);
+// Opens the bound file for writing at its end (a Ctrl-Z that ends the old
+// text is dropped); the result replaces the file when it is closed: 0, 2,
+// 3, 5, 101.
+int OpenForAppending(TextFile& file);
+
+// The next byte, or -1 at the end of the file (and on a file not open for
+// reading, and after a read error).
+int ReadByte(TextFile& file);
+int PeekByte(TextFile& file);
+
+// 0, 105 (not open for writing), 101 (the disk refused; the file will not
+// replace the old one).
+int Write(TextFile& file, std::string_view bytes);
+
+// Closes the file. A file being written replaces its target now (0), or is
+// thrown away and the old file kept (101, 5). Closing a file that is not
+// open does nothing and gives 0.
+int Close(TextFile& file);
+
+// --------------------------------------------------------------- copying --
+// Copies the file `from` to `to`; when `to` is a directory, into it under
+// the same name. The target is replaced atomically and keeps the source's
+// permission bits, so a program stays runnable. 0, 2, 3, 5, 101.
+int CopyFile(std::string_view from, std::string_view to);
+
+}  // namespace dos

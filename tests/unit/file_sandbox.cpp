@@ -1,0 +1,81 @@
+#include "tests/unit/file_sandbox.h"
+
+#include <ftw.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "platform/dos_files.h"
+
+namespace testing_support {
+namespace {
+
+std::string root;
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
+  return remove(path);
+}
+
+void ClearDriveVariables() {
+  for (char c = 'A'; c <= 'Z'; ++c) {
+    std::string name = std::string("VELTRIX_DRIVE_") + c;
+    unsetenv(name.c_str());
+  }
+}
+
+class FileSandbox : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override {
+    char pattern[] = "/tmp/veltrix-test-XXXXXX";
+    root = mkdtemp(pattern);
+    ClearDriveVariables();
+    setenv("XDG_DATA_HOME", (root + "/xdg").c_str(), 1);
+    AddDrive('C');
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    nftw(root.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    ClearDriveVariables();
+    dos::ResetFileLayer();
+  }
+};
+
+[[maybe_unused]] const bool registered = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new FileSandbox);
+  return true;
+}();
+
+}  // namespace
+
+const std::string& SandboxRoot() { return root; }
+std::string DriveRoot(char letter) { return root + "/" + letter; }
+
+std::string AddDrive(char letter) {
+  std::string path = DriveRoot(letter);
+  mkdir(path.c_str(), 0777);
+  std::string name = std::string("VELTRIX_DRIVE_") + letter;
+  setenv(name.c_str(), path.c_str(), 1);
+  dos::ResetFileLayer();
+  return path;
+}
+
+void WriteHostFile(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadHostFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool HostExists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+void MakeHostDirectory(const std::string& path) { mkdir(path.c_str(), 0777); }
+
+}  // namespace testing_support

@@ -1,0 +1,23 @@
+// Every unit test runs with drive C in a fresh temporary directory of its
+// own, so no test reads or writes the user's real files and no test sees
+// another's. These helpers reach the host files behind the DOS names.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace testing_support {
+
+// The temporary directory of the running test; drive C is its "C".
+const std::string& SandboxRoot();
+std::string DriveRoot(char letter);  // SandboxRoot() + "/" + letter
+
+// Makes drive `letter` exist (its directory and VELTRIX_DRIVE_<letter>) and
+// makes the file layer read the drives again.
+std::string AddDrive(char letter);
+
+void WriteHostFile(const std::string& path, std::string_view bytes);
+std::string ReadHostFile(const std::string& path);  // "" when missing
+bool HostExists(const std::string& path);
+void MakeHostDirectory(const std::string& path);
+
+}  // namespace testing_support

@@ -1,0 +1,181 @@
+// The options file and the progress file: what start-up reads and what exit
+// leaves on the disk, byte for byte.
+#include "storage/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/console.h"
+#include "platform/dos_files.h"
+#include "storage/quizfile.h"
+#include "storage/records.h"
+#include "tests/unit/file_sandbox.h"
+#include "tests/unit/test_support.h"
+
+using namespace testing_support;
+
+namespace {
+
+class Settings : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    c = DriveRoot('C');
+    hidden = c + "/.VELTRIX.OPT";
+    visible = c + "/VELTRIX.OPT";
+  }
+  // The next run: fresh program state, as start-up has it.
+  void Restart() {
+    ResetProgramState();
+    dos::ResetFileLayer();
+  }
+  std::string c, hidden, visible;
+};
+
+TEST_F(Settings, FirstExitWritesTheDefaultsHidden) {
+  LoadSettings();
+  EXPECT_EQ(QuizOptions.quizDirectory, "C:\\VELTRIX");
+  EXPECT_TRUE(QuizSession.quizName.empty());
+  EXPECT_EQ(QuizSession.quizMissing, 0);
+  EXPECT_EQ(QuizFileCursor.lastReadQuestion, 1);
+  EXPECT_EQ(QuizSession.currentQuestion, 1);
+  SaveSettings();
+  EXPECT_EQ(ReadHostFile(hidden), "C:\\VELTRIX\r\n1\r\n1\r\n0\r\n1\r\n1\r\n0\r\n");
+  EXPECT_FALSE(HostExists(visible));
+  EXPECT_FALSE(HostExists(c + "/VELTRIX"));  // nothing else made
+
+  // The screen is left empty, light grey on black, with the two-line cursor.
+  EXPECT_EQ(platform::RowText(1), std::string(80, ' '));
+  EXPECT_EQ(platform::ForegroundAt(1, 1), 7);
+  EXPECT_EQ(platform::BackgroundAt(1, 1), 0);
+  std::uint8_t start, end;
+  console::GetCursorShape(start, end);
+  EXPECT_EQ(start, 6);
+  EXPECT_EQ(end, 7);
+}
+
+TEST_F(Settings, OptionsAreReadInTheirOrderAndWrittenBackHidden) {
+  struct Case {
+    const char* what;
+    bool hiddenAtStart;
+    std::string bytes;
+    int sound, capitals, random, show, percentage, save;
+    std::string directory, written;
+  } cases[] = {
+      {"visible, written by hand", false, "C:\\MINE\r\n0\r\n1\r\n1\r\n0\r\n0\r\n0\r\n", 0, 1, 1, 0, 0, 0,
+       "C:\\MINE", "C:\\MINE\r\n0\r\n1\r\n1\r\n0\r\n0\r\n0\r\n"},
+      {"hidden, LF only after the directory", true, "C:\\MINE\r\n1\n0\n1\n1\n1\n0\n", 1, 0, 0, 0, 0, 0,
+       "C:\\MINE", "C:\\MINE\r\n1\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"},
+      {"only the directory line", true, "C:\\ONLY\r\n", 0, 0, 0, 0, 0, 0, "C:\\ONLY",
+       "C:\\ONLY\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"},
+      {"flags outside 0 and 1", false, "C:\\ODD\r\n255\r\n2\r\n-1\r\n$101\r\nx\r\n0\r\n", 255, 2, 255, 1, 0, 0,
+       "C:\\ODD", "C:\\ODD\r\n-1\r\n2\r\n-1\r\n1\r\n0\r\n0\r\n"},
+      {"empty file", true, "", 0, 0, 0, 0, 0, 0, "C:\\VELTRIX", "C:\\VELTRIX\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    Restart();
+    unlink(hidden.c_str());
+    unlink(visible.c_str());
+    WriteHostFile(k.hiddenAtStart ? hidden : visible, k.bytes);
+    LoadSettings();
+    EXPECT_EQ(QuizOptions.soundOn, k.sound);
+    EXPECT_EQ(QuizOptions.capitalsOn, k.capitals);
+    EXPECT_EQ(QuizOptions.randomOn, k.random);
+    EXPECT_EQ(QuizOptions.showAnswers, k.show);
+    EXPECT_EQ(QuizOptions.percentageGame, k.percentage);
+    EXPECT_EQ(QuizOptions.saveOnExit, k.save);
+    EXPECT_EQ(QuizOptions.quizDirectory, k.directory);
+    SaveSettings();
+    EXPECT_EQ(ReadHostFile(hidden), k.written);
+    EXPECT_FALSE(HostExists(visible));
+  }
+}
+
+TEST_F(Settings, ProgressRoundTripKeepsABrowserNameAndLoadsItsQuiz) {
+  MakeHostDirectory(c + "/QUIZ");
+  WriteHostFile(c + "/QUIZ/AB.VLX", "French verbs\r\n2\r\nto be\r\netre\r\nto have\r\navoir\r\n");
+  WriteHostFile(hidden, "C:\\QUIZ\r\n1\r\n1\r\n0\r\n1\r\n1\r\n1\r\n");
+  LoadSettings();
+  ASSERT_EQ(QuizOptions.saveOnExit, 1);
+  EXPECT_TRUE(QuizSession.quizName.empty());  // no progress file yet
+
+  QuizSession.quizName = "AB      ";  // as the browser leaves it
+  QuizSession.attempted = 5;
+  QuizSession.correct = -3;
+  QuizSession.currentQuestion = 2;
+  FetchQuestion(2);  // the quiz file is open at exit
+  SaveSettings();
+  EXPECT_FALSE(dos::IsOpen(QuizFileCursor.quizFile));
+  EXPECT_EQ(QuizFileCursor.quizFileClosed, 1);
+  EXPECT_EQ(ReadHostFile(c + "/QUIZ/VELTRIX.INI"), "AB      \r\n5\r\n-3\r\n2\r\n");
+
+  Restart();
+  LoadSettings();
+  EXPECT_EQ(QuizSession.quizName, "AB      ");
+  EXPECT_EQ(QuizSession.attempted, 5);
+  EXPECT_EQ(QuizSession.correct, -3);
+  EXPECT_EQ(QuizSession.currentQuestion, 2);
+  EXPECT_EQ(QuizSession.quizMissing, 0);
+  EXPECT_EQ(QuizSession.description, "French verbs");
+  EXPECT_EQ(QuizSession.questionCount, 2);
+  EXPECT_EQ(QuizSession.questionText, "to be");
+  EXPECT_EQ(QuizFileCursor.quizFileClosed, 1);
+  EXPECT_EQ(QuizFileCursor.lastReadQuestion, 1);
+}
+
+TEST_F(Settings, ProgressFileNamingAMissingQuizSetsQuizMissing) {
+  MakeHostDirectory(c + "/QUIZ");
+  WriteHostFile(hidden, "C:\\QUIZ\r\n1\r\n1\r\n0\r\n1\r\n1\r\n0\r\n");
+  struct Case {
+    const char* progress;
+    const char* name;
+  } cases[] = {
+      {"GONE\r\n4\r\n2\r\n3\r\n", "GONE"},
+      {"\r\n4\r\n2\r\n3\r\n", ""},  // saved while no quiz was loaded: looks for ".VLX"
+  };
+  for (const auto& k : cases) {
+    Restart();
+    WriteHostFile(c + "/QUIZ/veltrix.ini", k.progress);  // found whatever its case
+    LoadSettings();
+    EXPECT_EQ(QuizSession.quizMissing, 1) << k.name;
+    EXPECT_EQ(QuizSession.quizName, k.name);
+    EXPECT_EQ(QuizSession.attempted, 4);
+    EXPECT_EQ(QuizSession.correct, 2);
+    EXPECT_EQ(QuizSession.currentQuestion, 3);
+    EXPECT_TRUE(QuizSession.description.empty());
+  }
+}
+
+TEST_F(Settings, SaveOnExitOffLeavesTheProgressFileOfAnEarlierRun) {
+  MakeHostDirectory(c + "/QUIZ");
+  WriteHostFile(hidden, "C:\\QUIZ\r\n1\r\n1\r\n0\r\n1\r\n1\r\n0\r\n");
+  WriteHostFile(c + "/QUIZ/VELTRIX.INI", "OLD\r\n1\r\n1\r\n1\r\n");
+  LoadSettings();
+  QuizSession.attempted = 9;
+  SaveSettings();
+  EXPECT_EQ(ReadHostFile(c + "/QUIZ/VELTRIX.INI"), "OLD\r\n1\r\n1\r\n1\r\n");
+
+  QuizOptions.saveOnExit = 1;
+  QuizOptions.quizDirectory = "C:\\NOWHERE";  // a missing directory: nothing is written
+  SaveSettings();
+  EXPECT_FALSE(HostExists(c + "/NOWHERE"));
+  EXPECT_EQ(ReadHostFile(hidden), "C:\\NOWHERE\r\n1\r\n1\r\n0\r\n1\r\n1\r\n1\r\n");
+}
+
+TEST_F(Settings, AnEmptyDirectoryLineLooksInTheRootOfTheCurrentDrive) {
+  ASSERT_EQ(dos::ChangeDirectory("C:"), dos::kOk);
+  WriteHostFile(hidden, "\r\n1\r\n1\r\n0\r\n1\r\n1\r\n0\r\n");
+  WriteHostFile(c + "/VELTRIX.INI", "ROOT\r\n1\r\n0\r\n1\r\n");
+  WriteHostFile(c + "/ROOT.VLX", "At the root\r\n1\r\nq\r\na\r\n");
+  LoadSettings();
+  EXPECT_EQ(QuizSession.quizName, "ROOT");
+  EXPECT_EQ(QuizSession.quizMissing, 0);
+  EXPECT_EQ(QuizSession.description, "At the root");
+  EXPECT_EQ(QuizOptions.quizDirectory, "C:\\VELTRIX");
+}
+
+}  // namespace
