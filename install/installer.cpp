@@ -2,8 +2,12 @@
 // file, and the change into the new directory.
 #include "install/installer.h"
 
+#include <initializer_list>
+#include <string_view>
+
 #include "platform/backends.h"
 #include "platform/console.h"
+#include "platform/dos_files.h"
 #include "toolkit/screen.h"
 
 #ifndef VELTRIX_SUPPORT_EMAIL
@@ -31,16 +35,39 @@ int failedFile[kDistributionFiles];
 int failedError[kDistributionFiles];
 
 // ------------------------------------------------------------ file steps --
-// Placeholders until the DOS file layer is in: nothing exists, every
-// directory can be made, every copy and write succeeds.
 bool FileOpensForReading(std::string_view name) {
   // An empty name is the standard input, which always opens.
-  return name.empty();
+  if (name.empty()) return true;
+  dos::TextFile file;
+  dos::Assign(file, name);
+  if (dos::OpenForReading(file) != dos::kOk) return false;
+  dos::Close(file);
+  return true;
 }
-bool MakeDirectory(std::string_view) { return true; }
-int CopyIntoDirectory(std::string_view, std::string_view) { return 0; }
-int WriteOptionsLines() { return 0; }
-int ChangeDirectory(std::string_view) { return 0; }
+
+// The file goes into the directory under its own name; a copy never lands
+// on a file that merely carries the directory's name.
+int CopyIntoDirectory(std::string_view fileName, std::string_view directory) {
+  BoundedText<255> target = directory;
+  const char last = directory.empty() ? '\\' : directory.back();
+  std::size_t wanted = directory.size() + fileName.size();
+  if (last != '\\' && last != '/' && last != ':') {
+    target.Append("\\");
+    ++wanted;
+  }
+  target.Append(fileName);
+  if (target.size() != wanted) return dos::kPathNotFound;  // no such path fits
+  return dos::CopyFile(fileName, target);
+}
+
+int WriteLines(dos::TextFile& file, std::initializer_list<std::string_view> lines) {
+  for (std::string_view line : lines) {
+    int error = dos::Write(file, line);
+    if (error == dos::kOk) error = dos::Write(file, "\r\n");
+    if (error != dos::kOk) return error;
+  }
+  return dos::kOk;
+}
 
 // ----------------------------------------------------------- the way out --
 void WriteLine(std::string_view text) {
@@ -102,7 +129,7 @@ void AskInstallDirectory() {
       directoryAccepted = 0;
       WaitKey(0);
     }
-    if (directoryAccepted == 1 && !MakeDirectory(installDirectory)) {
+    if (directoryAccepted == 1 && dos::MakeDirectory(installDirectory) != dos::kOk) {
       // Whatever the reason (it exists, its parent is missing, the drive is
       // not ready), the user decides whether to go on.
       DrawBox(15, 6, 65, 8, 9, 2, 1, "Directory Already exists - Continue (Y/N)?");
@@ -128,13 +155,27 @@ void CopyDistribution() {
 }
 
 void WriteOptionsFile() {
-  const int error = WriteOptionsLines();
-  if (error != 0) EndWithError(error);
+  // The hidden file is found too; it loses the attribute so that it can be
+  // replaced, and gets it back once the new one is in place.
+  dos::SearchRec found;
+  if (dos::FindFirst(kOptionsFile, dos::kHidden, found) == dos::kOk)
+    dos::SetFileAttributes(kOptionsFile, dos::kArchive);
+
+  dos::TextFile optionsFile;
+  dos::Assign(optionsFile, kOptionsFile);
+  int error = dos::Create(optionsFile);
+  if (error == dos::kOk)
+    error = WriteLines(optionsFile, {installDirectory.view(), "1", "1", "0", "1", "1", "1"});
+  const int closeError = dos::Close(optionsFile);
+  if (error == dos::kOk) error = closeError;
+  if (error != dos::kOk) EndWithError(error);
+
+  dos::SetFileAttributes(kOptionsFile, dos::kHidden);
 }
 
 void EnterInstallDirectory() {
-  const int error = ChangeDirectory(installDirectory);
-  if (error != 0) EndWithError(error);
+  const int error = dos::ChangeDirectory(installDirectory);
+  if (error != dos::kOk) EndWithError(error);
 }
 
 // ------------------------------------------------------------ the program --
