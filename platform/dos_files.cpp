@@ -1,7 +1,9 @@
 // The DOS file layer, file side: text files and the file copy. Every write
 // goes to a hidden sibling of its target and replaces the target only once
 // the sibling is complete and on the disk.
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,11 +22,30 @@ namespace {
 // --------------------------------------------------------------- siblings --
 std::atomic<unsigned> siblingCounter{0};
 
+// Siblings of `name` left by a program that was killed while writing: their
+// writer is gone, so they can never replace anything.
+void RemoveOrphans(const std::string& directory, const std::string& name) {
+  DIR* dir = opendir(directory.c_str());
+  if (!dir) return;
+  const std::string prefix = ".~" + name + ".";
+  while (dirent* d = readdir(dir)) {
+    std::string_view entry = d->d_name;
+    if (entry.size() <= prefix.size() + 4 || entry.substr(0, prefix.size()) != prefix ||
+        entry.substr(entry.size() - 4) != ".tmp")
+      continue;
+    long pid = std::strtol(d->d_name + prefix.size(), nullptr, 10);
+    if (pid > 0 && pid != getpid() && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+      unlink(host::Join(directory, std::string(entry)).c_str());
+  }
+  closedir(dir);
+}
+
 // Opens a new, empty hidden sibling of `target` in the same directory.
 int OpenSibling(const std::string& target, mode_t mode, std::string& sibling, int& fd) {
   std::size_t slash = target.rfind('/');
   std::string directory = slash == 0 ? "/" : target.substr(0, slash);
   std::string name = target.substr(slash + 1);
+  RemoveOrphans(directory, name);
   for (int attempt = 0; attempt < 100; ++attempt) {
     char tail[64];
     std::snprintf(tail, sizeof tail, ".%ld.%u.tmp", static_cast<long>(getpid()),

@@ -34,6 +34,7 @@
 //   renames it over the target. Until then, and after any failure, the old
 //   file is untouched: a crash, a kill or a full disk leaves the old file or
 //   the new one, never a mixture. CopyFile works the same way at its target.
+//   A sibling left by a killed writer goes at the next write of its target.
 // - Nothing here ever starts a program or a command interpreter.
 #pragma once
 #include <cstddef>

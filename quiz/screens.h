@@ -11,6 +11,7 @@ void BrowseQuizFiles();   // browser.cpp
 void PlayQuiz();          // play.cpp
 void ShowStatistics();    // statistics.cpp
 void EditOptions();       // options.cpp
+void ChangeQuizDirectory();  // options.cpp: the quiz directory dialog of EditOptions
 void ViewQuestions();     // viewer.cpp
 void CreateNewQuiz();     // new_quiz.cpp
 void EditQuiz();          // edit_menu.cpp

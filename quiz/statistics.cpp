@@ -1,4 +1,34 @@
-// Placeholder for the statistics screen: returns to the main menu at once.
+// The statistics screen: the score that play keeps, as it stands.
+#include "platform/console.h"
 #include "quiz/screens.h"
+#include "storage/records.h"
+#include "toolkit/screen.h"
 
-void ShowStatistics() {}
+namespace {
+constexpr const char* kTitle = "TEV QUIZ - By Ivo Dorran";
+}  // namespace
+
+// ------------------------------------------------------------ statistics --
+void ShowStatistics() {
+  SetColours(7, 0);
+  ShowHeader(kTitle, 0, 4, 7);
+  DrawBox(27, 10, 53, 18, 7, 4, 1, "STATISTICS");
+
+  // The labels are all twelve wide, so the values line up at column 41.
+  SetColours(12, 4);
+  WriteAt(29, 13, "Attempted : ");
+  console::WriteInt(QuizSession.attempted);
+  WriteAt(29, 14, "Correct   : ");
+  console::WriteInt(QuizSession.correct);
+  WriteAt(29, 15, "Percentage: ");
+  if (QuizSession.attempted != 0) {
+    const double percentage =
+        static_cast<double>(QuizSession.correct) / QuizSession.attempted * 100.0;
+    console::WriteReal(percentage, 4, 1);
+    console::Write("%");
+  } else {
+    console::Write("0%");
+  }
+
+  WaitKey(0);
+}

@@ -2,6 +2,7 @@
 #include "storage/quizfile.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "storage/records.h"
 
@@ -41,17 +42,34 @@ int HexDigit(int c) {
 }
 }  // namespace
 
+// The line is taken from the file's buffer a run at a time: play reads a
+// big quiz file line after line, and a call per byte costs several times
+// the reading itself. PeekByte only refills the buffer.
 void ReadTextLine(dos::TextFile& file, char* text, std::uint8_t& length, std::size_t capacity) {
   length = 0;
   for (;;) {
-    int b = dos::PeekByte(file);
-    if (b < 0 || b == kCtrlZ) return;  // the end of the text stays where it is
-    dos::ReadByte(file);
-    if (b == kCr) {
-      if (dos::PeekByte(file) == kLf) dos::ReadByte(file);
-      return;
-    }
-    if (length < capacity) text[length++] = static_cast<char>(b);
+    if (dos::PeekByte(file) < 0) return;
+    const unsigned char* start = file.buffer + file.bufferPosition;
+    const unsigned char* end = file.buffer + file.bufferLength;
+    const auto* cr = static_cast<const unsigned char*>(
+        std::memchr(start, kCr, static_cast<std::size_t>(end - start)));
+    const unsigned char* lineEnd = cr ? cr : end;
+    const auto* ctrlZ = static_cast<const unsigned char*>(
+        std::memchr(start, kCtrlZ, static_cast<std::size_t>(lineEnd - start)));
+    const unsigned char* stop = ctrlZ ? ctrlZ : lineEnd;
+
+    const std::size_t run = static_cast<std::size_t>(stop - start);
+    const std::size_t room = capacity - length;
+    const std::size_t kept = run < room ? run : room;
+    if (kept) std::memcpy(text + length, start, kept);
+    length = static_cast<std::uint8_t>(length + kept);
+    file.bufferPosition += run;
+
+    if (stop == end) continue;         // the line goes on in the next buffer
+    if (*stop == kCtrlZ) return;       // the end of the text stays where it is
+    ++file.bufferPosition;             // the CR
+    if (dos::PeekByte(file) == kLf) dos::ReadByte(file);
+    return;
   }
 }
 

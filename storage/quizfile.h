@@ -11,7 +11,8 @@
 
 // ------------------------------------------------------------ the cursor --
 struct QuizFileCursorRecord {
-  dos::TextFile quizFile;             // bound to the loaded quiz's path
+  dos::TextFile quizFile;             // bound to the loaded quiz's path (LoadQuizFile,
+                                      // or the new-quiz screen with dos::Assign)
   std::int16_t lastReadQuestion = 0;  // question whose answer line was read last
   std::uint8_t quizFileClosed = 0;    // 1: re-open before the next read
 };

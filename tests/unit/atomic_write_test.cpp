@@ -1,6 +1,7 @@
 // A quiz replacement and the writing of the options and progress files,
 // killed with SIGKILL at many points: every time, each file is found whole,
 // with its old content or its new one.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -108,6 +109,15 @@ TEST_F(KilledMidWrite, EveryFileIsWholeOldOrWholeNew) {
       ASSERT_TRUE(progress == Progress(1) || progress == Progress(2)) << progress;
     }
   }
+  // What the killed writers left behind is cleared by the next write.
+  WriteVersion(true);
+  for (const std::string& d : {c, dir}) {
+    DIR* listing = opendir(d.c_str());
+    ASSERT_NE(listing, nullptr);
+    while (dirent* e = readdir(listing)) EXPECT_NE(std::string(e->d_name).rfind(".~", 0), 0u) << e->d_name;
+    closedir(listing);
+  }
+
   // The kills fell both before and after replacements were done.
   EXPECT_GT(seenA, 0);
   EXPECT_GT(seenB, 0);

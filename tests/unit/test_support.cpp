@@ -1,6 +1,7 @@
 #include "tests/unit/test_support.h"
 
 #include "install/installer.h"
+#include "quiz/browser.h"
 #include "storage/quizfile.h"
 #include "storage/records.h"
 #include "toolkit/menu.h"
@@ -20,6 +21,8 @@ void ResetProgramState() {
   lastKey = 0;
   menuChoice = 0;
   for (auto& item : MenuItems) item.Clear();
+  QuizFileList = QuizFileListRecord{};
+  scanResult = 0;
   installDirectory.Clear();
   directoryAccepted = 0;
 }

@@ -3,8 +3,7 @@
 # started in its directory, lists the four sample quizzes with their
 # descriptions, plays GENERAL.VLX, and shows and accepts the accented French
 # of FRENCH02.VLX (é typed as UTF-8 matches the stored code page 437 byte).
-# Pending until the quiz file browser and the play screen are in.
-source "$(dirname "$0")/../lib.sh"
+source "$(dirname "$0")/lib.sh"
 
 dist=$VELTRIX_DIST
 
