@@ -44,7 +44,7 @@ e2e_wait_for " Correct "
 e2e_keys Escape
 e2e_wait_for "Main Menu"
 
-e2e_keys Up Enter  # Load Quiz, the bar still on GENERAL.VLX
+e2e_keys Enter  # Load Quiz; the list opens on GENERAL.VLX, chosen last
 e2e_wait_for "SELECT FILE TO LOAD"
 e2e_keys Up Enter  # FRENCH02.VLX
 e2e_wait_for "Main Menu"
@@ -56,7 +56,7 @@ e2e_keys Enter
 e2e_wait_for " Correct "
 e2e_keys Escape
 e2e_wait_for "Main Menu"
-e2e_keys Up Up Enter  # Exit
+e2e_keys Up Enter  # Exit
 e2e_wait_exit 0
 
 e2e_finish
