@@ -1,5 +1,6 @@
 #include "tests/unit/test_support.h"
 
+#include "install/installer.h"
 #include "quiz/browser.h"
 #include "storage/quizfile.h"
 #include "storage/records.h"
@@ -22,6 +23,8 @@ void ResetProgramState() {
   for (auto& item : MenuItems) item.Clear();
   QuizFileList = QuizFileListRecord{};
   scanResult = 0;
+  installDirectory.Clear();
+  directoryAccepted = 0;
 }
 
 }  // namespace testing_support

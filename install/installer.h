@@ -1,0 +1,19 @@
+// The installer: asks for a directory, copies the quiz program and the
+// sample quizzes into it and writes the options file the quiz program reads
+// at its first start.
+#pragma once
+#include <cstdint>
+
+#include "toolkit/bounded_text.h"
+
+extern BoundedText<255> installDirectory;  // the directory to install into
+extern std::uint8_t directoryAccepted;     // 1 ends the directory prompt
+
+// The whole run, from the notice to "DONE"; gives the exit code.
+int RunInstaller();
+
+void ShowNotice();
+void AskInstallDirectory();
+void CopyDistribution();
+void WriteOptionsFile();
+void EnterInstallDirectory();

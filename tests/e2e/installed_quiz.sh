@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# What a new user does after the default install: the installed quiz program,
+# started in its directory, lists the four sample quizzes with their
+# descriptions, plays GENERAL.VLX, and shows and accepts the accented French
+# of FRENCH02.VLX (é typed as UTF-8 matches the stored code page 437 byte).
+source "$(dirname "$0")/lib.sh"
+
+dist=$VELTRIX_DIST
+
+run_in() {  # DIR COMMAND
+  tmx kill-session -t e2e 2>/dev/null
+  rm -f "$E2E_TMP/rc"
+  local run
+  run=$(printf 'cd %q && %s; echo $? > %q; exec sleep 600' "$1" "$2" "$E2E_TMP/rc")
+  tmx new-session -d -x 80 -y 25 -s e2e -e TERM=tmux-256color -e LC_ALL=C.UTF-8 \
+    -e VELTRIX_DRIVE_C="$VELTRIX_DRIVE_C" "exec sh -c $(printf %q "$run")"
+}
+
+run_in "$dist" ./veltrix-install
+e2e_wait_for "Press any key to continue"
+e2e_keys x
+e2e_wait_for "Install Directory"
+e2e_keys Enter
+e2e_wait_exit 0
+
+run_in "$VELTRIX_DRIVE_C/VELTRIX" ./veltrix
+e2e_wait_for "Main Menu"
+e2e_keys Enter  # Load Quiz
+e2e_wait_for "SELECT FILE TO LOAD"
+for entry in "BFREN03.VLX   Beginners' French: everyday words" \
+             "FRENCH02.VLX  French vocabulary with accents" \
+             "GENERAL.VLX   General knowledge" \
+             "PHYSICS1.VLX  Physics: units, particles and laws"; do
+  grep -qF -- "$entry" "$E2E_TMP/text" || e2e_fail "the list lacks: $entry"
+done
+
+e2e_keys Down Down Enter  # GENERAL.VLX
+e2e_wait_for "Main Menu"
+e2e_keys Down Enter  # Play Quiz
+e2e_wait_for "Capital city of France?"
+e2e_keys -l "paris"
+e2e_keys Enter
+e2e_wait_for " Correct "
+e2e_keys Escape
+e2e_wait_for "Main Menu"
+
+e2e_keys Enter  # Load Quiz; the list opens on GENERAL.VLX, chosen last
+e2e_wait_for "SELECT FILE TO LOAD"
+e2e_keys Up Enter  # FRENCH02.VLX
+e2e_wait_for "Main Menu"
+e2e_keys Down Enter  # Play Quiz
+e2e_wait_for "the coffee (répondez en français, avec l'article)"
+e2e_keys -l "le café"
+e2e_wait_for "le café"
+e2e_keys Enter
+e2e_wait_for " Correct "
+e2e_keys Escape
+e2e_wait_for "Main Menu"
+e2e_keys Up Enter  # Exit
+e2e_wait_exit 0
+
+e2e_finish

@@ -1,0 +1,211 @@
+// The installer: its screens, what lands on the drives, and how each
+// failure ends the run.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "install/installer.h"
+#include "platform/dos_files.h"
+#include "tests/unit/file_sandbox.h"
+#include "tests/unit/golden.h"
+#include "tests/unit/test_support.h"
+
+using platform::RowText;
+using platform::Text;
+using namespace testing_support;
+
+namespace {
+
+const char* const kQuizzes[] = {"BFREN03.VLX", "FRENCH02.VLX", "PHYSICS1.VLX", "GENERAL.VLX"};
+const std::string kInstalledOptions = "c:\\veltrix\r\n1\r\n1\r\n0\r\n1\r\n1\r\n1\r\n";
+
+std::string Repeat(const char* s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+std::string Trimmed(int row) {
+  std::string s = RowText(row);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+bool IsExecutable(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IXUSR);
+}
+
+class Installer : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    driveC = DriveRoot('C');
+    dist = SandboxRoot() + "/dist";
+    MakeHostDirectory(dist);
+    WriteHostFile(dist + "/veltrix", "#!/bin/sh\n");
+    chmod((dist + "/veltrix").c_str(), 0755);
+    for (const char* q : kQuizzes) WriteHostFile(dist + "/" + q, std::string(q) + "\r\n0\r\n");
+  }
+
+  // The installer is started from the distribution folder.
+  int Run(std::initializer_list<std::string> typing) {
+    EXPECT_EQ(dos::ChangeDirectory(dist), dos::kOk);
+    for (const auto& t : typing) machine.Type(t);
+    int code = -1;
+    EXPECT_FALSE(RunUntilKeysRunOut([&] { code = RunInstaller(); })) << "waiting for keys";
+    return code;
+  }
+  bool RunUntilIdle(std::initializer_list<std::string> typing) {
+    EXPECT_EQ(dos::ChangeDirectory(dist), dos::kOk);
+    for (const auto& t : typing) machine.Type(t);
+    return RunUntilKeysRunOut([] { RunInstaller(); });
+  }
+
+  void ExpectInstalledIn(const std::string& hostDirectory) {
+    EXPECT_TRUE(IsExecutable(hostDirectory + "/veltrix")) << "the program keeps its run bit";
+    EXPECT_EQ(ReadHostFile(hostDirectory + "/veltrix"), "#!/bin/sh\n");
+    for (const char* q : kQuizzes)
+      EXPECT_EQ(ReadHostFile(hostDirectory + "/" + q), std::string(q) + "\r\n0\r\n") << q;
+  }
+
+  std::string driveC;
+  std::string dist;
+};
+
+TEST_F(Installer, NoticeComesFirst) {
+  EXPECT_TRUE(RunUntilIdle({}));
+  EXPECT_EQ(Trimmed(1),
+            "If an error occurs and this installation doesn't work then please e-mail");
+  EXPECT_EQ(Text(1, 2, 6), "me at ");
+  EXPECT_NE(RowText(2).find('@'), std::string::npos) << "the support address follows";
+  EXPECT_EQ(Trimmed(3), "");
+  EXPECT_EQ(Trimmed(4), "Press any key to continue");
+  EXPECT_EQ(platform::ColourRuns(1), "1-80:7/0");
+  EXPECT_EQ(platform::ForegroundAt(1, 4), 14);
+  EXPECT_EQ(platform::BackgroundAt(1, 4), 0);
+}
+
+TEST_F(Installer, DirectoryPromptAsTheUserSeesIt) {
+  EXPECT_TRUE(RunUntilIdle({" "}));
+  ExpectGolden(Dump(), "installer_prompt.txt");
+  EXPECT_EQ(Text(32, 11, 17), "Install Directory");
+  EXPECT_EQ(Text(17, 15, 10), "C:\\VELTRIX");
+  EXPECT_EQ(platform::ForegroundAt(17, 15), 14);
+  EXPECT_EQ(platform::BackgroundAt(17, 15), 4);
+  EXPECT_EQ(platform::ColourRuns(5), "1-80:4/7") << "medium shade in red on light grey";
+}
+
+TEST_F(Installer, FirstOtherKeyOnlyStartsTheTyping) {
+  EXPECT_TRUE(RunUntilIdle({" ", "D", "D:\\QU"}));
+  EXPECT_EQ(Text(17, 15, 16), "D:\\QU" + std::string(11, ' ')) << "the default is wiped";
+  EXPECT_EQ(platform::ForegroundAt(17, 15), 14);
+  EXPECT_EQ(platform::BackgroundAt(17, 15), 4);
+}
+
+TEST_F(Installer, EmptyLineIsRefusedLikeAFile) {
+  EXPECT_TRUE(RunUntilIdle({" ", "x", "\r"}));
+  EXPECT_EQ(Text(15, 6, 51), "┌" + Repeat("─", 49) + "┐");
+  EXPECT_EQ(Text(23, 7, 34), "Sorry a file exists with that name");
+  EXPECT_EQ(platform::ForegroundAt(15, 7), 12);
+  EXPECT_EQ(platform::BackgroundAt(15, 7), 5);
+  EXPECT_EQ(Text(66, 7, 2), "██");
+
+  // A key brings the prompt back with the default; Enter then takes it.
+  machine.Install();
+  EXPECT_EQ(Run({" ", "x", "\r", "k", kEnter}), 0);
+  EXPECT_EQ(installDirectory, "c:\\veltrix");
+}
+
+TEST_F(Installer, DefaultInstall) {
+  EXPECT_EQ(Run({" ", kEnter}), 0);
+  EXPECT_EQ(installDirectory, "c:\\veltrix");
+  ExpectInstalledIn(driveC + "/VELTRIX");
+  EXPECT_EQ(ReadHostFile(driveC + "/.VELTRIX.OPT"), kInstalledOptions);
+  EXPECT_FALSE(HostExists(driveC + "/VELTRIX.OPT")) << "the options file is hidden";
+  EXPECT_EQ(Trimmed(1), "DONE");
+  EXPECT_EQ(platform::ColourRuns(1), "1-80:7/0");
+  EXPECT_EQ(dos::CurrentDirectory(), "C:\\VELTRIX");
+}
+
+TEST_F(Installer, DriveDTakesTheTypedName) {
+  const std::string driveD = AddDrive('D');
+  EXPECT_EQ(Run({" ", "D", "D:\\QUIZ\r"}), 0);
+  ExpectInstalledIn(driveD + "/QUIZ");
+  EXPECT_EQ(ReadHostFile(driveC + "/.VELTRIX.OPT"), "D:\\QUIZ\r\n1\r\n1\r\n0\r\n1\r\n1\r\n1\r\n");
+  EXPECT_FALSE(HostExists(driveC + "/VELTRIX"));
+}
+
+TEST_F(Installer, AgainOverAnExistingInstallation) {
+  MakeHostDirectory(driveC + "/VELTRIX");
+  WriteHostFile(driveC + "/VELTRIX/GENERAL.VLX", "old\r\n");
+  WriteHostFile(driveC + "/.VELTRIX.OPT", "c:\\elsewhere\r\n0\r\n0\r\n1\r\n0\r\n0\r\n0\r\n");
+
+  EXPECT_TRUE(RunUntilIdle({" ", kEnter}));
+  EXPECT_EQ(Text(19, 7, 42), "Directory Already exists - Continue (Y/N)?");
+  EXPECT_EQ(platform::ForegroundAt(15, 7), 9);
+  EXPECT_EQ(platform::BackgroundAt(15, 7), 2);
+
+  // n: the prompt again, the box gone and the default offered.
+  machine.Install();
+  EXPECT_TRUE(RunUntilIdle({" ", kEnter, "n"}));
+  EXPECT_EQ(Text(17, 7, 10), "▒▒▒▒▒▒▒▒▒▒");
+  EXPECT_EQ(Text(17, 15, 10), "C:\\VELTRIX");
+  EXPECT_EQ(ReadHostFile(driveC + "/VELTRIX/GENERAL.VLX"), "old\r\n") << "nothing copied yet";
+
+  machine.Install();
+  EXPECT_EQ(Run({" ", kEnter, "n", kEnter, "Y"}), 0);
+  ExpectInstalledIn(driveC + "/VELTRIX");
+  EXPECT_EQ(ReadHostFile(driveC + "/.VELTRIX.OPT"), kInstalledOptions);
+  EXPECT_FALSE(HostExists(driveC + "/VELTRIX.OPT"));
+}
+
+TEST_F(Installer, AnExistingFileIsNoDirectory) {
+  WriteHostFile(driveC + "/NOTES.TXT", "mine\r\n");
+  EXPECT_TRUE(RunUntilIdle({" ", "x", "c:\\notes.txt\r"}));
+  EXPECT_EQ(Text(23, 7, 34), "Sorry a file exists with that name");
+  EXPECT_EQ(Run({"k", kEnter}), 0);
+  EXPECT_EQ(ReadHostFile(driveC + "/NOTES.TXT"), "mine\r\n");
+}
+
+TEST_F(Installer, MissingParentEndsWithPathNotFound) {
+  EXPECT_EQ(Run({" ", "x", "c:\\nothere\\sub\r", "y"}), 3);
+  EXPECT_EQ(ReadHostFile(driveC + "/.VELTRIX.OPT"),
+            "c:\\nothere\\sub\r\n1\r\n1\r\n0\r\n1\r\n1\r\n1\r\n")
+      << "the options file is written before the change of directory";
+  EXPECT_NE(Trimmed(1).find("error 3"), std::string::npos) << Trimmed(1);
+  EXPECT_FALSE(HostExists(driveC + "/NOTHERE"));
+}
+
+TEST_F(Installer, AnyOtherKeyThanYRefusesTheDirectory) {
+  MakeHostDirectory(driveC + "/VELTRIX");
+  EXPECT_TRUE(RunUntilIdle({" ", kEnter, "\r"}));
+  EXPECT_EQ(Text(17, 15, 10), "C:\\VELTRIX");
+  EXPECT_FALSE(HostExists(driveC + "/.VELTRIX.OPT"));
+}
+
+TEST_F(Installer, AFileThatCannotBeCopiedIsNamed) {
+  std::remove((dist + "/GENERAL.VLX").c_str());
+  const int code = Run({" ", kEnter});
+  EXPECT_EQ(code, dos::kFileNotFound);
+  EXPECT_EQ(Trimmed(1), "These files could not be copied to c:\\veltrix");
+  EXPECT_EQ(Trimmed(2), "  GENERAL.VLX (error 2)");
+  EXPECT_EQ(Trimmed(3), "The installation is not complete.");
+  for (int r = 1; r <= 25; ++r) EXPECT_NE(Trimmed(r), "DONE");
+  // Everything else still happened, in its order.
+  EXPECT_TRUE(IsExecutable(driveC + "/VELTRIX/veltrix"));
+  EXPECT_TRUE(HostExists(driveC + "/VELTRIX/PHYSICS1.VLX"));
+  EXPECT_EQ(ReadHostFile(driveC + "/.VELTRIX.OPT"), kInstalledOptions);
+  EXPECT_EQ(dos::CurrentDirectory(), "C:\\VELTRIX");
+}
+
+TEST_F(Installer, OptionsFileThatCannotBeWrittenEndsTheRun) {
+  MakeHostDirectory(driveC + "/VELTRIX.OPT");  // a directory in its place
+  const int code = Run({" ", kEnter});
+  EXPECT_NE(code, 0);
+  EXPECT_EQ(Trimmed(1), "Installation stopped: input/output error " + std::to_string(code));
+  EXPECT_NE(dos::CurrentDirectory(), "C:\\VELTRIX") << "the run ended before the change";
+}
+
+}  // namespace
