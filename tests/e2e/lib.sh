@@ -16,6 +16,10 @@
 
 set -uo pipefail
 
+# Text is compared character by character, and tmux must speak UTF-8 to the
+# programs: neither may depend on the caller's locale (CI has none).
+export LC_ALL=C.UTF-8
+
 : "${VELTRIX_DIST:?VELTRIX_DIST must name the distribution folder}"
 command -v tmux >/dev/null || { echo "e2e: tmux is needed" >&2; exit 1; }
 command -v perl >/dev/null || { echo "e2e: perl is needed" >&2; exit 1; }
