@@ -3,6 +3,7 @@
 #include "platform/console.h"
 #include "platform/dos_files.h"
 #include "quiz/screens.h"
+#include "quiz/window_text.h"
 #include "storage/quizfile.h"
 #include "storage/records.h"
 #include "toolkit/menu.h"
@@ -10,13 +11,6 @@
 
 namespace {
 constexpr const char* kTitle = "TEV QUIZ - By Ivo Dorran";
-
-template <std::size_t N>
-void ReadLineInWindow(int left, int top, int right, int bottom, BoundedText<N>& into) {
-  console::SetWindow(left, top, right, bottom);
-  into = console::ReadLine();
-  console::SetFullWindow();
-}
 
 bool NoQuizLoaded() { return QuizSession.quizName.empty() || QuizSession.quizMissing != 0; }
 
@@ -132,13 +126,7 @@ void AddQuestions() {
   do {
     newQuestionNumber = static_cast<std::int16_t>(newQuestionNumber + 1);
     QuizSession.questionCount = static_cast<std::int16_t>(QuizSession.questionCount + 1);
-    SetColours(7, 0);
-    ShowHeader(kTitle, 0, 4, 7);
-    DrawBox(5, 10, 74, 14, 9, 4, 1, "Question");
-    SetColours(11, 7);
-    WriteAt(1, 1, "Question ");
-    console::WriteInt(newQuestionNumber);
-    console::Write("    ");
+    DrawQuestionEntry();
 
     SetColours(11, 4);
     ShowCursor();

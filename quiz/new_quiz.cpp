@@ -4,6 +4,7 @@
 #include "platform/console.h"
 #include "platform/dos_files.h"
 #include "quiz/screens.h"
+#include "quiz/window_text.h"
 #include "storage/quizfile.h"
 #include "storage/records.h"
 #include "toolkit/screen.h"
@@ -14,14 +15,6 @@ constexpr const char* kTitle = "TEV QUIZ - By Ivo Dorran";
 // The scratch copy of the pairs: the description, then a question line and
 // an answer line for each pair typed, and no count.
 dos::TextFile temporaryFile;
-
-// Reads one line in a window and gives the whole screen back.
-template <std::size_t N>
-void ReadLineInWindow(int left, int top, int right, int bottom, BoundedText<N>& into) {
-  console::SetWindow(left, top, right, bottom);
-  into = console::ReadLine();
-  console::SetFullWindow();
-}
 
 // Whether a quiz file of the typed name is there; any failure of the search
 // (no such file, no such directory) leaves the name free.
@@ -94,13 +87,7 @@ void CreateNewQuiz() {
   // ------------------------------------------------- questions and answers --
   do {
     newQuestionNumber = static_cast<std::int16_t>(newQuestionNumber + 1);
-    SetColours(7, 0);
-    ShowHeader(kTitle, 0, 4, 7);
-    DrawBox(5, 10, 74, 14, 9, 4, 1, "Question");
-    SetColours(11, 7);
-    WriteAt(1, 1, "Question ");
-    console::WriteInt(newQuestionNumber);
-    console::Write("    ");
+    DrawQuestionEntry();
 
     ShowCursor();
     SetColours(11, 4);
@@ -150,4 +137,17 @@ void CreateNewQuiz() {
   note(dos::Close(quizFile));
   QuizFileCursor.quizFileClosed = 1;
   if (failure != dos::kOk) GiveUpNewQuiz("Your questions are kept in tempfile.tmp");
+}
+
+// ---------------------------------------------------- the entry screen --
+// The screen on which question newQuestionNumber and its answer are typed,
+// here and when questions are added to a quiz.
+void DrawQuestionEntry() {
+  SetColours(7, 0);
+  ShowHeader(kTitle, 0, 4, 7);
+  DrawBox(5, 10, 74, 14, 9, 4, 1, "Question");
+  SetColours(11, 7);
+  WriteAt(1, 1, "Question ");
+  console::WriteInt(newQuestionNumber);
+  console::Write("    ");
 }

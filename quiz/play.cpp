@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/services.h"
 #include "quiz/screens.h"
+#include "quiz/window_text.h"
 #include "storage/quizfile.h"
 #include "storage/records.h"
 #include "toolkit/screen.h"
@@ -86,16 +87,12 @@ bool TryQuestion() {
   WriteAt(7, 12, kQuestionRowBlank);
   WriteAt(7, 13, kQuestionRowBlank);
   FetchQuestion(QuizSession.currentQuestion);
-  console::SetWindow(7, 12, 72, 13);
-  console::Write(QuizSession.questionText);
-  console::SetFullWindow();
+  WriteInWindow(7, 12, 72, 13, QuizSession.questionText);
 
   DrawAnswerBox();
   SetColours(10, 4);
   ShowCursor();
-  console::SetWindow(7, 18, 72, 20);
-  typedAnswer = console::ReadLine();
-  console::SetFullWindow();
+  ReadLineInWindow(7, 18, 72, 20, typedAnswer);
 
   expectedAnswer = QuizSession.answerText;
   if (QuizOptions.capitalsOn == 1) {
@@ -165,9 +162,7 @@ void PlayQuiz() {
 // ------------------------------------------------------- the right answer --
 void ShowCorrectAnswer() {
   SetColours(0, 3);
-  console::SetWindow(26, 5, 72, 7);
-  console::Write(QuizSession.answerText);
-  console::SetFullWindow();
+  WriteInWindow(26, 5, 72, 7, QuizSession.answerText);
 }
 
 // --------------------------------------------------------------- the tune --

@@ -19,4 +19,5 @@ void ChangeQuizDirectory();  // options.cpp: the quiz directory dialog of EditOp
 void ViewQuestions();     // viewer.cpp
 void DeleteCurrentQuestion();
 void CreateNewQuiz();     // new_quiz.cpp
+void DrawQuestionEntry();  // new_quiz.cpp: where a new question and answer are typed
 void EditQuiz();          // edit_menu.cpp

@@ -2,6 +2,7 @@
 // and, reached from the edit menu, deletes the question on show.
 #include "platform/console.h"
 #include "quiz/screens.h"
+#include "quiz/window_text.h"
 #include "storage/quizfile.h"
 #include "storage/records.h"
 #include "toolkit/screen.h"
@@ -31,13 +32,6 @@ int ReadViewerKey() {
   }
 }
 
-// Writes text from the top-left of a window over the given rows, then gives
-// the whole screen back.
-void WriteInWindow(int left, int top, int right, int bottom, std::string_view text) {
-  console::SetWindow(left, top, right, bottom);
-  console::Write(text);
-  console::SetFullWindow();
-}
 }  // namespace
 
 // ------------------------------------------------------------ the viewer --
