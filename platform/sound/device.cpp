@@ -3,11 +3,17 @@
 // period at a time. ToneOn and ToneOff only change the pitch the thread
 // uses for its next period, so they never wait for the device; a change
 // lands on a period boundary with the wave's phase kept.
+//
+// The ALSA library is not linked: it is loaded with dlopen when the first
+// device is opened, which is at the first tone. A program that never sounds
+// a tone, or has its sound off, never pays for loading it or for reading
+// the ALSA configuration. The header is used for the types alone.
 #include "platform/sound/speakers.h"
 
 #if VELTRIX_HAVE_ALSA
 
 #include <alsa/asoundlib.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,8 +26,57 @@ namespace sound {
 
 namespace {
 
+// The few library functions the speaker uses, resolved once. All null when
+// the library or one of them is missing.
+struct AlsaLibrary {
+  decltype(&snd_lib_error_set_handler) lib_error_set_handler = nullptr;
+  decltype(&snd_config_update_free_global) config_update_free_global = nullptr;
+  decltype(&snd_pcm_open) pcm_open = nullptr;
+  decltype(&snd_pcm_close) pcm_close = nullptr;
+  decltype(&snd_pcm_set_params) pcm_set_params = nullptr;
+  decltype(&snd_pcm_get_params) pcm_get_params = nullptr;
+  decltype(&snd_pcm_prepare) pcm_prepare = nullptr;
+  decltype(&snd_pcm_drop) pcm_drop = nullptr;
+  decltype(&snd_pcm_writei) pcm_writei = nullptr;
+  decltype(&snd_pcm_wait) pcm_wait = nullptr;
+  decltype(&snd_pcm_recover) pcm_recover = nullptr;
+};
+
+template <typename F>
+bool Resolve(void* handle, const char* name, F& f) {
+  f = reinterpret_cast<F>(dlsym(handle, name));
+  return f != nullptr;
+}
+
 // ALSA reports its troubles on stderr, which here is the screen.
 void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+AlsaLibrary LoadAlsa() {
+  // Never closed: the speaker's thread and its clean-up at exit use it.
+  void* handle = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (!handle) return {};
+  AlsaLibrary a;
+  const bool all = Resolve(handle, "snd_lib_error_set_handler", a.lib_error_set_handler) &&
+                   Resolve(handle, "snd_config_update_free_global", a.config_update_free_global) &&
+                   Resolve(handle, "snd_pcm_open", a.pcm_open) &&
+                   Resolve(handle, "snd_pcm_close", a.pcm_close) &&
+                   Resolve(handle, "snd_pcm_set_params", a.pcm_set_params) &&
+                   Resolve(handle, "snd_pcm_get_params", a.pcm_get_params) &&
+                   Resolve(handle, "snd_pcm_prepare", a.pcm_prepare) &&
+                   Resolve(handle, "snd_pcm_drop", a.pcm_drop) &&
+                   Resolve(handle, "snd_pcm_writei", a.pcm_writei) &&
+                   Resolve(handle, "snd_pcm_wait", a.pcm_wait) &&
+                   Resolve(handle, "snd_pcm_recover", a.pcm_recover);
+  if (!all) return {};
+  a.lib_error_set_handler(QuietAlsa);
+  return a;
+}
+
+// The library, loaded at the first call; nullptr when it cannot be.
+const AlsaLibrary* Alsa() {
+  static const AlsaLibrary library = LoadAlsa();
+  return library.pcm_open ? &library : nullptr;
+}
 
 // Latency asked of the device: a tone is heard this long after ToneOn, at
 // most, plus one period.
@@ -34,8 +89,8 @@ constexpr int kStallMilliseconds = 1000;
 
 class AlsaSpeaker : public DeviceSpeaker {
  public:
-  AlsaSpeaker(snd_pcm_t* pcm, snd_pcm_uframes_t period)
-      : pcm_(pcm), period_(period), thread_([this] { Run(); }) {}
+  AlsaSpeaker(const AlsaLibrary& alsa, snd_pcm_t* pcm, snd_pcm_uframes_t period)
+      : alsa_(alsa), pcm_(pcm), period_(period), thread_([this] { Run(); }) {}
 
   ~AlsaSpeaker() override {
     {
@@ -44,9 +99,9 @@ class AlsaSpeaker : public DeviceSpeaker {
     }
     wake_.notify_one();
     thread_.join();
-    snd_pcm_drop(pcm_);
-    snd_pcm_close(pcm_);
-    snd_config_update_free_global();
+    alsa_.pcm_drop(pcm_);
+    alsa_.pcm_close(pcm_);
+    alsa_.config_update_free_global();
   }
 
   void ToneOn(int hertz) override { SetTone(hertz); }
@@ -75,7 +130,7 @@ class AlsaSpeaker : public DeviceSpeaker {
           wake_.wait(lock);
           continue;
         }
-        if (snd_pcm_prepare(pcm_) < 0) break;
+        if (alsa_.pcm_prepare(pcm_) < 0) break;
         running = true;
       }
       lock.unlock();
@@ -86,7 +141,7 @@ class AlsaSpeaker : public DeviceSpeaker {
       if (!written) break;
       silentFrames = tone > 0 ? 0 : silentFrames + static_cast<int>(period_);
       if (silentFrames >= kIdleFrames) {
-        snd_pcm_drop(pcm_);
+        alsa_.pcm_drop(pcm_);
         running = false;
         silentFrames = 0;
       }
@@ -100,26 +155,27 @@ class AlsaSpeaker : public DeviceSpeaker {
     int waited = 0;
     while (done < buffer.size()) {
       const snd_pcm_sframes_t n =
-          snd_pcm_writei(pcm_, buffer.data() + done, buffer.size() - done);
+          alsa_.pcm_writei(pcm_, buffer.data() + done, buffer.size() - done);
       if (n >= 0) {
         done += static_cast<std::size_t>(n);
         waited = 0;
         continue;
       }
       if (n == -EAGAIN) {
-        const int ready = snd_pcm_wait(pcm_, 100);
+        const int ready = alsa_.pcm_wait(pcm_, 100);
         if (ready == 0 && (waited += 100) >= kStallMilliseconds) return false;
         if (ready >= 0) continue;
-        if (snd_pcm_recover(pcm_, ready, 1) < 0) return false;
+        if (alsa_.pcm_recover(pcm_, ready, 1) < 0) return false;
         continue;
       }
       // An underrun (the thread was late) or a suspend: restart the stream.
-      if (snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0) return false;
+      if (alsa_.pcm_recover(pcm_, static_cast<int>(n), 1) < 0) return false;
       if (quit_.load()) return true;
     }
     return true;
   }
 
+  const AlsaLibrary& alsa_;
   snd_pcm_t* pcm_;
   snd_pcm_uframes_t period_;
   std::mutex mutex_;
@@ -134,25 +190,28 @@ class AlsaSpeaker : public DeviceSpeaker {
 
 bool DeviceSupportBuilt() { return true; }
 
+bool DeviceLibraryLoads() { return Alsa() != nullptr; }
+
 std::unique_ptr<DeviceSpeaker> OpenDevice(const std::string& name) {
-  snd_lib_error_set_handler(QuietAlsa);
+  const AlsaLibrary* alsa = Alsa();
+  if (!alsa) return nullptr;
   snd_pcm_t* pcm = nullptr;
   // Opened without blocking so that a busy device fails at once instead of
-  // holding up the program's start.
-  if (snd_pcm_open(&pcm, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
-    snd_config_update_free_global();
+  // holding up the tone that asked for it.
+  if (alsa->pcm_open(&pcm, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
+    alsa->config_update_free_global();
     return nullptr;
   }
   snd_pcm_uframes_t buffer = 0, period = 0;
-  if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
-                         kSampleRate, 1, kLatencyMicroseconds) < 0 ||
-      snd_pcm_get_params(pcm, &buffer, &period) < 0) {
-    snd_pcm_close(pcm);
-    snd_config_update_free_global();
+  if (alsa->pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
+                           kSampleRate, 1, kLatencyMicroseconds) < 0 ||
+      alsa->pcm_get_params(pcm, &buffer, &period) < 0) {
+    alsa->pcm_close(pcm);
+    alsa->config_update_free_global();
     return nullptr;
   }
   period = std::clamp<snd_pcm_uframes_t>(period, 64, kSampleRate / 100);
-  return std::make_unique<AlsaSpeaker>(pcm, period);
+  return std::make_unique<AlsaSpeaker>(*alsa, pcm, period);
 }
 
 }  // namespace sound
@@ -161,6 +220,7 @@ std::unique_ptr<DeviceSpeaker> OpenDevice(const std::string& name) {
 
 namespace sound {
 bool DeviceSupportBuilt() { return false; }
+bool DeviceLibraryLoads() { return false; }
 std::unique_ptr<DeviceSpeaker> OpenDevice(const std::string&) { return nullptr; }
 }  // namespace sound
 

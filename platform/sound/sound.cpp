@@ -1,5 +1,6 @@
 // The speaker of the real programs: chooses the output once, at the first
-// call, by the environment (see speakers.h and docs/sound.md).
+// call, by the environment (see speakers.h and docs/sound.md). The sound
+// device itself is opened later, at the first tone.
 #include "platform/sound/sound.h"
 
 #include <algorithm>
@@ -20,27 +21,39 @@ Choice ChooseOutput(const char* soundVar, const char* wavVar, const char* device
 }
 
 namespace {
-// A device that may give out: from then on the bell takes over.
+// Opens the device at the first tone; the bell takes over when it does not
+// open or when it gives out. A speaker-off never opens anything: the
+// program sends one with every screen write of its sound routines.
 class DeviceOrBell : public platform::Speaker {
  public:
-  DeviceOrBell(std::unique_ptr<DeviceSpeaker> device, void (*ringBell)())
-      : device_(std::move(device)), bell_(ringBell) {}
+  DeviceOrBell(std::string name, void (*ringBell)()) : name_(std::move(name)), bell_(ringBell) {}
   void ToneOn(int hertz) override {
-    if (device_->Failed()) {
-      bell_.ToneOn(hertz);
-    } else {
+    if (!tried_) {
+      tried_ = true;
+      device_ = OpenDevice(name_);
+    }
+    if (device_ && !device_->Failed()) {
       device_->ToneOn(hertz);
+    } else {
+      bell_.ToneOn(hertz);
     }
   }
   void ToneOff() override {
-    device_->ToneOff();
+    if (device_) device_->ToneOff();
     bell_.ToneOff();
   }
 
  private:
+  std::string name_;
+  bool tried_ = false;
   std::unique_ptr<DeviceSpeaker> device_;
   BellSpeaker bell_;
 };
+
+std::unique_ptr<platform::Speaker> MakeDeviceOrBell(std::string name, void (*ringBell)()) {
+  if (!DeviceSupportBuilt()) return std::make_unique<BellSpeaker>(ringBell);
+  return std::make_unique<DeviceOrBell>(std::move(name), ringBell);
+}
 }  // namespace
 
 std::unique_ptr<platform::Speaker> MakeSpeaker(const Choice& choice, void (*ringBell)()) {
@@ -53,9 +66,7 @@ std::unique_ptr<platform::Speaker> MakeSpeaker(const Choice& choice, void (*ring
       return MakeSpeaker(ChooseOutput(nullptr, nullptr, std::getenv("VELTRIX_SOUND_DEVICE")),
                          ringBell);
     case Output::kDevice:
-      if (auto device = OpenDevice(choice.target))
-        return std::make_unique<DeviceOrBell>(std::move(device), ringBell);
-      break;
+      return MakeDeviceOrBell(choice.target, ringBell);
     case Output::kBell:
       break;
   }

@@ -15,7 +15,7 @@ namespace sound {
 // ------------------------------------------------------------ choosing --
 // VELTRIX_SOUND       "off": no sound at all; "bell": the terminal's bell;
 //                     anything else, or unset: the sound device when it
-//                     opens, else the bell.
+//                     opens at the first tone, else the bell.
 // VELTRIX_SOUND_WAV   a path: the tones go to this WAV file instead of the
 //                     device (when the file cannot be created, the choice
 //                     goes on as if the variable were not set).
@@ -30,7 +30,10 @@ struct Choice {
 // Reads the three variables (nullptr when unset).
 Choice ChooseOutput(const char* soundVar, const char* wavVar, const char* deviceVar);
 
-// Builds the speaker of a choice, falling back as the rules above say.
+// Builds the speaker of a choice, falling back as the rules above say. For
+// the device nothing is loaded or opened until the first ToneOn, so a run
+// costs nothing for sound before it sounds; if the device does not open
+// then, the bell stands in from that tone on, the first beep included.
 std::unique_ptr<platform::Speaker> MakeSpeaker(const Choice& choice, void (*ringBell)());
 
 // ---------------------------------------------------------------- bell --
@@ -89,11 +92,16 @@ class DeviceSpeaker : public platform::Speaker {
   virtual bool Failed() const = 0;
 };
 
-// True when this build can open sound devices at all.
+// True when this build can open sound devices at all (it had the ALSA
+// headers).
 bool DeviceSupportBuilt();
 
-// Opens the named ALSA PCM; nullptr when it cannot be opened (or the build
-// has no device support). Nothing is printed either way.
+// Loads the ALSA library (libasound.so.2), once; false when it is not on
+// this machine or the build has no device support.
+bool DeviceLibraryLoads();
+
+// Opens the named ALSA PCM, loading the library first; nullptr when it
+// cannot be opened. Never blocks on a busy device, prints nothing.
 std::unique_ptr<DeviceSpeaker> OpenDevice(const std::string& name);
 
 }  // namespace sound

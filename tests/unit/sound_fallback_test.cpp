@@ -2,6 +2,8 @@
 // device, and the device path itself.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -111,6 +113,40 @@ TEST(MakeSpeaker, WavChoiceWritesTheFileAndNeverRings) {
   std::remove(path.c_str());
 }
 
+// ------------------------------------------------------ opening lazily --
+// Loading the ALSA library and reading its configuration cost more memory
+// and start-up time than the rest of the program; a run pays for them at
+// its first tone, not before. Checked in a fresh process (the death-test
+// machinery re-runs the test binary), since other tests load the library.
+TEST(StartUpCost, NoSoundLibraryBeforeTheFirstTone) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto probe = [] {
+    auto loaded = [] { return dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD) != nullptr; };
+    if (loaded()) return 10;  // linked, or loaded by something at start
+    auto s = sound::MakeSpeaker({Output::kDevice, "no-such-device"}, CountRing);
+    s->ToneOff();  // the speaker-offs of screen writes open nothing
+    s->ToneOff();
+    if (loaded()) return 11;
+    // The device fails at the first tone: that beep still rings the bell.
+    return RingsForABeep(*s) == 1 ? 0 : 12;
+  };
+  EXPECT_EXIT(std::_Exit(probe()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(StartUpCost, DeviceOpensAtTheFirstToneAndTakesIt) {
+  if (!sound::DeviceLibraryLoads()) GTEST_SKIP() << "no ALSA in this build or on this machine";
+  // ALSA's "file" PCM creates its file when it is opened.
+  const std::string raw = ::testing::TempDir() + "veltrix_lazy_" + std::to_string(::getpid()) + ".raw";
+  {
+    auto s = sound::MakeSpeaker({Output::kDevice, "file:FILE=" + raw + ",FORMAT=raw"}, CountRing);
+    s->ToneOff();
+    EXPECT_FALSE(std::filesystem::exists(raw)) << "opened before any tone";
+    EXPECT_EQ(RingsForABeep(*s), 0) << "the bell rang beside a working device";
+    EXPECT_TRUE(std::filesystem::exists(raw)) << "not opened by the first tone";
+  }
+  std::remove(raw.c_str());
+}
+
 // --------------------------------------------------------------- device --
 std::uintmax_t FileSize(const std::string& path) {
   std::error_code e;
@@ -138,7 +174,7 @@ void WaitUntilStill(const std::string& path) {
 // samples as fast as they come, so only the order and the shape of what
 // arrives can be checked here, not the timing.
 TEST(DeviceSpeaker, FeedsTheDeviceTheTonesInOrderThenSilence) {
-  if (!sound::DeviceSupportBuilt()) GTEST_SKIP() << "built without ALSA";
+  if (!sound::DeviceLibraryLoads()) GTEST_SKIP() << "no ALSA in this build or on this machine";
   const std::string raw = ::testing::TempDir() + "veltrix_pcm_" + std::to_string(::getpid()) + ".raw";
   {
     auto device = sound::OpenDevice("file:FILE=" + raw + ",FORMAT=raw");
