@@ -9,7 +9,9 @@ set -euo pipefail
 dist=${VELTRIX_DIST:?VELTRIX_DIST must name the dist folder of the build}
 work=$(mktemp -d)
 session="veltrix-settings-$$"
-trap 'tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$work"' EXIT
+# A tmux server of its own, without the user's configuration.
+tmux() { command tmux -L "$session" -f /dev/null "$@"; }
+trap 'tmux kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 

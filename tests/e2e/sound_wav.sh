@@ -13,7 +13,9 @@ source_dir=${VELTRIX_SOURCE:?VELTRIX_SOURCE must name the source folder}
 analyse="python3 $source_dir/tests/tools/wav_tones.py"
 work=$(mktemp -d)
 session="veltrix-sound-$$"
-trap 'tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$work"' EXIT
+# A tmux server of its own, without the user's configuration.
+tmux() { command tmux -L "$session" -f /dev/null "$@"; }
+trap 'tmux kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 
 fail() { echo "FAIL: $*" >&2; [ -f "$work/screen" ] && cat "$work/screen" >&2; exit 1; }
 
