@@ -62,7 +62,38 @@ constexpr Alias kAliases[] = {
     {U'\u2126', 0xEA},  // ohm sign
 };
 
+// Every accented letter code page 437 holds, as base letter and mark.
+struct Composition {
+  char32_t base;
+  char32_t mark;
+  std::uint8_t byte;
+};
+constexpr char32_t kGrave = 0x0300, kAcute = 0x0301, kCircumflex = 0x0302,
+                   kTilde = 0x0303, kDiaeresis = 0x0308, kRing = 0x030A,
+                   kCedilla = 0x0327;
+constexpr Composition kCompositions[] = {
+    {U'C', kCedilla, 0x80},    {U'u', kDiaeresis, 0x81}, {U'e', kAcute, 0x82},
+    {U'a', kCircumflex, 0x83}, {U'a', kDiaeresis, 0x84}, {U'a', kGrave, 0x85},
+    {U'a', kRing, 0x86},       {U'c', kCedilla, 0x87},   {U'e', kCircumflex, 0x88},
+    {U'e', kDiaeresis, 0x89},  {U'e', kGrave, 0x8A},     {U'i', kDiaeresis, 0x8B},
+    {U'i', kCircumflex, 0x8C}, {U'i', kGrave, 0x8D},     {U'A', kDiaeresis, 0x8E},
+    {U'A', kRing, 0x8F},       {U'E', kAcute, 0x90},     {U'o', kCircumflex, 0x93},
+    {U'o', kDiaeresis, 0x94},  {U'o', kGrave, 0x95},     {U'u', kCircumflex, 0x96},
+    {U'u', kGrave, 0x97},      {U'y', kDiaeresis, 0x98}, {U'O', kDiaeresis, 0x99},
+    {U'U', kDiaeresis, 0x9A},  {U'a', kAcute, 0xA0},     {U'i', kAcute, 0xA1},
+    {U'o', kAcute, 0xA2},      {U'u', kAcute, 0xA3},     {U'n', kTilde, 0xA4},
+    {U'N', kTilde, 0xA5},
+};
+
 }  // namespace
+
+bool IsCombiningMark(char32_t ch) { return ch >= 0x0300 && ch <= 0x036F; }
+
+int Compose(char32_t base, char32_t mark) {
+  for (const Composition& c : kCompositions)
+    if (c.base == base && c.mark == mark) return c.byte;
+  return -1;
+}
 
 char32_t ToUnicode(std::uint8_t byte) { return kGlyphs[byte]; }
 

@@ -15,4 +15,14 @@ int FromUnicode(char32_t ch);
 
 void AppendUtf8(std::string& out, char32_t ch);
 
+// True for the combining marks that follow a letter in decomposed text
+// (U+0300-U+036F, the combining diacritical marks).
+bool IsCombiningMark(char32_t ch);
+
+// The code page 437 byte for a base letter followed by a combining mark
+// (e + U+0301 is 0x82, e acute), or -1 when code page 437 has no such
+// letter. Text pasted from systems that store accents decomposed needs
+// this before the byte-by-byte mapping.
+int Compose(char32_t base, char32_t mark);
+
 }  // namespace cp437

@@ -75,3 +75,43 @@ TEST(Cp437, AppendUtf8) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each letter composed from its decomposed form is the byte whose glyph is
+// the precomposed letter, so composing never disagrees with the table.
+TEST(Cp437Compose, EveryAccentedLetterFromItsDecomposedForm) {
+  struct Row {
+    char32_t base, mark, precomposed;
+  };
+  const Row rows[] = {
+      {U'e', 0x0301, U'\u00E9'}, {U'e', 0x0300, U'\u00E8'}, {U'e', 0x0302, U'\u00EA'},
+      {U'e', 0x0308, U'\u00EB'}, {U'a', 0x0300, U'\u00E0'}, {U'a', 0x0302, U'\u00E2'},
+      {U'a', 0x0308, U'\u00E4'}, {U'a', 0x030A, U'\u00E5'}, {U'c', 0x0327, U'\u00E7'},
+      {U'n', 0x0303, U'\u00F1'}, {U'o', 0x0308, U'\u00F6'}, {U'o', 0x0302, U'\u00F4'},
+      {U'u', 0x0308, U'\u00FC'}, {U'u', 0x0300, U'\u00F9'}, {U'u', 0x0302, U'\u00FB'},
+      {U'i', 0x0308, U'\u00EF'}, {U'i', 0x0302, U'\u00EE'}, {U'i', 0x0300, U'\u00EC'},
+      {U'E', 0x0301, U'\u00C9'}, {U'A', 0x0308, U'\u00C4'}, {U'A', 0x030A, U'\u00C5'},
+      {U'C', 0x0327, U'\u00C7'}, {U'N', 0x0303, U'\u00D1'}, {U'O', 0x0308, U'\u00D6'},
+      {U'U', 0x0308, U'\u00DC'}, {U'a', 0x0301, U'\u00E1'}, {U'i', 0x0301, U'\u00ED'},
+      {U'o', 0x0301, U'\u00F3'}, {U'u', 0x0301, U'\u00FA'}, {U'y', 0x0308, U'\u00FF'},
+      {U'o', 0x0300, U'\u00F2'},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(cp437::Compose(r.base, r.mark), cp437::FromUnicode(r.precomposed))
+        << "U+" << std::hex << static_cast<unsigned>(r.base) << " U+"
+        << static_cast<unsigned>(r.mark);
+    EXPECT_TRUE(cp437::IsCombiningMark(r.mark));
+  }
+}
+
+TEST(Cp437Compose, LettersTheCodePageLacksDoNotCompose) {
+  EXPECT_EQ(cp437::Compose(U'E', 0x0300), -1);  // E grave
+  EXPECT_EQ(cp437::Compose(U'l', 0x0301), -1);  // l acute
+  EXPECT_EQ(cp437::Compose(U'e', 0x0304), -1);  // e macron
+  EXPECT_EQ(cp437::Compose(U'1', 0x0301), -1);
+  EXPECT_FALSE(cp437::IsCombiningMark(U'e'));
+  EXPECT_FALSE(cp437::IsCombiningMark(0x0370));
+}
+
+}  // namespace
