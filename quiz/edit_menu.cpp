@@ -1,7 +1,7 @@
 // The edit menu of the loaded quiz: adding questions, deleting them through
 // the question viewer, and the way back to the main menu.
 #include "platform/console.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "quiz/screens.h"
 #include "quiz/window_text.h"
 #include "storage/quizfile.h"

@@ -1,6 +1,6 @@
 // The DOS file layer: drives, path forms, names, hidden and read-only files,
 // the directory search, directories, atomic text files and the copy.
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 
 namespace testing_support {
 namespace {

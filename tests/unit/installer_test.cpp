@@ -6,7 +6,7 @@
 #include <string>
 
 #include "install/installer.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "tests/unit/file_sandbox.h"
 #include "tests/unit/golden.h"
 #include "tests/unit/test_support.h"

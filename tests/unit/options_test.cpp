@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "quiz/screens.h"
 #include "storage/records.h"
 #include "tests/unit/file_sandbox.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "storage/records.h"
 #include "tests/unit/file_sandbox.h"
 #include "tests/unit/test_support.h"

@@ -14,8 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/dos_files.h"
-#include "platform/dos_host.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/dos_host.h"
 
 namespace dos {
 namespace {

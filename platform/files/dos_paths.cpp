@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/dos_files.h"
-#include "platform/dos_host.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/dos_host.h"
 
 namespace dos {
 namespace {
