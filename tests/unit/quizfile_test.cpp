@@ -19,16 +19,6 @@ using namespace testing_support;
 
 namespace {
 
-std::set<std::string> HostNames(const std::string& directory) {
-  std::set<std::string> names;
-  if (DIR* d = opendir(directory.c_str())) {
-    while (dirent* e = readdir(d))
-      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
-    closedir(d);
-  }
-  return names;
-}
-
 // Replaces a host file the way another program would, in one step, so a
 // file that is still open keeps reading the old text.
 void SwapHostFile(const std::string& path, const std::string& bytes) {
