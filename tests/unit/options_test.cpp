@@ -292,6 +292,16 @@ TEST_F(DirectoryDialog, DrivesAndHostPaths) {
   EXPECT_EQ(fs::path(dos::CurrentDirectory()), root / "quizzes");
 }
 
+// A path from the root means drive C at start, not the host's "/".
+TEST_F(DirectoryDialog, AtStartARootPathIsOnDriveC) {
+  dos::ResetFileLayer();
+  EXPECT_FALSE(Retype("\\QUIZ", {"y"}));
+  EXPECT_EQ(Directory(), "\\QUIZ");
+  EXPECT_TRUE(fs::is_directory(root / "C" / "QUIZ"));
+  EXPECT_FALSE(Retype("\\QUIZ"));
+  EXPECT_EQ(dos::CurrentDirectory(), "C:\\QUIZ");
+}
+
 TEST_F(DirectoryDialog, ARelativePathIsTakenFromTheDirectoryItMadeCurrent) {
   fs::create_directories(root / "C" / "SETS");
   EXPECT_EQ(dos::ChangeDirectory("C:\\"), 0);

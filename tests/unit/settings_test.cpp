@@ -166,6 +166,18 @@ TEST_F(Settings, SaveOnExitOffLeavesTheProgressFileOfAnEarlierRun) {
   EXPECT_EQ(ReadHostFile(hidden), "C:\\NOWHERE\r\n1\r\n1\r\n0\r\n1\r\n1\r\n1\r\n");
 }
 
+// At start drive C is current, so an empty directory line means C's root
+// even when the program is started from a folder outside drive C.
+TEST_F(Settings, AtStartAnEmptyDirectoryLineLooksInTheRootOfDriveC) {
+  dos::ResetFileLayer();
+  WriteHostFile(hidden, "\r\n1\r\n1\r\n0\r\n1\r\n1\r\n0\r\n");
+  WriteHostFile(c + "/VELTRIX.INI", "ROOT\r\n1\r\n0\r\n1\r\n");
+  WriteHostFile(c + "/ROOT.VLX", "At the root\r\n1\r\nq\r\na\r\n");
+  LoadSettings();
+  EXPECT_EQ(QuizSession.quizMissing, 0);
+  EXPECT_EQ(QuizSession.description, "At the root");
+}
+
 TEST_F(Settings, AnEmptyDirectoryLineLooksInTheRootOfTheCurrentDrive) {
   ASSERT_EQ(dos::ChangeDirectory("C:"), dos::kOk);
   WriteHostFile(hidden, "\r\n1\r\n1\r\n0\r\n1\r\n1\r\n0\r\n");
