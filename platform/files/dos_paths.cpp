@@ -198,15 +198,16 @@ std::string HostOf(const Drive& drive, const std::vector<std::string>& component
 bool IsHostDrive(const Drive& drive) { return &drive == &state.drives[0]; }
 
 // The host entry of `directory` that one part of a path names, or "" when
-// none; `dosName` is the DOS name the part stands for. On the host drive a
+// none; `kind` and `dosName` are what the part reads as. On the host drive a
 // part that is exactly the name of an entry names that entry, so host paths
 // typed by the user ("/home/me/.quizzes") mean what they mean to the shell.
 std::string EntryOf(const Drive& drive, const std::string& directory, const std::string& part,
-                    const std::string& dosName) {
+                    names::Kind kind, const std::string& dosName) {
   if (IsHostDrive(drive)) {
     struct stat st;
     if (lstat(host::Join(directory, part).c_str(), &st) == 0) return part;
   }
+  if (kind != names::Kind::kName) return "";
   return names::FindEntry(directory, dosName);
 }
 
@@ -218,16 +219,14 @@ int Walk(const Drive& drive, const ParsedPath& parsed, std::size_t count,
   components = parsed.fromRoot ? std::vector<std::string>{} : drive.cwd;
   for (std::size_t k = 0; k < count; ++k) {
     std::string dosName;
-    switch (names::ReadComponent(parsed.parts[k], dosName)) {
-      case names::Kind::kCurrent: continue;
-      case names::Kind::kParent:
-        if (!components.empty()) components.pop_back();
-        continue;
-      case names::Kind::kInvalid: return kPathNotFound;
-      case names::Kind::kName: break;
+    const names::Kind kind = names::ReadComponent(parsed.parts[k], dosName);
+    if (kind == names::Kind::kCurrent) continue;
+    if (kind == names::Kind::kParent) {
+      if (!components.empty()) components.pop_back();
+      continue;
     }
     std::string here = HostOf(drive, components);
-    std::string entry = EntryOf(drive, here, parsed.parts[k], dosName);
+    std::string entry = EntryOf(drive, here, parsed.parts[k], kind, dosName);
     if (entry.empty() || !IsDirectoryPath(host::Join(here, entry))) return kPathNotFound;
     components.push_back(entry);
   }
@@ -314,9 +313,9 @@ int Locate(std::string_view path, Location& where) {
   where.directory = HostOf(*drive, components);
   if (last) {
     std::string dosName;
-    if (names::ReadComponent(parsed.parts.back(), dosName) != names::Kind::kName)
-      return kPathNotFound;
-    std::string entry = EntryOf(*drive, where.directory, parsed.parts.back(), dosName);
+    const names::Kind kind = names::ReadComponent(parsed.parts.back(), dosName);
+    std::string entry = EntryOf(*drive, where.directory, parsed.parts.back(), kind, dosName);
+    if (entry.empty() && kind != names::Kind::kName) return kPathNotFound;
     where.name = entry.empty() ? names::CreationName(dosName) : entry;
   }
   where.exists = stat(where.Path().c_str(), &where.info) == 0;
@@ -407,14 +406,13 @@ int FindFirst(std::string_view pattern, std::uint8_t attributes, SearchRec& rec)
   if (Walk(*drive, parsed, parsed.parts.size() - 1, components)) return kPathNotFound;
   const std::string directory = HostOf(*drive, components);
   std::string wanted;
-  if (names::ReadComponent(parsed.parts.back(), wanted, true) != names::Kind::kName)
-    return kPathNotFound;
-  const bool wild = wanted.find_first_of("*?") != std::string::npos;
-  // A plain name on the host drive may be a host name, as everywhere else.
+  const names::Kind kind = names::ReadComponent(parsed.parts.back(), wanted, true);
+  const bool wild = kind == names::Kind::kName && wanted.find_first_of("*?") != std::string::npos;
+  // A plain name is found as every other service finds it.
   std::string hostEntry;
   if (!wild) {
-    hostEntry = EntryOf(*drive, directory, parsed.parts.back(), wanted);
-    if (hostEntry.empty()) return kFileNotFound;
+    hostEntry = EntryOf(*drive, directory, parsed.parts.back(), kind, wanted);
+    if (hostEntry.empty()) return kind == names::Kind::kName ? kFileNotFound : kPathNotFound;
   }
 
   std::vector<names::Entry> entries;

@@ -229,6 +229,23 @@ TEST_F(DosNames, EveryServiceThroughAnAliasActsOnTheLongNamedFile) {
   EXPECT_EQ(dos::CurrentDirectory(), "C:\\QUIZ\\FRENCH~1");
 }
 
+// On the host drive a component that is exactly an entry's host name names
+// it, whatever DOS would make of it; other names are read the DOS way.
+TEST_F(DosNames, OnTheHostDriveHostNamesMeanThemselves) {
+  const std::string dir = SandboxRoot() + "/.my quizzes+more";
+  MakeHostDirectory(dir);
+  WriteHostFile(dir + "/LongerFrenchQuiz.vlx", "long");
+  EXPECT_EQ(ReadAll(dir + "/LongerFrenchQuiz.vlx"), "long");
+  EXPECT_EQ(ReadAll(dir + "/LONGER~1.VLX"), "long");
+  EXPECT_EQ(Listed(dir + "/*.VLX"), (std::vector<std::string>{"LONGER~1.VLX"}));
+  EXPECT_EQ(WriteAll(dir + "/newquizfile.vlx", "new"), dos::kOk);
+  EXPECT_EQ(dos::ChangeDirectory(dir), dos::kOk);
+  EXPECT_EQ(dos::CurrentDirectory(), dir);
+  EXPECT_EQ(HostNames(dir), (std::set<std::string>{"LongerFrenchQuiz.vlx", "NEWQUIZF.VLX"}));
+  EXPECT_EQ(HostOf(dir + "/.VLX"), "error 3");
+  EXPECT_EQ(HostOf(SandboxRoot() + "/../.."), "/");
+}
+
 // ------------------------------------------------------ staying on a drive --
 TEST_F(DosNames, NoPathLeavesItsDrive) {
   ASSERT_EQ(dos::ChangeDirectory("C:\\QUIZ"), dos::kOk);
