@@ -31,8 +31,8 @@ void DropTrailingBlanks(std::string_view& s) {
 }
 
 // A byte that may stand in a stored 8.3 name: no dot, nothing DOS refuses.
-// A blank may, as DOS stores one, only never at the end of a base name or
-// an extension (that is where DOS pads them).
+// A blank may, only never at the start of a name nor at the end of a base
+// name or an extension (where DOS skips and pads them).
 bool IsNameByte(unsigned char c) { return c != '.' && !IsInvalidByte(c); }
 
 bool AllNameBytes(std::string_view s, bool wildcards) {
@@ -51,7 +51,8 @@ bool IsShortName(std::string_view name) {
   std::string_view base = name.substr(0, dot);
   std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
   if (base.empty() || base.size() > 8 || !AllNameBytes(base, false)) return false;
-  if (base.back() == ' ' || (!ext.empty() && ext.back() == ' ')) return false;
+  if (base.front() == ' ' || base.back() == ' ' || (!ext.empty() && ext.back() == ' '))
+    return false;
   if (dot != std::string_view::npos && (ext.empty() || ext.size() > 3)) return false;
   return AllNameBytes(ext, false);
 }
@@ -116,6 +117,7 @@ bool IsInvalidByte(unsigned char c) {
 Kind ReadComponent(std::string_view component, std::string& dosName, bool wildcards) {
   dosName.clear();
   std::string_view name = component;
+  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
   DropTrailingBlanks(name);
   if (name == ".") return Kind::kCurrent;
   if (name == "..") return Kind::kParent;

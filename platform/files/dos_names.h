@@ -13,8 +13,8 @@ namespace dos::names {
 // What one component of a path given by the program stands for.
 enum class Kind { kName, kCurrent, kParent, kInvalid };
 
-// Reads a component as DOS reads it: blanks at the end of the base name and
-// of the extension dropped, then "." and ".." recognised; otherwise the
+// Reads a component as DOS reads it: blanks at its start and at the end of
+// the base name and of the extension dropped, then "." and ".." recognised; otherwise the
 // base is cut to 8 characters and the extension to 3, and both are put in
 // upper case (`dosName`), blanks the cut leaves at the end dropped too.
 // Invalid: an empty base, a second dot, a byte below 32, or one of

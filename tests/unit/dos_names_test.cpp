@@ -82,6 +82,7 @@ TEST_F(DosNames, NamesAreCutToEightAndThreeAndInvalidOnesNameNothing) {
       {"C:\\QUIZ\\abcdefghijkl", q + "/ABCDEFGH"},
       {"C:\\QUIZ\\notes.text", q + "/NOTES.TEX"},
       {"C:\\QUIZ\\AB      .VLX", q + "/AB.VLX"},       // the browser's padded name
+      {"C:\\QUIZ\\  AB.VLX", q + "/AB.VLX"},
       {"C:\\QUIZ\\two words.VLX", q + "/TWO WORD.VLX"},
       {"C:\\QUIZ\\abcdefg hij.VLX", q + "/ABCDEFG.VLX"},  // the cut leaves a blank at the end
       {"C:\\QUIZ\\ab.", q + "/AB"},
@@ -131,6 +132,7 @@ TEST_F(DosNames, HostNamesThatAreNoDosNamesAreSeenThroughAliases) {
       {{"a+b=c[1].vlx"}, "A_B_C_~1.VLX"},                  // bytes DOS refuses become _
       {{std::string("ctl\x01" "byte.vlx")}, "CTL_BY~1.VLX"},
       {{"trailing .vlx"}, "TRAILI~1.VLX"},
+      {{"   lead.vlx", "x.vlx "}, "LEAD~1.VLX X~1.VLX"},
       {{"..double"}, "~1.DOU"},                              // hidden
       {{"LongerFrenchQuiz.vlx", "LongerGermanQuiz.vlx", "LongerItalianQuiz.vlx"},
        "LONGER~1.VLX LONGER~2.VLX LONGER~3.VLX"},
