@@ -1,6 +1,7 @@
 #include "platform/headless.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "platform/console.h"
 #include "platform/cp437.h"
@@ -18,7 +19,11 @@ void Headless::Install() {
 }
 
 void Headless::Type(std::string_view codes) {
-  if (!codes.empty()) bursts_.emplace_back(codes);
+  if (!codes.empty()) bursts_.push_back(Burst{std::string(codes), nullptr});
+}
+
+void Headless::Do(std::function<void()> action) {
+  bursts_.push_back(Burst{std::string(), std::move(action)});
 }
 
 void Headless::TypeAhead(std::string_view codes) {
@@ -27,7 +32,7 @@ void Headless::TypeAhead(std::string_view codes) {
 
 std::size_t Headless::PendingKeys() const {
   std::size_t n = buffer_.size();
-  for (const auto& b : bursts_) n += b.size();
+  for (const auto& b : bursts_) n += b.codes.size();
   return n;
 }
 
@@ -39,10 +44,14 @@ void Headless::Present(ScreenBuffer& screen) {
 }
 
 int Headless::ReadKey() {
-  if (buffer_.empty()) {
+  while (buffer_.empty()) {
     if (bursts_.empty()) throw KeysExhausted{};
-    TypeAhead(bursts_.front());
+    Burst next = std::move(bursts_.front());
     bursts_.pop_front();
+    if (next.action)
+      next.action();
+    else
+      TypeAhead(next.codes);
   }
   const int k = buffer_.front();
   buffer_.pop_front();

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,10 @@ class Headless : public Display, public KeySource, public Speaker, public Clock 
   // empty, as a person types in answer to what the screen shows.
   // Ext(scan) gives the two codes of an extended key.
   void Type(std::string_view codes);
+  // Runs `action` when the program next waits for a key with the buffer
+  // empty, in its place among the bursts: something that happens to the
+  // machine between two screens, such as a disk filling up.
+  void Do(std::function<void()> action);
   // Puts key codes straight into the keyboard buffer: keys typed ahead.
   void TypeAhead(std::string_view codes);
   static std::string Ext(int scanCode);
@@ -51,7 +56,11 @@ class Headless : public Display, public KeySource, public Speaker, public Clock 
 
  private:
   std::deque<std::uint8_t> buffer_;
-  std::deque<std::string> bursts_;
+  struct Burst {
+    std::string codes;
+    std::function<void()> action;  // when set, run instead of typing
+  };
+  std::deque<Burst> bursts_;
 };
 
 // ----------------------------------------------------------- screen dumps --
