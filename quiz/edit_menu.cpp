@@ -38,7 +38,7 @@ int InsertTypedPair(AddedPairs& added) {
   char bytes[2 + 255 + 2 + 255 + 2];
   std::size_t length = 0;
   auto put = [&](std::string_view text) {
-    std::memcpy(bytes + length, text.data(), text.size());
+    if (!text.empty()) std::memcpy(bytes + length, text.data(), text.size());
     length += text.size();
   };
   if (added.pairs == 0 && added.before.lineOpen) put("\r\n");
