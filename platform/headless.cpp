@@ -19,11 +19,7 @@ void Headless::Install() {
 }
 
 void Headless::Type(std::string_view codes) {
-  if (!codes.empty()) bursts_.push_back(Burst{std::string(codes), nullptr});
-}
-
-void Headless::Do(std::function<void()> action) {
-  bursts_.push_back(Burst{std::string(), std::move(action)});
+  if (!codes.empty()) bursts_.emplace_back(codes);
 }
 
 void Headless::TypeAhead(std::string_view codes) {
@@ -32,7 +28,7 @@ void Headless::TypeAhead(std::string_view codes) {
 
 std::size_t Headless::PendingKeys() const {
   std::size_t n = buffer_.size();
-  for (const auto& b : bursts_) n += b.codes.size();
+  for (const auto& b : bursts_) n += b.size();
   return n;
 }
 
@@ -43,15 +39,21 @@ void Headless::Present(ScreenBuffer& screen) {
   screen.ClearDirty();
 }
 
+void Headless::Do(std::function<void()> action) {
+  actions_.emplace_back(burstsTaken_ + bursts_.size(), std::move(action));
+}
+
 int Headless::ReadKey() {
-  while (buffer_.empty()) {
+  while (buffer_.empty() && !actions_.empty() && actions_.front().first == burstsTaken_) {
+    auto action = std::move(actions_.front().second);
+    actions_.pop_front();
+    action();
+  }
+  if (buffer_.empty()) {
     if (bursts_.empty()) throw KeysExhausted{};
-    Burst next = std::move(bursts_.front());
+    TypeAhead(bursts_.front());
     bursts_.pop_front();
-    if (next.action)
-      next.action();
-    else
-      TypeAhead(next.codes);
+    ++burstsTaken_;
   }
   const int k = buffer_.front();
   buffer_.pop_front();

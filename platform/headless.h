@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/backends.h"
@@ -27,14 +28,14 @@ class Headless : public Display, public KeySource, public Speaker, public Clock 
   // empty, as a person types in answer to what the screen shows.
   // Ext(scan) gives the two codes of an extended key.
   void Type(std::string_view codes);
-  // Runs `action` when the program next waits for a key with the buffer
-  // empty, in its place among the bursts: something that happens to the
-  // machine between two screens, such as a disk filling up.
-  void Do(std::function<void()> action);
   // Puts key codes straight into the keyboard buffer: keys typed ahead.
   void TypeAhead(std::string_view codes);
   static std::string Ext(int scanCode);
   std::size_t PendingKeys() const;
+  // Runs `action` when the program next waits for a key with the buffer
+  // empty, in its place among the bursts queued so far: something that
+  // happens to the machine between two screens, such as a disk filling up.
+  void Do(std::function<void()> action);
 
   void Present(ScreenBuffer& screen) override;
   int ReadKey() override;
@@ -55,12 +56,11 @@ class Headless : public Display, public KeySource, public Speaker, public Clock 
   int presents = 0;
 
  private:
+  // Each action with the number of bursts taken before it is due.
+  std::deque<std::pair<std::size_t, std::function<void()>>> actions_;
+  std::size_t burstsTaken_ = 0;
   std::deque<std::uint8_t> buffer_;
-  struct Burst {
-    std::string codes;
-    std::function<void()> action;  // when set, run instead of typing
-  };
-  std::deque<Burst> bursts_;
+  std::deque<std::string> bursts_;
 };
 
 // ----------------------------------------------------------- screen dumps --
