@@ -9,11 +9,100 @@
 #include <map>
 #include <set>
 
+#include "platform/cp437.h"
+
 namespace dos::names {
 namespace {
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+// DOS names are code page 437 bytes, upper case as DOS makes them: a-z, and
+// an accented small letter whose capital the code page has (e acute is E
+// acute, e grave stays).
+char Upper(char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
+  const auto b = static_cast<unsigned char>(c);
+  if (b < 0x80) return c;
+  const char32_t u = cp437::ToUnicode(b);
+  if (u >= 0xE0 && u <= 0xFE && u != 0xF7) {
+    const int capital = cp437::FromUnicode(u - 0x20);
+    if (capital >= 0x80) return static_cast<char>(capital);
+  }
+  return c;
+}
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+bool IsAscii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// One UTF-8 character at s[i]: its length, or 0 when the bytes there are no
+// valid UTF-8 (overlong forms and surrogates included).
+std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& ch) {
+  const auto lead = static_cast<unsigned char>(s[i]);
+  std::size_t length;
+  char32_t least;
+  if (lead < 0x80) {
+    ch = lead;
+    return 1;
+  } else if ((lead & 0xE0) == 0xC0) {
+    length = 2, ch = lead & 0x1F, least = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, ch = lead & 0x0F, least = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, ch = lead & 0x07, least = 0x10000;
+  } else {
+    return 0;
+  }
+  if (i + length > s.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(s[i + k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    ch = (ch << 6) | (next & 0x3F);
+  }
+  if (ch < least || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return 0;
+  return length;
+}
+
+// A host name (UTF-8) in code page 437. A character the code page lacks,
+// and a byte that is no UTF-8, become "_" and make the result `lossy`. A
+// letter followed by a combining accent (as some systems store names) is
+// the accented letter.
+std::string CodePageName(std::string_view host, bool& lossy) {
+  std::string out;
+  lossy = false;
+  for (std::size_t i = 0; i < host.size();) {
+    char32_t ch;
+    const std::size_t length = DecodeUtf8(host, i, ch);
+    if (length == 0) {
+      out += '_';
+      lossy = true;
+      ++i;
+      continue;
+    }
+    i += length;
+    if (ch < 0x80) {
+      out += static_cast<char>(ch);
+      continue;
+    }
+    if (cp437::IsCombiningMark(ch) && !out.empty() &&
+        static_cast<unsigned char>(out.back()) < 0x80) {
+      const int composed = cp437::Compose(static_cast<unsigned char>(out.back()), ch);
+      if (composed >= 0x80) {
+        out.back() = static_cast<char>(composed);
+        continue;
+      }
+    }
+    const int byte = cp437::FromUnicode(ch);
+    if (byte >= 0x80) {
+      out += static_cast<char>(byte);
+    } else {
+      out += '_';
+      lossy = true;
+    }
+  }
+  return out;
+}
 
 std::string UpperCase(std::string_view s) {
   std::string out(s);
@@ -63,11 +152,12 @@ bool IsExecutableFile(const std::string& path) {
 }
 
 // The name an entry asks to be seen under: its host name without the
-// leading dot of a hidden entry, in upper case, and X.EXE for a program.
-std::string WantedName(const std::string& directory, const std::string& hostName) {
+// leading dot of a hidden entry, in code page 437 and upper case, and X.EXE
+// for a program. `lossy` when the code page could not hold it.
+std::string WantedName(const std::string& directory, const std::string& hostName, bool& lossy) {
   std::string_view core = hostName;
   if (!core.empty() && core[0] == '.') core.remove_prefix(1);
-  std::string wanted = UpperCase(core);
+  std::string wanted = UpperCase(CodePageName(core, lossy));
   if (core.find('.') == std::string_view::npos && !core.empty() &&
       IsExecutableFile(Join(directory, hostName)))
     wanted += ".EXE";
@@ -75,9 +165,11 @@ std::string WantedName(const std::string& directory, const std::string& hostName
 }
 
 // An entry that is its own DOS name, which nothing else in the directory
-// can take from it: visible, already upper case and 8.3, and not a program.
+// can take from it: visible, ASCII, already upper case and 8.3, and not a
+// program.
 bool IsExactShortName(const std::string& directory, const std::string& hostName) {
-  if (!IsShortName(hostName) || UpperCase(hostName) != hostName) return false;
+  if (!IsAscii(hostName) || !IsShortName(hostName) || UpperCase(hostName) != hostName)
+    return false;
   if (hostName.find('.') != std::string::npos) return true;
   return !IsExecutableFile(Join(directory, hostName));
 }
@@ -162,9 +254,10 @@ bool ListDirectory(const std::string& directory, std::vector<Entry>& entries) {
   for (std::size_t i = 0; i < hostNames.size(); ++i) {
     const std::string& host = hostNames[i];
     Candidate& c = candidates[i];
-    c.wanted = WantedName(directory, host);
+    bool lossy = false;
+    c.wanted = WantedName(directory, host, lossy);
     c.rank = host[0] == '.' ? 2 : (c.wanted == host ? 0 : 1);
-    if (IsShortName(c.wanted)) claimants.push_back(i);
+    if (!lossy && IsShortName(c.wanted)) claimants.push_back(i);
   }
   // Entries that are already 8.3 names claim them first, by rank and then
   // in host name order (the sort is stable).
@@ -226,12 +319,16 @@ std::string DosNameOf(const std::string& directory, const std::string& hostName)
 
 std::string CreationName(const std::string& dosName) {
   const std::size_t dot = dosName.find('.');
+  std::string name = dosName;
   if (dot != std::string::npos && dot > 0 && dosName.substr(dot) == ".EXE") {
-    std::string program = dosName.substr(0, dot);
-    for (char& c : program) c = Lower(c);
-    return program;
+    name = dosName.substr(0, dot);
+    for (char& c : name) c = Lower(c);
   }
-  return dosName;
+  // The host keeps its names in UTF-8.
+  if (IsAscii(name)) return name;
+  std::string host;
+  for (char c : name) cp437::AppendUtf8(host, cp437::ToUnicode(static_cast<unsigned char>(c)));
+  return host;
 }
 
 }  // namespace dos::names

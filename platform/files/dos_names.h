@@ -32,17 +32,19 @@ struct Entry {
 };
 
 // Every entry of `directory` ("." and ".." left out) with its DOS name, in
-// host name order. DOS names are unique in the directory: an entry whose
-// name is already 8.3 (in any case; a leading dot, which marks a hidden
-// entry, aside; X.EXE for an executable `x`) keeps it, unless an entry
-// ranked before it holds it (the exact upper-case name first, then visible
-// entries, then hidden ones, each in host name order). Every other entry
-// gets an alias: upper case, blanks and all dots but the last dropped,
-// invalid bytes replaced by "_", the first 6 characters of the base, "~",
-// a number N and the first 3 characters of the extension. N counts from 1
-// among the entries giving the same alias, in host name order; from N = 10
-// the base keeps 5 characters. An alias never equals another DOS name of
-// the directory. False when the directory cannot be read.
+// host name order. Host names are read as UTF-8, DOS names are code page 437
+// bytes. DOS names are unique in the directory: an entry whose name is
+// already 8.3 (in any case; a leading dot, which marks a hidden entry,
+// aside; X.EXE for an executable `x`; every character in the code page)
+// keeps it, unless an entry ranked before it holds it (the exact upper-case
+// name first, then visible entries, then hidden ones, each in host name
+// order). Every other entry gets an alias: upper case, blanks and all dots
+// but the last dropped, invalid bytes and characters the code page lacks
+// replaced by "_", the first 6 characters of the base, "~", a number N and
+// the first 3 characters of the extension. N counts from 1 among the
+// entries giving the same alias, in host name order; from N = 10 the base
+// keeps 5 characters. An alias never equals another DOS name of the
+// directory. False when the directory cannot be read.
 bool ListDirectory(const std::string& directory, std::vector<Entry>& entries);
 
 // The host entry of `directory` seen under `dosName`, or "" when none.
@@ -53,7 +55,7 @@ std::string FindEntry(const std::string& directory, const std::string& dosName);
 std::string DosNameOf(const std::string& directory, const std::string& hostName);
 
 // The host name a new entry with this DOS name gets: the DOS name itself,
-// as DOS stores it, except that a program X.EXE becomes `x`.
+// as DOS stores it (in UTF-8), except that a program X.EXE becomes `x`.
 std::string CreationName(const std::string& dosName);
 
 }  // namespace dos::names

@@ -133,6 +133,12 @@ TEST_F(DosNames, HostNamesThatAreNoDosNamesAreSeenThroughAliases) {
       {{std::string("ctl\x01" "byte.vlx")}, "CTL_BY~1.VLX"},
       {{"trailing .vlx"}, "TRAILI~1.VLX"},
       {{"   lead.vlx", "x.vlx "}, "LEAD~1.VLX X~1.VLX"},
+      // Host names are UTF-8, DOS names code page 437 (0x80 is C cedilla,
+      // 0x90 E acute, 0x8A e grave, which has no capital there).
+      {{"Français.vlx"}, "FRAN\x80" "AIS.VLX"},
+      {{"e\u0301te\u0301.vlx"}, "\x90T\x90.VLX"},            // accents stored apart
+      {{"\u00e8re.vlx"}, "\x8aRE.VLX"},
+      {{"\u65e5\u672c.vlx", "\xff\xfe.vlx"}, "__~1.VLX __~2.VLX"},  // none in the code page
       {{"..double"}, "~1.DOU"},                              // hidden
       {{"LongerFrenchQuiz.vlx", "LongerGermanQuiz.vlx", "LongerItalianQuiz.vlx"},
        "LONGER~1.VLX LONGER~2.VLX LONGER~3.VLX"},
@@ -199,6 +205,16 @@ TEST_F(DosNames, AliasesAreUniqueAndLeadBackToTheirHostNames) {
     EXPECT_EQ(ReadAll("C:\\T\\" + name), host.substr(t.size() + 1)) << name;
   }
   EXPECT_EQ(reached, std::set<std::string>(many.begin(), many.end()));
+}
+
+// A name the program gives with code page 437 letters is stored in UTF-8
+// and found again under the same DOS name.
+TEST_F(DosNames, CodePageLettersAreStoredInUtf8) {
+  EXPECT_EQ(WriteAll("C:\\QUIZ\\fran\x87" "ais.vlx", "fr"), dos::kOk);  // 0x87 c cedilla
+  EXPECT_EQ(HostNames(q), (std::set<std::string>{"FRANÇAIS.VLX"}));
+  EXPECT_EQ(ReadAll("C:\\QUIZ\\FRAN\x80" "AIS.VLX"), "fr");
+  EXPECT_EQ(ReadAll("C:\\QUIZ\\fran\x87" "ais.VLX"), "fr");
+  EXPECT_EQ(Listed("C:\\QUIZ\\*.*"), (std::vector<std::string>{"FRAN\x80" "AIS.VLX"}));
 }
 
 // Reading, replacing, appending, copying over and changing attributes
