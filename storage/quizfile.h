@@ -109,3 +109,5 @@ int SpliceQuizFile(long at, long drop, std::string_view insert, long fileBytes);
 // Copies what is left to read in `from` to `to`, byte for byte: 0 or the
 // first failing write's code.
 int CopyRestOfFile(dos::TextFile& from, dos::TextFile& to);
+// The same to two files at once.
+int CopyRestOfFile(dos::TextFile& from, dos::TextFile& to, dos::TextFile& alsoTo);

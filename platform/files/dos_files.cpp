@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/files/dos_files.h"
 #include "platform/files/dos_host.h"
@@ -103,14 +104,16 @@ ssize_t ReadSome(int fd, unsigned char* bytes, std::size_t count) {
 
 // Flushes, syncs and renames the sibling over the target; on any failure
 // the sibling goes and the target stays as it was.
-int Commit(int fd, const std::string& sibling, const std::string& target, int error) {
-  if (!error && fsync(fd) != 0) error = kDiskWriteError;
+int Commit(int fd, const std::string& sibling, const std::string& target, int error,
+           bool durable = true) {
+  if (!error && durable && fsync(fd) != 0) error = kDiskWriteError;
   if (close(fd) != 0 && !error) error = kDiskWriteError;
   if (!error && rename(sibling.c_str(), target.c_str()) != 0) error = host::CodeOf(errno);
   if (error) {
     unlink(sibling.c_str());
     return error;
   }
+  if (!durable) return kOk;
   std::size_t slash = target.rfind('/');
   host::SyncDirectory(slash == 0 ? "/" : target.substr(0, slash));
   return kOk;
@@ -123,6 +126,7 @@ void Discard(TextFile& file) {
   file.mode = TextFile::kClosed;
   file.bufferLength = file.bufferPosition = 0;
   file.endOfFile = false;
+  file.scratch = false;
   file.writeError = 0;
   file.targetPath.clear();
   file.siblingPath.clear();
@@ -159,6 +163,7 @@ int StartWriting(TextFile& file, bool mustExist) {
   file.siblingPath = sibling;
   file.bufferLength = 0;
   file.writeError = 0;
+  file.scratch = false;
   return kOk;
 }
 
@@ -193,12 +198,18 @@ int OpenForReading(TextFile& file) {
   if (fd < 0) return errno == ENOENT ? kFileNotFound : kAccessDenied;
   file.fd = fd;
   file.mode = TextFile::kInput;
-  file.bufferLength = file.bufferPosition = 0;
+  file.bufferLength = file.bufferPosition = file.ctrlZAt = 0;
   file.endOfFile = false;
   return kOk;
 }
 
 int Create(TextFile& file) { return StartWriting(file, false); }
+
+int CreateScratch(TextFile& file) {
+  const int rc = StartWriting(file, false);
+  if (rc == kOk) file.scratch = true;
+  return rc;
+}
 
 int OpenForAppending(TextFile& file) {
   int rc = StartWriting(file, true);
@@ -237,33 +248,34 @@ int OpenForAppending(TextFile& file) {
   return kOk;
 }
 
-int PeekByte(TextFile& file) {
-  if (file.mode != TextFile::kInput) return -1;
-  if (file.bufferPosition >= file.bufferLength) {
-    if (file.endOfFile) return -1;
-    ssize_t n = ReadSome(file.fd, file.buffer, sizeof file.buffer);
-    if (n <= 0) {
-      file.endOfFile = true;
-      return -1;
-    }
-    file.bufferLength = static_cast<std::size_t>(n);
-    file.bufferPosition = 0;
+bool Fill(TextFile& file) {
+  if (file.mode != TextFile::kInput || file.endOfFile) return false;
+  ssize_t n = ReadSome(file.fd, file.buffer, sizeof file.buffer);
+  if (n <= 0) {
+    file.endOfFile = true;
+    file.bufferLength = file.bufferPosition = file.ctrlZAt = 0;
+    return false;
   }
-  return file.buffer[file.bufferPosition];
-}
-
-int ReadByte(TextFile& file) {
-  int b = PeekByte(file);
-  if (b >= 0) ++file.bufferPosition;
-  return b;
+  file.bufferLength = static_cast<std::size_t>(n);
+  file.bufferPosition = 0;
+  const void* z = std::memchr(file.buffer, 26, file.bufferLength);
+  file.ctrlZAt = z ? static_cast<std::size_t>(static_cast<const unsigned char*>(z) - file.buffer)
+                   : file.bufferLength;
+  return true;
 }
 
 int Write(TextFile& file, std::string_view bytes) {
   if (file.mode != TextFile::kOutput) return kFileNotOpenForOutput;
-  for (char c : bytes) {
-    if (file.writeError) break;
+  const char* from = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0 && !file.writeError) {
     if (file.bufferLength == sizeof file.buffer) Flush(file);
-    file.buffer[file.bufferLength++] = static_cast<unsigned char>(c);
+    std::size_t room = sizeof file.buffer - file.bufferLength;
+    std::size_t n = left < room ? left : room;
+    std::memcpy(file.buffer + file.bufferLength, from, n);
+    file.bufferLength += n;
+    from += n;
+    left -= n;
   }
   return file.writeError;
 }
@@ -275,11 +287,61 @@ int Close(TextFile& file) {
     case TextFile::kOutput: break;
   }
   int error = Flush(file);
-  int rc = Commit(file.fd, file.siblingPath, file.targetPath, error);
+  int rc = Commit(file.fd, file.siblingPath, file.targetPath, error, !file.scratch);
   file.fd = -1;
   file.mode = TextFile::kClosed;  // the sibling is gone either way
   Discard(file);
   return rc;
+}
+
+// ----------------------------------------------------- appending in place --
+namespace {
+void StampFrom(const struct stat& st, FileStamp& stamp) {
+  stamp.device = static_cast<std::uint64_t>(st.st_dev);
+  stamp.inode = static_cast<std::uint64_t>(st.st_ino);
+  stamp.size = static_cast<std::uint64_t>(st.st_size);
+  stamp.modifiedNanoseconds =
+      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+}  // namespace
+
+int StampOf(std::string_view path, FileStamp& stamp) {
+  stamp = FileStamp{};
+  host::Location where;
+  if (host::Locate(path, where) != kOk) return kPathNotFound;
+  if (where.name.empty() || !where.exists) return kFileNotFound;
+  StampFrom(where.info, stamp);
+  return kOk;
+}
+
+int AppendInPlace(std::string_view path, std::string_view bytes, FileStamp& after) {
+  IgnoreFileSizeSignal();
+  host::Location where;
+  if (host::Locate(path, where) != kOk) return kPathNotFound;
+  if (where.name.empty() || where.IsDirectory()) return kAccessDenied;
+  if (!where.exists) return kFileNotFound;
+  if (!where.IsRegular() || (where.info.st_mode & 0222) == 0) return kAccessDenied;
+  int fd = open(where.Path().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0) return host::CodeOf(errno);
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    close(fd);
+    return kAccessDenied;
+  }
+  const off_t oldSize = st.st_size;
+  ssize_t n;
+  do n = ::write(fd, bytes.data(), bytes.size());
+  while (n < 0 && errno == EINTR);
+  int error = kOk;
+  if (n != static_cast<ssize_t>(bytes.size()) || fdatasync(fd) != 0) error = kDiskWriteError;
+  if (error) {
+    // A part of the bytes is no whole pair: the file goes back to its length.
+    if (ftruncate(fd, oldSize) == 0) fdatasync(fd);
+  } else if (fstat(fd, &st) == 0) {
+    StampFrom(st, after);
+  }
+  if (close(fd) != 0 && !error) error = kDiskWriteError;
+  return error;
 }
 
 // ---------------------------------------------------------------- copying --

@@ -58,6 +58,7 @@ enum : int {
   kPathNotFound = 3,
   kAccessDenied = 5,
   kInvalidDrive = 15,
+  kSharingViolation = 32,  // "in use": another program holds the file's lock
   kNoMoreFiles = 18,
   kDiskReadError = 100,
   kDiskWriteError = 101,
@@ -150,14 +151,21 @@ struct TextFile {
 
   std::string name;  // the DOS path it is bound to
 
-  // What the layer keeps while the file is open.
+  // What the layer keeps while the file is open. Input: the bytes of
+  // buffer[bufferPosition, bufferLength) are the next to read, and
+  // `ctrlZAt` is the place of the first Ctrl-Z (26) among them, or
+  // bufferLength when there is none, so a reader finds the end of the
+  // readable text without looking at each byte twice.
   enum Mode { kClosed, kInput, kOutput };
   Mode mode = kClosed;
   int fd = -1;
-  unsigned char buffer[4096] = {};
+  static constexpr std::size_t kBufferSize = 65536;
+  unsigned char buffer[kBufferSize] = {};
   std::size_t bufferLength = 0;  // input: bytes in buffer; output: bytes pending
   std::size_t bufferPosition = 0;
+  std::size_t ctrlZAt = 0;
   bool endOfFile = false;
+  bool scratch = false;    // output: Close does not wait for the disk
   int writeError = 0;
   std::string targetPath;  // output: the host file that Close replaces
   std::string siblingPath; // output: the sibling being written
@@ -177,11 +185,25 @@ int Create(TextFile& file);
 // text is dropped); the result replaces the file when it is closed: 0, 2,
 // 3, 5, 101.
 int OpenForAppending(TextFile& file);
+// Create for a scratch file: the same atomic replace when it is closed, but
+// Close does not wait for the disk to hold it (no sync). A power cut may
+// leave the old file in its place; a kill still leaves old or new, whole.
+int CreateScratch(TextFile& file);
 
 // The next byte, or -1 at the end of the file (and on a file not open for
-// reading, and after a read error).
-int ReadByte(TextFile& file);
-int PeekByte(TextFile& file);
+// reading, and after a read error). Fill reads the next buffer: true when
+// there are bytes to read.
+bool Fill(TextFile& file);
+inline int PeekByte(TextFile& file) {
+  if (file.mode != TextFile::kInput) return -1;
+  if (file.bufferPosition >= file.bufferLength && !Fill(file)) return -1;
+  return file.buffer[file.bufferPosition];
+}
+inline int ReadByte(TextFile& file) {
+  if (file.mode != TextFile::kInput) return -1;
+  if (file.bufferPosition >= file.bufferLength && !Fill(file)) return -1;
+  return file.buffer[file.bufferPosition++];
+}
 
 // 0, 105 (not open for writing), 101 (the disk refused; the file will not
 // replace the old one).
@@ -191,6 +213,53 @@ int Write(TextFile& file, std::string_view bytes);
 // thrown away and the old file kept (101, 5). Closing a file that is not
 // open does nothing and gives 0.
 int Close(TextFile& file);
+
+// ----------------------------------------------------------------- locks --
+// An advisory lock on one file, for a read-modify-write that several
+// programs may do at once (a quiz directory on a network drive). The lock
+// is an fcntl record lock (an open file description lock) on a lock file
+// beside the file, ".~NAME.lock", named from its host name without the dot
+// of a hidden entry, upper case, so VELTRIX.OPT and .VELTRIX.OPT share one.
+// The directory search never lists it, and it goes when the lock is
+// released. Record locks are kept by the file server of a network file
+// system, and a lock goes with its program when that ends in any way.
+struct FileLock {
+  FileLock() = default;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock();
+  int fd = -1;
+  std::string path;  // the lock file's host path
+};
+
+// Takes the lock of the file a DOS path names (an existing file or one to be
+// made), waiting while another program holds it, at most the lock wait
+// (2 seconds unless set). 0; 32 when the wait ran out ("in use"); 3 or 15
+// when the path cannot be found; 5 or 101 when the lock file cannot be made
+// (a directory that cannot be written to cannot be written to either). A
+// lock held in `lock` is released first.
+int LockFile(std::string_view path, FileLock& lock);
+void Unlock(FileLock& lock);
+// The longest LockFile waits, in milliseconds. For tests.
+void SetLockWait(int milliseconds);
+
+// ----------------------------------------------------- appending in place --
+// What identifies one state of a file: a file that another program replaced
+// or wrote to since has another stamp.
+struct FileStamp {
+  std::uint64_t device = 0, inode = 0, size = 0;
+  std::int64_t modifiedNanoseconds = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// 0, 2 (no such file), 3.
+int StampOf(std::string_view path, FileStamp& stamp);
+
+// Puts `bytes` at the end of an existing file in place, with one write, and
+// syncs them to the disk; for a few hundred bytes at most, so that a kill
+// leaves the file as it was or with all of them. `after` is the file's
+// stamp once they are in. 0, 2, 3, 5, 101 (the disk refused: the file is
+// cut back to its old length).
+int AppendInPlace(std::string_view path, std::string_view bytes, FileStamp& after);
 
 // --------------------------------------------------------------- copying --
 // Copies the file `from` to `to`; when `to` is a directory, into it under

@@ -1,0 +1,280 @@
+// Adding and deleting pairs of the loaded quiz file, each change made under
+// the file's lock from the file as it stands.
+#include "storage/quiz_edit.h"
+
+#include <cstring>
+#include <string>
+
+#include "storage/records.h"
+
+namespace {
+constexpr std::int16_t kMostQuestions = 32767;
+
+const std::string& QuizPath() { return QuizFileCursor.quizFile.name; }
+
+// Every line is written to two files at once: the temporary file, a scratch
+// copy, and the quiz file, which replaces the old one when it is closed.
+struct TwoFiles {
+  dos::TextFile temporary;
+  dos::TextFile quiz;
+  int failure = dos::kOk;
+
+  int Open(const std::string& quizPath) {
+    dos::Assign(temporary, QuizDirectoryFile("tempfile.tmp"));
+    dos::Assign(quiz, quizPath);
+    Note(dos::CreateScratch(temporary));
+    if (failure == dos::kOk) Note(dos::Create(quiz));
+    return failure;
+  }
+  void Note(int result) {
+    if (failure == dos::kOk) failure = result;
+  }
+  void Line(std::string_view text) {
+    if (failure != dos::kOk) return;
+    Note(WriteTextLine(temporary, text));
+    Note(WriteTextLine(quiz, text));
+  }
+  void Number(long value) {
+    if (failure != dos::kOk) return;
+    Note(WriteNumberLine(temporary, value));
+    Note(WriteNumberLine(quiz, value));
+  }
+  void Rest(dos::TextFile& from) {
+    if (failure == dos::kOk) Note(CopyRestOfFile(from, temporary, quiz));
+  }
+  // The temporary file first; the quiz file last, as the copy of it would.
+  // A failed file is thrown away, never put in place.
+  int Close() {
+    if (failure == dos::kOk) Note(dos::Close(temporary));
+    if (failure == dos::kOk) Note(dos::Close(quiz));
+    dos::Assign(temporary, "");
+    dos::Assign(quiz, "");
+    return failure;
+  }
+};
+
+// A forward cursor over the lines of the quiz file; `next` is the number
+// of the line it reads next.
+struct LineCursor {
+  dos::TextFile file;
+  long next = 1;
+
+  int Open(const std::string& path) {
+    dos::Assign(file, path);
+    next = 1;
+    return dos::OpenForReading(file);
+  }
+  void To(long line) {
+    for (; next < line; ++next) SkipLine(file);
+  }
+  void ToEndOfText() {
+    while (!AtEndOfText(file)) {
+      SkipLine(file);
+      ++next;
+    }
+  }
+};
+
+// Lines first..last; the lines past `linesThere` are written empty and not
+// read.
+void CopyLines(LineCursor& from, long first, long last, long linesThere, TwoFiles& out) {
+  for (long line = first; line <= last && out.failure == dos::kOk; ++line) {
+    Text255 text;
+    if (line <= linesThere) {
+      from.To(line);
+      ReadTextLine(from.file, text);
+      ++from.next;
+    }
+    out.Line(text);
+  }
+}
+
+// The lock on the quiz file and then the one on the temporary file, always
+// in that order, so two programs never wait for each other.
+int LockQuizAndTemporary(dos::FileLock& quiz, dos::FileLock& temporary) {
+  int rc = dos::LockFile(QuizPath(), quiz);
+  if (rc == dos::kOk) rc = dos::LockFile(QuizDirectoryFile("tempfile.tmp"), temporary);
+  return rc;
+}
+}  // namespace
+
+int ReadQuizCount(std::string_view path, std::int16_t& count) {
+  dos::TextFile file;
+  dos::Assign(file, path);
+  count = 0;
+  const int rc = dos::OpenForReading(file);
+  if (rc != dos::kOk) return rc;
+  SkipLine(file);
+  count = ReadNumber16(file);
+  dos::Close(file);
+  return dos::kOk;
+}
+
+// ------------------------------------------------------------ adding --
+int AddQuizPair(AddedPairs& added, std::string_view question, std::string_view answer) {
+  CloseQuizFile();
+  dos::FileLock lock;
+  if (int rc = dos::LockFile(QuizPath(), lock)) return rc;
+
+  dos::FileStamp now;
+  if (int rc = dos::StampOf(QuizPath(), now)) return rc;
+  QuizFileShape shape;
+  if (added.pairs == 0 || added.shared || !(now == added.stamp)) {
+    if (int rc = MeasureQuizFile(shape)) return rc;
+    if (added.pairs == 0) {
+      added.before = shape;
+      if (int rc = ReadQuizCount(QuizPath(), added.beforeCount)) return rc;
+    } else {
+      added.shared = true;
+    }
+  } else {
+    // The file as this program left it: the text ends after its last pair.
+    shape.textBytes = added.before.textBytes + added.insertedBytes;
+    shape.fileBytes = added.FileBytesNow();
+  }
+
+  std::string bytes;
+  bytes.reserve(question.size() + answer.size() + 6);
+  if (shape.lineOpen) bytes += "\r\n";
+  bytes.append(question).append("\r\n").append(answer).append("\r\n");
+
+  int failure;
+  if (shape.textBytes == shape.fileBytes) {
+    failure = dos::AppendInPlace(QuizPath(), bytes, added.stamp);
+  } else {
+    failure = SpliceQuizFile(shape.textBytes, 0, bytes, shape.fileBytes);
+    if (failure == dos::kOk) dos::StampOf(QuizPath(), added.stamp);
+  }
+  if (failure != dos::kOk) return failure;
+  ++added.pairs;
+  if (!added.shared) added.insertedBytes += static_cast<long>(bytes.size());
+  return dos::kOk;
+}
+
+int RewriteQuizCount(AddedPairs& added, std::int16_t& newCount) {
+  CloseQuizFile();
+  dos::FileLock quizLock, temporaryLock;
+  if (int rc = LockQuizAndTemporary(quizLock, temporaryLock)) return rc;
+
+  dos::FileStamp now;
+  if (int rc = dos::StampOf(QuizPath(), now)) return rc;
+  if (!(now == added.stamp)) added.shared = true;
+
+  QuizFileShape shape = added.before;
+  std::int16_t found = added.beforeCount;
+  if (added.shared) {
+    if (int rc = MeasureQuizFile(shape)) return rc;
+    if (int rc = ReadQuizCount(QuizPath(), found)) return rc;
+  }
+  // A count line below zero counts no pair.
+  const long oldCount = found < 0 ? 0 : found;
+  const long total = oldCount + added.pairs;
+  newCount = static_cast<std::int16_t>(total > kMostQuestions ? kMostQuestions : total);
+
+  const long linesBefore = shape.lines;
+  const long counted = 2 + 2 * oldCount;
+  // Alone, the added pairs are the last lines of the text; shared, they
+  // stay where they are, among the lines already there.
+  const long addedLines = added.shared ? 0 : 2L * added.pairs;
+  const long padTo = added.shared ? 2 + 2L * newCount : counted;
+
+  TwoFiles out;
+  LineCursor first, second;
+  if (int rc = first.Open(QuizPath())) return rc;
+  if (out.Open(QuizPath()) != dos::kOk) return out.Close();
+
+  QuizSession.description.Clear();
+  if (linesBefore >= 1) {
+    ReadTextLine(first.file, QuizSession.description);
+    ++first.next;
+  }
+  out.Line(QuizSession.description);
+  out.Number(newCount);
+  if (added.shared) {
+    CopyLines(first, 3, padTo > linesBefore ? padTo : linesBefore, linesBefore, out);
+    first.ToEndOfText();
+    out.Rest(first.file);
+  } else if (counted >= linesBefore) {
+    // The usual case: the added pairs follow the counted ones at once.
+    CopyLines(first, 3, counted, linesBefore, out);
+    CopyLines(first, linesBefore + 1, linesBefore + addedLines, linesBefore + addedLines, out);
+    first.ToEndOfText();
+    out.Rest(first.file);
+  } else {
+    // Lines beyond the old count stood before the added pairs: those are
+    // read with a second cursor, and the lines between go after them.
+    out.Note(second.Open(QuizPath()));
+    CopyLines(first, 3, counted, linesBefore, out);
+    CopyLines(second, linesBefore + 1, linesBefore + addedLines, linesBefore + addedLines, out);
+    CopyLines(first, counted + 1, linesBefore, linesBefore, out);
+    second.ToEndOfText();
+    out.Rest(second.file);
+  }
+  dos::Close(first.file);
+  dos::Close(second.file);
+  const int rc = out.Close();
+  QuizFileCursor.quizFileClosed = 1;
+  if (rc == dos::kOk) dos::StampOf(QuizPath(), added.stamp);
+  return rc;
+}
+
+int TakeBackAddedPairs(AddedPairs& added) {
+  if (added.shared) return kQuizChanged;
+  CloseQuizFile();
+  dos::FileLock lock;
+  if (int rc = dos::LockFile(QuizPath(), lock)) return rc;
+  dos::FileStamp now;
+  if (dos::StampOf(QuizPath(), now) != dos::kOk || !(now == added.stamp)) return kQuizChanged;
+  return SpliceQuizFile(added.before.textBytes, added.insertedBytes, "", added.FileBytesNow());
+}
+
+// ---------------------------------------------------------- deleting --
+int DeleteQuizPair(std::int16_t c, std::string_view shownQuestion, std::string_view shownAnswer,
+                   std::int16_t& newCount) {
+  CloseQuizFile();
+  dos::FileLock quizLock, temporaryLock;
+  if (int rc = LockQuizAndTemporary(quizLock, temporaryLock)) return rc;
+  std::int16_t found = 0;
+  if (int rc = ReadQuizCount(QuizPath(), found)) return rc;
+  if (c < 1 || c > found) return kQuizChanged;
+  newCount = static_cast<std::int16_t>(found - 1);
+
+  dos::TextFile old;
+  dos::Assign(old, QuizPath());
+  if (int rc = dos::OpenForReading(old)) return rc;
+  TwoFiles out;
+  if (out.Open(QuizPath()) != dos::kOk) return out.Close();
+
+  Text255 question, answer;
+  ReadTextLine(old, QuizSession.description);
+  SkipLine(old);
+  out.Line(QuizSession.description);
+  out.Number(newCount);
+  for (int i = 1; i <= c - 1 && out.failure == dos::kOk; ++i) {
+    ReadTextLine(old, question);
+    ReadTextLine(old, answer);
+    out.Line(question);
+    out.Line(answer);
+  }
+  ReadTextLine(old, question);
+  ReadTextLine(old, answer);
+  if (out.failure == dos::kOk && (question.view() != shownQuestion || answer.view() != shownAnswer))
+    out.Note(kQuizChanged);
+  // The pairs after it (empty ones for those the file lacks), the lines the
+  // count did not cover, then what follows the readable text: nothing of
+  // the file but the deleted pair goes.
+  for (int i = c; i <= newCount && out.failure == dos::kOk; ++i) {
+    ReadTextLine(old, question);
+    ReadTextLine(old, answer);
+    out.Line(question);
+    out.Line(answer);
+  }
+  while (out.failure == dos::kOk && !AtEndOfText(old)) {
+    Text255 line;
+    ReadTextLine(old, line);
+    out.Line(line);
+  }
+  out.Rest(old);
+  dos::Close(old);
+  return out.Close();
+}
