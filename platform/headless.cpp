@@ -4,6 +4,7 @@
 
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/key_decoder.h"
 
 namespace platform {
 
@@ -19,6 +20,15 @@ void Headless::Install() {
 
 void Headless::Type(std::string_view codes) {
   if (!codes.empty()) bursts_.emplace_back(codes);
+}
+
+void Headless::TypeTerminalBytes(std::string_view bytes) {
+  KeyDecoder decoder;
+  decoder.Feed(bytes, 0);
+  decoder.Poll(KeyDecoder::kEscWaitMs);
+  std::string codes;
+  while (decoder.HasKey()) codes += static_cast<char>(decoder.TakeKey());
+  Type(codes);
 }
 
 void Headless::TypeAhead(std::string_view codes) {
@@ -40,7 +50,10 @@ void Headless::Present(ScreenBuffer& screen) {
 
 int Headless::ReadKey() {
   if (buffer_.empty()) {
-    if (bursts_.empty()) throw KeysExhausted{};
+    if (bursts_.empty()) {
+      if (endSignal_ != 0) EndOnSignal(endSignal_);
+      throw KeysExhausted{};
+    }
     TypeAhead(bursts_.front());
     bursts_.pop_front();
   }
