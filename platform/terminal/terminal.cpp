@@ -94,6 +94,48 @@ volatile sig_atomic_t resized = 1;  // 1: the size has yet to be looked at
 
 void OnResize(int) { resized = 1; }
 
+// Stopped from outside (kill -TSTP; the terminal's own Ctrl-Z is a key):
+// the terminal is handed back while the program sleeps and taken again when
+// it goes on, then the whole screen is drawn anew.
+termios programModes;         // the modes the program runs in
+bool haveProgramModes = false;
+char takeBytes[64];           // what enters the program's screen again
+std::size_t takeLength = 0;
+volatile sig_atomic_t resumed = 0;
+
+void OnContinue(int) {
+  resumed = 1;
+  resized = 1;  // whatever the terminal showed meanwhile is painted over
+}
+
+void OnTerminalStop(int sig) {
+  const int savedErrno = errno;
+  const bool taken = undoCount.load() != 0;
+  if (taken) {
+    RestoreScreen();
+    RestoreModes();
+  }
+  struct sigaction dfl {}, mine {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, &mine);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  // Stops here until SIGCONT; in an orphaned process group, where nobody
+  // could continue it, the kernel does not stop it at all.
+  raise(sig);
+  sigaction(sig, &mine, nullptr);
+  if (taken && undoCount.load() != 0) {
+    if (haveProgramModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &programModes);
+    WriteAll(takeBytes, takeLength);
+    resumed = 1;
+    resized = 1;
+  }
+  errno = savedErrno;
+}
+
 // SIGHUP (the terminal was closed) and SIGTERM end the program the way its
 // own Exit does, so that what the user set is saved: the handler only notes
 // the signal, and the key wait leaves through the program's exit path.
@@ -170,6 +212,8 @@ void InstallSignals() {
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig, OnDeadlySignal, true);
   for (int sig : kEndSignals) install(sig, OnEndSignal, true);
   install(SIGWINCH, OnResize, false);
+  install(SIGTSTP, OnTerminalStop, true);
+  install(SIGCONT, OnContinue, false);
 }
 
 // The signals that the key wait lets in only while it sleeps.
@@ -177,6 +221,7 @@ sigset_t WaitSignals() {
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGWINCH);
+  sigaddset(&set, SIGCONT);
   for (int sig : kEndSignals) sigaddset(&set, sig);
   return set;
 }
@@ -349,6 +394,13 @@ class Terminal final : public platform::Display, public platform::KeySource {
         sigprocmask(SIG_SETMASK, &old, nullptr);
         platform::EndOnSignal(endSignal);
       }
+      if (resumed) {
+        // The cursor was shown while the program was stopped; ncurses still
+        // believes in the old state, so it is told the opposite first.
+        resumed = 0;
+        curs_set(cursorShown_ ? 0 : 1);
+        cursorShown_ = !cursorShown_;
+      }
       if (resized) Resize();
       std::int64_t now = NowMs();
       keys_.Poll(now);
@@ -361,8 +413,8 @@ class Terminal final : public platform::Display, public platform::KeySource {
       std::int64_t waitMs = more ? 0 : blocking ? keys_.MsUntilSettled(now) : 0;
       timespec ts{waitMs / 1000, (waitMs % 1000) * 1000000};
       pollfd in{STDIN_FILENO, POLLIN, 0};
-      // SIGWINCH, SIGHUP and SIGTERM are let through only while waiting, so
-      // none can slip in between the checks above and the wait.
+      // SIGWINCH, SIGCONT, SIGHUP and SIGTERM are let through only while
+      // waiting, so none can slip in between the checks above and the wait.
       int ready = ppoll(&in, 1, waitMs >= 0 ? &ts : nullptr, &old);
       if (ready < 0 && errno != EINTR) platform::RunTimeError("console read failed");
       if (ready <= 0) continue;
@@ -456,6 +508,15 @@ bool Start() {
     modes.c_lflag &= ~(ISIG | ICANON | ECHO | IEXTEN);
     tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
     def_prog_mode();
+    programModes = modes;
+    haveProgramModes = true;
+  }
+  if (char* enter = tigetstr("smcup"); enter != nullptr && enter != reinterpret_cast<char*>(-1)) {
+    std::size_t n = std::strlen(enter);
+    if (n < sizeof takeBytes) {
+      std::memcpy(takeBytes, enter, n);
+      takeLength = n;
+    }
   }
 
   static Terminal terminal;

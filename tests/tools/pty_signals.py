@@ -188,7 +188,96 @@ def ignored_signal_stays_ignored():
         run.close()
 
 
+def stopped_and_continued():
+    """kill -TSTP: the terminal is handed back while the program is stopped,
+    taken again and the screen drawn anew when it goes on. A stop needs a
+    process group that is not orphaned, so a small stand-in for a shell
+    leads the session and runs the program as its foreground job; it reports
+    the job's process id and every change of its state through a pipe."""
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    before = termios.tcgetattr(slave)
+    report_r, report_w = os.pipe()
+    env = dict(os.environ, TERM="xterm-256color", LC_ALL="C.UTF-8", VELTRIX_DRIVE_C=DRIVE_C)
+    shell = os.fork()
+    if shell == 0:
+        try:
+            os.close(master)
+            os.close(report_r)
+            os.setsid()
+            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+            signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+            job = os.fork()
+            if job == 0:
+                os.setpgid(0, 0)
+                os.tcsetpgrp(slave, os.getpid())
+                for fd in (0, 1, 2):
+                    os.dup2(slave, fd)
+                resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+                for sig in (signal.SIGPIPE, signal.SIGXFSZ, signal.SIGTTOU):
+                    signal.signal(sig, signal.SIG_DFL)
+                os.chdir(DRIVE_C)
+                os.execve(PROGRAM, [PROGRAM], env)
+            os.write(report_w, f"pid {job}\n".encode())
+            while True:
+                _, status = os.waitpid(job, os.WUNTRACED | os.WCONTINUED)
+                if os.WIFSTOPPED(status):
+                    os.write(report_w, b"stopped\n")
+                elif os.WIFCONTINUED(status):
+                    os.write(report_w, b"continued\n")
+                else:
+                    os.write(report_w, f"ended {status}\n".encode())
+                    break
+        finally:
+            os._exit(0)
+    os.close(report_w)
+    reports = os.fdopen(report_r)
+    run = Run.__new__(Run)
+    run.master, run.slave, run.output, run.pid = master, slave, b"", None
+    try:
+        run.pid = int(reports.readline().split()[1])
+        if not run.wait_for("Exit"):
+            fail("TSTP: the main menu did not appear")
+            return
+        raw = termios.tcgetattr(slave)
+        os.kill(run.pid, signal.SIGTSTP)
+        if reports.readline().strip() != "stopped":
+            fail("TSTP: the program did not stop")
+            return
+        run.read(0.1)
+        run.modes_before = before
+        check_restored(run, "TSTP")
+        run.output = b""
+        os.kill(run.pid, signal.SIGCONT)
+        reports.readline()  # continued
+        if not run.wait_for("Main Menu"):
+            fail(f"CONT: the screen was not drawn again: {run.output[-200:]!r}")
+        if termios.tcgetattr(slave) != raw:
+            fail("CONT: the program's terminal modes were not taken again")
+        run.output = b""
+        os.write(master, b"\x1b[B")  # still listening: Down moves the bar
+        if not run.wait_for("Play Quiz"):
+            fail("CONT: no key is read after going on")
+        os.kill(run.pid, signal.SIGTERM)
+        line = reports.readline().split()
+        if line[:1] != ["ended"] or not os.WIFEXITED(int(line[1])) \
+                or os.WEXITSTATUS(int(line[1])) != 143:
+            fail(f"CONT: SIGTERM afterwards did not end the program with 143 ({line})")
+        print("ok SIGTSTP and SIGCONT", flush=True)
+    finally:
+        if run.pid:
+            try:
+                os.kill(run.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        os.waitpid(shell, 0)
+        reports.close()
+        os.close(master)
+        os.close(slave)
+
+
 for name in LEAVING + DYING:
     one(name)
 ignored_signal_stays_ignored()
+stopped_and_continued()
 sys.exit(1 if failures else 0)
