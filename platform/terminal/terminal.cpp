@@ -476,7 +476,15 @@ bool Start() {
   // cygwin, hurd) have no size: ncurses would refuse them.
   use_env(TRUE);
   use_tioctl(TRUE);
-  if (newterm(nullptr, stdout, stdin) == nullptr) {
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  // A terminal that cannot place the cursor (dumb, a printing terminal)
+  // cannot show a screen at all.
+  if (screen != nullptr && !HasCapability("cup")) {
+    endwin();
+    delscreen(screen);
+    screen = nullptr;
+  }
+  if (screen == nullptr) {
     Stop();
     const char* term = std::getenv("TERM");
     std::fprintf(stderr, "veltrix: cannot use the terminal type \"%s\"\n", term ? term : "");

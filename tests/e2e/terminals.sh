@@ -76,5 +76,16 @@ try xterm-256color mono NO_COLOR=1
 try vt100 mono NO_COLOR=1
 try cygwin colour
 try hurd colour
+# Stale LINES and COLUMNS (left from a smaller window) do not count.
+try linux colour "LINES=10 COLUMNS=20"
+
+# A terminal that cannot place the cursor is refused in so many words, and
+# left as it was.
+E2E_TERM=dumb e2e_start veltrix
+e2e_wait_exit 1
+e2e_wait_for 'cannot use the terminal type "dumb"'
+for ((tries = 0; tries < 100; tries++)); do [[ -s $E2E_TMP/stty ]] && break; sleep 0.05; done
+grep -qw -- -icanon "$E2E_TMP/stty" && e2e_fail "TERM=dumb: canonical input left off"
+tmx kill-session -t e2e 2>/dev/null
 
 e2e_finish
