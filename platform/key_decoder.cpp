@@ -99,34 +99,27 @@ constexpr KeySequence kSequences[] = {
 // Alt with a key of the main block: the PC gives it as an extended key with
 // the scan code of that key, whatever Shift does (Alt+A and Alt+Shift+A are
 // both 0, 30). Index: the printable ASCII character the terminal sent after
-// its Esc; 0 where the PC has no such key. Space has none: Alt+Space is
-// just a space on the PC.
+// its Esc. 0 where the PC's keyboard call gives nothing: Alt with the
+// punctuation keys and with Backspace, Tab and Enter exist only on the
+// enhanced keyboard, which that call never reports (as with F11 and F12).
+// Alt+Space is just a space on the PC.
 constexpr std::uint8_t kAltScanCodes[0x7F - 0x20] = {
     //  space  !    "    #    $    %    &    '    (    )    *    +    ,    -    .    /
-    0, 120, 40, 122, 123, 124, 126, 40, 128, 129, 127, 131, 51, 130, 52, 53,
+    0, 120, 0, 122, 123, 124, 126, 0, 128, 129, 127, 131, 0, 130, 0, 0,
     //  0    1    2    3    4    5    6    7    8    9    :    ;    <    =    >    ?
-    129, 120, 121, 122, 123, 124, 125, 126, 127, 128, 39, 39, 51, 131, 52, 53,
+    129, 120, 121, 122, 123, 124, 125, 126, 127, 128, 0, 0, 0, 131, 0, 0,
     //  @   A   B   C   D   E   F   G   H   I   J   K   L   M   N   O
     121, 30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50, 49, 24,
     //  P   Q   R   S   T   U   V   W   X   Y   Z   [   \   ]   ^    _
-    25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44, 26, 43, 27, 125, 130,
+    25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44, 0, 0, 0, 125, 130,
     //  `   a   b   c   d   e   f   g   h   i   j   k   l   m   n   o
-    41, 30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50, 49, 24,
+    0, 30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50, 49, 24,
     //  p   q   r   s   t   u   v   w   x   y   z   {   |   }   ~
-    25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44, 26, 43, 27, 41,
+    25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44, 0, 0, 0, 0,
 };
 
-// Alt with the keys that send a control byte: Backspace, Tab and Enter are
-// extended keys with Alt on the PC's keyboard.
-int AltControlScanCode(std::uint8_t b) {
-  switch (b) {
-    case 0x7F:
-    case 0x08: return 14;   // Alt+Backspace
-    case 0x09: return 165;  // Alt+Tab
-    case 0x0D: return 28;   // Alt+Enter
-    default: return 0;
-  }
-}
+// Backspace, Tab and Enter with Alt: keys the PC's call never gives either.
+bool IsAltControlKey(std::uint8_t b) { return b == 0x7F || b == 0x08 || b == 0x09 || b == 0x0D; }
 
 // CSI and SS3 sequence bytes: parameters and intermediates, then a final.
 bool IsParameter(std::uint8_t b) { return b >= 0x20 && b <= 0x3F; }
@@ -174,8 +167,10 @@ void KeyDecoder::Poll(std::int64_t nowMs) {
   if (stalled == State::kEsc) {
     Push(key::kEsc);  // a real Esc key
   } else if ((stalled == State::kCsi || stalled == State::kSs3) && seqLen_ == 2) {
-    // Esc and '[' or 'O' at once with nothing after them: Alt with that key.
-    Extended(kAltScanCodes[static_cast<std::uint8_t>(seq_[1]) - 0x20]);
+    // Esc and '[' or 'O' at once with nothing after them: Alt with that key
+    // (Alt+O; Alt+[ gives nothing).
+    if (int scan = kAltScanCodes[static_cast<std::uint8_t>(seq_[1]) - 0x20]; scan != 0)
+      Extended(scan);
   }
   dropCharacter_ = false;
   seqLen_ = 0;
@@ -249,14 +244,11 @@ void KeyDecoder::Byte(std::uint8_t b) {
       if (b >= 0x20 && b < 0x7F) {
         if (b == ' ')
           PushChar(' ', U' ');
-        else
-          Extended(kAltScanCodes[b - 0x20]);
+        else if (int scan = kAltScanCodes[b - 0x20]; scan != 0)
+          Extended(scan);
         return;
       }
-      if (int scan = AltControlScanCode(b); scan != 0) {
-        Extended(scan);
-        return;
-      }
+      if (IsAltControlKey(b)) return;
       if (b >= 0xC2 && b <= 0xF4) {
         // Alt with a character the PC's keyboard has no key for: read
         // whole, then dropped.

@@ -162,12 +162,14 @@ TEST(KeyDecoder, AltWithALetterOrDigitIsItsExtendedKey) {
 
 TEST(KeyDecoder, AltWithOtherKeys) {
   ExpectAll({
-      {"\x1b-", {0, 130}},  {"\x1b=", {0, 131}},  {"\x1b[", {0, 26}},
-      {"\x1b]", {0, 27}},   {"\x1b;", {0, 39}},   {"\x1b'", {0, 40}},
-      {"\x1b`", {0, 41}},   {"\x1b\\", {0, 43}}, {"\x1b,", {0, 51}},
-      {"\x1b.", {0, 52}},   {"\x1b/", {0, 53}},   {"\x1b!", {0, 120}},  // Alt+Shift+1
-      {"\x1b?", {0, 53}},   {"\x1b ", {' '}},     // Alt+Space is a space
-      {"\x1b\x7f", {0, 14}}, {"\x1b\t", {0, 165}}, {"\x1b\r", {0, 28}},
+      {"\x1b-", {0, 130}},  {"\x1b=", {0, 131}},   {"\x1b_", {0, 130}},
+      {"\x1b!", {0, 120}},  {"\x1b)", {0, 129}},   // Alt+Shift+1, Alt+Shift+0
+      {"\x1b ", {' '}},     // Alt+Space is a space
+      // Keys of the enhanced keyboard only, which the PC's call never
+      // gives: nothing (above all, Alt+] is not scan code 27, the Esc code).
+      {"\x1b]x", {'x'}},    {"\x1b;", {}},  {"\x1b'", {}},  {"\x1b`", {}},
+      {"\x1b\\", {}},     {"\x1b,", {}},  {"\x1b.", {}},  {"\x1b/", {}},
+      {"\x1b\x7f", {}},    {"\x1b\t", {}}, {"\x1b\r", {}},
       {"\x1b\xC3\xA9" "x", {'x'}},  // Alt+é: no such PC key
       {"\x1b\x01", {27, 1}},      // nor Alt+Ctrl+A: Esc, then Ctrl+A
       {"\x1bxy", {0, 45, 'y'}},    // only the key right after the Esc
@@ -256,7 +258,7 @@ TEST(KeyDecoder, TimingCases) {
   };
   const Timed cases[] = {
       {"\x1b", 40, "[A", {27, '[', 'A'}},   // Esc, then typed keys
-      {"\x1b[", 40, "", {0, 26}},            // Alt+[ (its bytes begin a sequence)
+      {"\x1b[", 40, "", {}},                 // Alt+[ (its bytes begin a sequence)
       {"\x1bO", 40, "x", {0, 24, 'x'}},      // Alt+O, then x typed
       {"\x1b", 100, "x", {27, 'x'}},          // Esc, then x 100 ms later
       {"\x1b", 10, "x", {0, 45}},             // Esc and x within the wait: Alt+X
