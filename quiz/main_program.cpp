@@ -70,7 +70,7 @@ int RunQuizProgram() {
     }
 
     SaveSettings();
-    return 0;
+    return UnwrittenFilesExitCode();
   } catch (const platform::ProgramEnd& end) {
     // The terminal was closed, or the program told to end: it leaves as
     // through Exit, so the options and the progress are kept. The screen
