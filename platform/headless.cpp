@@ -60,10 +60,7 @@ int Headless::ReadKey() {
     action();
   }
   if (buffer_.empty()) {
-    if (bursts_.empty()) {
-      if (endSignal_ != 0) EndOnSignal(endSignal_);
-      throw KeysExhausted{};
-    }
+    if (bursts_.empty()) throw KeysExhausted{};
     TypeAhead(bursts_.front());
     bursts_.pop_front();
     ++burstsTaken_;

@@ -31,10 +31,6 @@ class Headless : public Display, public KeySource, public Speaker, public Clock 
   // Queues one burst of what a terminal would send (UTF-8, escape
   // sequences), turned into key codes by the real key decoder.
   void TypeTerminalBytes(std::string_view bytes);
-  // Once the script has run out, the next key wait sees this signal
-  // (SIGHUP, SIGTERM) instead of throwing KeysExhausted, as the terminal
-  // backend does when the terminal is closed.
-  void EndWithSignal(int signal) { endSignal_ = signal; }
   // Puts key codes straight into the keyboard buffer: keys typed ahead.
   void TypeAhead(std::string_view codes);
   static std::string Ext(int scanCode);
@@ -68,7 +64,6 @@ class Headless : public Display, public KeySource, public Speaker, public Clock 
   std::size_t burstsTaken_ = 0;
   std::deque<std::uint8_t> buffer_;
   std::deque<std::string> bursts_;
-  int endSignal_ = 0;
 };
 
 // ----------------------------------------------------------- screen dumps --

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/backends.h"
 #include "quiz/screens.h"
 #include "storage/records.h"
 #include "tests/unit/file_sandbox.h"
@@ -33,7 +34,7 @@ TEST_F(ExitOnSignal, AnOptionChangedIsSavedAndTheCodeTellsTheSignal) {
     std::remove(OptionsFile().c_str());
     machine.Type(Repeat(kDown, 7) + kEnter);  // main menu: Options
     machine.Type(kDown + kEnter);             // from OKAY round to Sound: off
-    machine.EndWithSignal(sig);
+    machine.Do([sig] { platform::EndOnSignal(sig); });  // the window closed
     EXPECT_EQ(RunQuizProgram(), 128 + sig) << "signal " << sig;
     EXPECT_EQ(ReadHostFile(OptionsFile()), "C:\\VELTRIX\r\n0\r\n1\r\n0\r\n1\r\n1\r\n0\r\n")
         << "signal " << sig;
@@ -51,7 +52,7 @@ TEST_F(ExitOnSignal, ThePlaceInTheGameIsSavedWithSaveOnExit) {
   machine.Type("A1\r");
   machine.Type(" ");
   machine.Type("wrong\r");  // the second question answered, and then the window is closed
-  machine.EndWithSignal(SIGHUP);
+  machine.Do([] { platform::EndOnSignal(SIGHUP); });
   EXPECT_EQ(RunQuizProgram(), 129);
   EXPECT_EQ(ReadHostFile(DriveRoot('C') + "/QUIZ/VELTRIX.INI"), "GENERAL\r\n1\r\n1\r\n2\r\n");
   EXPECT_EQ(ReadHostFile(OptionsFile()), "C:\\QUIZ\r\n0\r\n1\r\n0\r\n1\r\n1\r\n1\r\n");
@@ -66,7 +67,7 @@ TEST_F(ExitOnSignal, AQuizBeingCreatedReplacesNothing) {
   machine.Type("HALF\r");
   machine.Type("Half done\r");
   machine.Type("Q1\r");
-  machine.EndWithSignal(SIGTERM);
+  machine.Do([] { platform::EndOnSignal(SIGTERM); });
   EXPECT_EQ(RunQuizProgram(), 143);
   EXPECT_FALSE(HostExists(DriveRoot('C') + "/QUIZ/HALF.VLX"));
   EXPECT_EQ(ReadHostFile(OptionsFile()), "C:\\QUIZ\r\n1\r\n1\r\n0\r\n1\r\n1\r\n0\r\n");
