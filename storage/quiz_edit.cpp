@@ -2,6 +2,7 @@
 // the file's lock from the file as it stands.
 #include "storage/quiz_edit.h"
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -9,6 +10,7 @@
 
 namespace {
 constexpr std::int16_t kMostQuestions = 32767;
+constexpr std::size_t kLineCapacity = 255;  // a question's or answer's line, as Text255 keeps it
 
 const std::string& QuizPath() { return QuizFileCursor.quizFile.name; }
 
@@ -39,14 +41,34 @@ struct TwoFiles {
     Note(WriteNumberLine(temporary, value));
     Note(WriteNumberLine(quiz, value));
   }
+  void Bytes(std::string_view bytes) {
+    if (failure != dos::kOk) return;
+    Note(dos::Write(temporary, bytes));
+    Note(dos::Write(quiz, bytes));
+  }
+  // `count` lines of `from` as the reading rules give them, then empty
+  // ones for those the text lacks.
+  void Lines(dos::TextFile& from, long count) {
+    const long copied =
+        CopyTextLines(from, count, kLineCapacity, [this](std::string_view b) { Bytes(b); });
+    for (long i = copied; i < count; ++i) Line("");
+  }
   void Rest(dos::TextFile& from) {
     if (failure == dos::kOk) Note(CopyRestOfFile(from, temporary, quiz));
   }
-  // The temporary file first; the quiz file last, as the copy of it would.
-  // A failed file is thrown away, never put in place.
+  // The quiz file is put in place first: were the scratch copy renamed
+  // before it, the file system would write that copy's blocks out with the
+  // quiz file's sync, twice the bytes for nothing. The scratch copy follows
+  // whatever became of the quiz file, as the copy of it used to be made
+  // first. A file that failed is thrown away, never put in place.
   int Close() {
-    if (failure == dos::kOk) Note(dos::Close(temporary));
-    if (failure == dos::kOk) Note(dos::Close(quiz));
+    int quizClosed = dos::kOk, temporaryClosed = dos::kOk;
+    if (failure == dos::kOk) {
+      quizClosed = dos::Close(quiz);
+      temporaryClosed = dos::Close(temporary);
+    }
+    Note(temporaryClosed);
+    Note(quizClosed);
     dos::Assign(temporary, "");
     dos::Assign(quiz, "");
     return failure;
@@ -78,15 +100,14 @@ struct LineCursor {
 // Lines first..last; the lines past `linesThere` are written empty and not
 // read.
 void CopyLines(LineCursor& from, long first, long last, long linesThere, TwoFiles& out) {
-  for (long line = first; line <= last && out.failure == dos::kOk; ++line) {
-    Text255 text;
-    if (line <= linesThere) {
-      from.To(line);
-      ReadTextLine(from.file, text);
-      ++from.next;
-    }
-    out.Line(text);
+  if (last < first) return;
+  const long readable = (last < linesThere ? last : linesThere) - first + 1;
+  if (readable > 0) {
+    from.To(first);
+    out.Lines(from.file, readable);
+    from.next += readable;
   }
+  for (long i = readable > 0 ? readable : 0; i < last - first + 1; ++i) out.Line("");
 }
 
 // The lock on the quiz file and then the one on the temporary file, always
@@ -250,12 +271,7 @@ int DeleteQuizPair(std::int16_t c, std::string_view shownQuestion, std::string_v
   SkipLine(old);
   out.Line(QuizSession.description);
   out.Number(newCount);
-  for (int i = 1; i <= c - 1 && out.failure == dos::kOk; ++i) {
-    ReadTextLine(old, question);
-    ReadTextLine(old, answer);
-    out.Line(question);
-    out.Line(answer);
-  }
+  out.Lines(old, 2L * (c - 1));
   ReadTextLine(old, question);
   ReadTextLine(old, answer);
   if (out.failure == dos::kOk && (question.view() != shownQuestion || answer.view() != shownAnswer))
@@ -263,17 +279,8 @@ int DeleteQuizPair(std::int16_t c, std::string_view shownQuestion, std::string_v
   // The pairs after it (empty ones for those the file lacks), the lines the
   // count did not cover, then what follows the readable text: nothing of
   // the file but the deleted pair goes.
-  for (int i = c; i <= newCount && out.failure == dos::kOk; ++i) {
-    ReadTextLine(old, question);
-    ReadTextLine(old, answer);
-    out.Line(question);
-    out.Line(answer);
-  }
-  while (out.failure == dos::kOk && !AtEndOfText(old)) {
-    Text255 line;
-    ReadTextLine(old, line);
-    out.Line(line);
-  }
+  out.Lines(old, 2L * (newCount - c + 1));
+  CopyTextLines(old, LONG_MAX, kLineCapacity, [&out](std::string_view b) { out.Bytes(b); });
   out.Rest(old);
   dos::Close(old);
   return out.Close();

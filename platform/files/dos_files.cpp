@@ -108,6 +108,15 @@ int Commit(int fd, const std::string& sibling, const std::string& target, int er
            bool durable = true) {
   if (!error && durable && fsync(fd) != 0) error = kDiskWriteError;
   if (close(fd) != 0 && !error) error = kDiskWriteError;
+  if (!error && !durable) {
+    // A scratch file changes places with the old one, which then goes:
+    // renaming over the old file would make the file system write the new
+    // one's blocks out at once, the wait that a scratch file is spared.
+    if (renameat2(AT_FDCWD, sibling.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+      unlink(sibling.c_str());
+      return kOk;
+    }
+  }
   if (!error && rename(sibling.c_str(), target.c_str()) != 0) error = host::CodeOf(errno);
   if (error) {
     unlink(sibling.c_str());
