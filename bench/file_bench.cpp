@@ -6,7 +6,9 @@
 // program exits with 3 only when a ratio misses its goal by more than its
 // spread.
 //
-//   file_bench FILE_FLOOR [ROUNDS]      (ROUNDS at least 5; 7 unless given)
+//   file_bench FILE_FLOOR [ROUNDS [ROW]]  (ROUNDS at least 5, 7 unless given;
+//                                         ROW: only the rows whose operation
+//                                         begins so, for profiling)
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -220,6 +222,10 @@ int main(int argc, char** argv) {
                   },
                   [] { return RunFloor({"blockread", pristine, std::to_string(kReps)}); }, {}, {}, {}, {}, {}});
 
+  if (argc > 3) {
+    const std::string only = argv[3];
+    std::erase_if(rows, [&](const Row& r) { return std::string(r.operation).rfind(only, 0) != 0; });
+  }
   for (int round = 0; round < rounds; ++round) {
     for (Row& row : rows) {
       double p, f;

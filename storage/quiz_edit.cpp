@@ -14,37 +14,31 @@ constexpr std::size_t kLineCapacity = 255;  // a question's or answer's line, as
 
 const std::string& QuizPath() { return QuizFileCursor.quizFile.name; }
 
-// Every line is written to two files at once: the temporary file, a scratch
-// copy, and the quiz file, which replaces the old one when it is closed.
+// The new quiz file, written beside the old one; once it is in place the
+// temporary file becomes a second name of it (dos::ShareFile), as a copy of
+// it would have been, and no byte is written twice.
 struct TwoFiles {
-  dos::TextFile temporary;
   dos::TextFile quiz;
+  std::string temporaryPath;
   int failure = dos::kOk;
 
   int Open(const std::string& quizPath) {
-    dos::Assign(temporary, QuizDirectoryFile("tempfile.tmp"));
+    temporaryPath = std::string(QuizDirectoryFile("tempfile.tmp").view());
     dos::Assign(quiz, quizPath);
-    Note(dos::CreateScratch(temporary));
-    if (failure == dos::kOk) Note(dos::Create(quiz));
+    Note(dos::Create(quiz));
     return failure;
   }
   void Note(int result) {
     if (failure == dos::kOk) failure = result;
   }
   void Line(std::string_view text) {
-    if (failure != dos::kOk) return;
-    Note(WriteTextLine(temporary, text));
-    Note(WriteTextLine(quiz, text));
+    if (failure == dos::kOk) Note(WriteTextLine(quiz, text));
   }
   void Number(long value) {
-    if (failure != dos::kOk) return;
-    Note(WriteNumberLine(temporary, value));
-    Note(WriteNumberLine(quiz, value));
+    if (failure == dos::kOk) Note(WriteNumberLine(quiz, value));
   }
   void Bytes(std::string_view bytes) {
-    if (failure != dos::kOk) return;
-    Note(dos::Write(temporary, bytes));
-    Note(dos::Write(quiz, bytes));
+    if (failure == dos::kOk) Note(dos::Write(quiz, bytes));
   }
   // `count` lines of `from` as the reading rules give them, then empty
   // ones for those the text lacks.
@@ -54,22 +48,13 @@ struct TwoFiles {
     for (long i = copied; i < count; ++i) Line("");
   }
   void Rest(dos::TextFile& from) {
-    if (failure == dos::kOk) Note(CopyRestOfFile(from, temporary, quiz));
+    if (failure == dos::kOk) Note(CopyRestOfFile(from, quiz));
   }
-  // The quiz file is put in place first: were the scratch copy renamed
-  // before it, the file system would write that copy's blocks out with the
-  // quiz file's sync, twice the bytes for nothing. The scratch copy follows
-  // whatever became of the quiz file, as the copy of it used to be made
-  // first. A file that failed is thrown away, never put in place.
+  // The temporary file gets its content first, then the quiz file; when
+  // either fails the quiz file keeps its old content. A file that failed
+  // is thrown away, never put in place.
   int Close() {
-    int quizClosed = dos::kOk, temporaryClosed = dos::kOk;
-    if (failure == dos::kOk) {
-      quizClosed = dos::Close(quiz);
-      temporaryClosed = dos::Close(temporary);
-    }
-    Note(temporaryClosed);
-    Note(quizClosed);
-    dos::Assign(temporary, "");
+    if (failure == dos::kOk) Note(dos::CloseSharing(quiz, temporaryPath));
     dos::Assign(quiz, "");
     return failure;
   }
@@ -159,8 +144,11 @@ int AddQuizPair(AddedPairs& added, std::string_view question, std::string_view a
   if (shape.lineOpen) bytes += "\r\n";
   bytes.append(question).append("\r\n").append(answer).append("\r\n");
 
+  // In place when the pair goes at the very end of a file of one name: a
+  // file that is also the temporary file (after a delete or a count
+  // rewrite) is replaced instead, which gives the quiz its own file again.
   int failure;
-  if (shape.textBytes == shape.fileBytes) {
+  if (shape.textBytes == shape.fileBytes && now.links == 1) {
     failure = dos::AppendInPlace(QuizPath(), bytes, added.stamp);
   } else {
     failure = SpliceQuizFile(shape.textBytes, 0, bytes, shape.fileBytes);

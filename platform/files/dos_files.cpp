@@ -22,6 +22,8 @@
 namespace dos {
 namespace {
 
+int ShareHost(const std::string& sourceHost, const struct stat& source, std::string_view to);
+
 // --------------------------------------------------------------- siblings --
 std::atomic<unsigned> siblingCounter{0};
 
@@ -209,6 +211,21 @@ int OpenForReading(TextFile& file) {
   file.mode = TextFile::kInput;
   file.bufferLength = file.bufferPosition = file.ctrlZAt = 0;
   file.endOfFile = false;
+  file.filled = 0;
+  return kOk;
+}
+
+int OpenFound(TextFile& file, const SearchRec& rec) {
+  Close(file);
+  if (rec.directory.empty() || rec.hostName.empty()) return kFileNotFound;
+  if (rec.attributes & kDirectory) return kAccessDenied;
+  int fd = open(host::Join(rec.directory, rec.hostName).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? kFileNotFound : kAccessDenied;
+  file.fd = fd;
+  file.mode = TextFile::kInput;
+  file.bufferLength = file.bufferPosition = file.ctrlZAt = 0;
+  file.endOfFile = false;
+  file.filled = 0;
   return kOk;
 }
 
@@ -259,7 +276,11 @@ int OpenForAppending(TextFile& file) {
 
 bool Fill(TextFile& file) {
   if (file.mode != TextFile::kInput || file.endOfFile) return false;
-  ssize_t n = ReadSome(file.fd, file.buffer, sizeof file.buffer);
+  // The first read is small: many files are opened for their first lines
+  // only (the browser's list, the count); a file read on is read in big
+  // blocks from then on.
+  ssize_t n = ReadSome(file.fd, file.buffer, file.filled == 0 ? 4096 : sizeof file.buffer);
+  ++file.filled;
   if (n <= 0) {
     file.endOfFile = true;
     file.bufferLength = file.bufferPosition = file.ctrlZAt = 0;
@@ -277,6 +298,13 @@ int Write(TextFile& file, std::string_view bytes) {
   if (file.mode != TextFile::kOutput) return kFileNotOpenForOutput;
   const char* from = bytes.data();
   std::size_t left = bytes.size();
+  // A run of half a buffer or more goes straight to the file, not through
+  // the buffer: a copy saved on every big write.
+  if (left >= sizeof file.buffer / 2 && file.bufferLength + left > sizeof file.buffer) {
+    if (!Flush(file) && !WriteAll(file.fd, reinterpret_cast<const unsigned char*>(from), left))
+      file.writeError = kDiskWriteError;
+    return file.writeError;
+  }
   while (left > 0 && !file.writeError) {
     if (file.bufferLength == sizeof file.buffer) Flush(file);
     std::size_t room = sizeof file.buffer - file.bufferLength;
@@ -289,13 +317,22 @@ int Write(TextFile& file, std::string_view bytes) {
   return file.writeError;
 }
 
-int Close(TextFile& file) {
+int Close(TextFile& file) { return CloseSharing(file, {}); }
+
+int CloseSharing(TextFile& file, std::string_view alsoAs) {
   switch (file.mode) {
     case TextFile::kClosed: return kOk;
     case TextFile::kInput: Discard(file); return kOk;
     case TextFile::kOutput: break;
   }
   int error = Flush(file);
+  if (!alsoAs.empty() && !error) {
+    // On the disk first; then the second name, before the file replaces its
+    // target, so a failure there still keeps the old file.
+    struct stat st;
+    if (fsync(file.fd) != 0 || fstat(file.fd, &st) != 0) error = kDiskWriteError;
+    if (!error) error = ShareHost(file.siblingPath, st, alsoAs);
+  }
   int rc = Commit(file.fd, file.siblingPath, file.targetPath, error, !file.scratch);
   file.fd = -1;
   file.mode = TextFile::kClosed;  // the sibling is gone either way
@@ -311,6 +348,7 @@ void StampFrom(const struct stat& st, FileStamp& stamp) {
   stamp.size = static_cast<std::uint64_t>(st.st_size);
   stamp.modifiedNanoseconds =
       static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp.links = static_cast<std::uint64_t>(st.st_nlink);
 }
 }  // namespace
 
@@ -337,6 +375,10 @@ int AppendInPlace(std::string_view path, std::string_view bytes, FileStamp& afte
     close(fd);
     return kAccessDenied;
   }
+  if (st.st_nlink != 1) {
+    close(fd);
+    return kAccessDenied;
+  }
   const off_t oldSize = st.st_size;
   ssize_t n;
   do n = ::write(fd, bytes.data(), bytes.size());
@@ -354,7 +396,64 @@ int AppendInPlace(std::string_view path, std::string_view bytes, FileStamp& afte
 }
 
 // ---------------------------------------------------------------- copying --
-int CopyFile(std::string_view from, std::string_view to) {
+namespace {
+// Copies the host file `sourceHost` over `finalTarget` through a sibling.
+int CopyHost(const std::string& sourceHost, mode_t mode, const std::string& finalTarget, bool durable) {
+  int in = open(sourceHost.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return kAccessDenied;
+  std::string sibling;
+  int out = -1;
+  int rc = OpenSibling(finalTarget, mode, sibling, out);
+  if (rc != kOk) {
+    close(in);
+    return rc;
+  }
+  unsigned char chunk[16384];
+  int error = kOk;
+  ssize_t n;
+  while ((n = ReadSome(in, chunk, sizeof chunk)) > 0)
+    if (!WriteAll(out, chunk, static_cast<std::size_t>(n))) {
+      error = kDiskWriteError;
+      break;
+    }
+  if (n < 0) error = kDiskReadError;
+  close(in);
+  return Commit(out, sibling, finalTarget, error, durable);
+}
+
+// Gives the host file `sourceHost` the second name `to`, replacing what was
+// there in one step, or makes `to` a scratch copy of it.
+int ShareHost(const std::string& sourceHost, const struct stat& source, std::string_view to) {
+  host::Location target;
+  if (host::Locate(to, target) != kOk) return kPathNotFound;
+  if (target.name.empty() || target.IsDirectory()) return kAccessDenied;
+  if (target.exists && (!target.IsRegular() || (target.info.st_mode & 0222) == 0)) return kAccessDenied;
+  if (target.exists && target.info.st_dev == source.st_dev && target.info.st_ino == source.st_ino)
+    return kOk;
+  const std::string finalTarget = RealTarget(target.Path());
+  const std::size_t slash = finalTarget.rfind('/');
+  const std::string directory = slash == 0 ? "/" : finalTarget.substr(0, slash);
+  const std::string name = finalTarget.substr(slash + 1);
+  RemoveOrphans(directory, name);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char tail[64];
+    std::snprintf(tail, sizeof tail, ".%ld.%u.tmp", static_cast<long>(getpid()), siblingCounter.fetch_add(1));
+    const std::string sibling = host::Join(directory, ".~" + name + tail);
+    if (link(sourceHost.c_str(), sibling.c_str()) != 0) {
+      if (errno == EEXIST) continue;
+      break;  // no links here (another drive, a file system without them): a copy
+    }
+    if (rename(sibling.c_str(), finalTarget.c_str()) != 0) {
+      const int code = host::CodeOf(errno);
+      unlink(sibling.c_str());
+      return code;
+    }
+    return kOk;
+  }
+  return CopyHost(sourceHost, source.st_mode & 0777, finalTarget, false);
+}
+
+int CopyBetween(std::string_view from, std::string_view to, bool durable) {
   host::Location source;
   if (host::Locate(from, source) != kOk) return kPathNotFound;
   if (!source.exists || source.name.empty()) return kFileNotFound;
@@ -381,27 +480,18 @@ int CopyFile(std::string_view from, std::string_view to) {
       target.info.st_ino == source.info.st_ino)
     return kAccessDenied;  // a file cannot be copied onto itself
 
-  int in = open(source.Path().c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return kAccessDenied;
-  std::string finalTarget = RealTarget(target.Path());
-  std::string sibling;
-  int out = -1;
-  int rc = OpenSibling(finalTarget, source.info.st_mode & 0777, sibling, out);
-  if (rc != kOk) {
-    close(in);
-    return rc;
-  }
-  unsigned char chunk[16384];
-  int error = kOk;
-  ssize_t n;
-  while ((n = ReadSome(in, chunk, sizeof chunk)) > 0)
-    if (!WriteAll(out, chunk, static_cast<std::size_t>(n))) {
-      error = kDiskWriteError;
-      break;
-    }
-  if (n < 0) error = kDiskReadError;
-  close(in);
-  return Commit(out, sibling, finalTarget, error);
+  return CopyHost(source.Path(), source.info.st_mode & 0777, RealTarget(target.Path()), durable);
+}
+}  // namespace
+
+int CopyFile(std::string_view from, std::string_view to) { return CopyBetween(from, to, true); }
+
+int ShareFile(std::string_view from, std::string_view to) {
+  host::Location source;
+  if (host::Locate(from, source) != kOk) return kPathNotFound;
+  if (!source.exists || source.name.empty()) return kFileNotFound;
+  if (!source.IsRegular()) return kAccessDenied;
+  return ShareHost(source.Path(), source.info, to);
 }
 
 }  // namespace dos

@@ -109,12 +109,15 @@ struct SearchRec {
   std::string name;
   std::uint8_t attributes = 0;
   std::uint64_t size = 0;
+  std::string hostName;   // the host entry of `name`, in `directory`
 
   struct Entry {
     std::string name;
     std::uint8_t attributes;
     std::uint64_t size;
+    std::string hostName;
   };
+  std::string directory;  // the host directory searched
   std::vector<Entry> remaining;  // what FindNext gives, in order
   std::size_t next = 0;
 };
@@ -129,6 +132,7 @@ struct SearchRec {
 int FindFirst(std::string_view pattern, std::uint8_t attributes, SearchRec& rec);
 // 0: `rec` holds the next match; 18: no more files.
 int FindNext(SearchRec& rec);
+
 
 // ------------------------------------------------------------- attributes --
 // 0, 2 (no such entry), 3 (path not found).
@@ -165,6 +169,7 @@ struct TextFile {
   std::size_t bufferPosition = 0;
   std::size_t ctrlZAt = 0;
   bool endOfFile = false;
+  unsigned filled = 0;     // input: buffers read since the file was opened
   bool scratch = false;    // output: Close does not wait for the disk
   int writeError = 0;
   std::string targetPath;  // output: the host file that Close replaces
@@ -185,6 +190,10 @@ int Create(TextFile& file);
 // text is dropped); the result replaces the file when it is closed: 0, 2,
 // 3, 5, 101.
 int OpenForAppending(TextFile& file);
+// Opens the entry a directory search holds now (rec.name) for reading, as
+// OpenForReading would open its DOS path, without looking the path up
+// again: a listing reads each file it lists at the cost of an open.
+int OpenFound(TextFile& file, const SearchRec& rec);
 // Create for a scratch file: the same atomic replace when it is closed, but
 // Close does not wait for the disk to hold it (no sync). A power cut may
 // leave the old file in its place; a kill still leaves old or new, whole.
@@ -213,6 +222,11 @@ int Write(TextFile& file, std::string_view bytes);
 // thrown away and the old file kept (101, 5). Closing a file that is not
 // open does nothing and gives 0.
 int Close(TextFile& file);
+// Close for a file being written that is also to stand under the name
+// `alsoAs` (a scratch copy, see ShareFile): once it is on the disk it gets
+// that name, and only then replaces its target. When the second name
+// cannot be made, nothing is replaced and the result is its code.
+int CloseSharing(TextFile& file, std::string_view alsoAs);
 
 // ----------------------------------------------------------------- locks --
 // An advisory lock on one file, for a read-modify-write that several
@@ -249,6 +263,7 @@ void SetLockWait(int milliseconds);
 struct FileStamp {
   std::uint64_t device = 0, inode = 0, size = 0;
   std::int64_t modifiedNanoseconds = 0;
+  std::uint64_t links = 0;  // the names the file has
   bool operator==(const FileStamp&) const = default;
 };
 // 0, 2 (no such file), 3.
@@ -257,7 +272,8 @@ int StampOf(std::string_view path, FileStamp& stamp);
 // Puts `bytes` at the end of an existing file in place, with one write, and
 // syncs them to the disk; for a few hundred bytes at most, so that a kill
 // leaves the file as it was or with all of them. `after` is the file's
-// stamp once they are in. 0, 2, 3, 5, 101 (the disk refused: the file is
+// stamp once they are in. 0, 2, 3, 5 (also for a file with more than one
+// name, which would change under each), 101 (the disk refused: the file is
 // cut back to its old length).
 int AppendInPlace(std::string_view path, std::string_view bytes, FileStamp& after);
 
@@ -266,5 +282,13 @@ int AppendInPlace(std::string_view path, std::string_view bytes, FileStamp& afte
 // the same name. The target is replaced atomically and keeps the source's
 // permission bits, so a program stays runnable. 0, 2, 3, 5, 101.
 int CopyFile(std::string_view from, std::string_view to);
+
+// Gives the file `from` a second name `to` (a hard link), replacing what was
+// there in one step; where the host cannot link, `to` becomes a copy that
+// is not waited for on the disk. A scratch copy that costs nothing to make:
+// the two names are one file until either is replaced, so nothing may ever
+// write to one of them in place (AppendInPlace refuses a file of two
+// names). 0, 2, 3, 5, 101.
+int ShareFile(std::string_view from, std::string_view to);
 
 }  // namespace dos
