@@ -124,6 +124,22 @@ int AddQuizPair(AddedPairs& added, std::string_view question, std::string_view a
 
   dos::FileStamp now;
   if (int rc = dos::StampOf(QuizPath(), now)) return rc;
+  if (now.links == 2) {
+    // After a delete or a count rewrite the temporary file is the quiz file
+    // under a second name; it becomes a copy, so that a pair written in
+    // place goes into the quiz alone.
+    dos::FileLock temporaryLock;
+    dos::FileStamp temporary;
+    const PathText temporaryPath = QuizDirectoryFile("tempfile.tmp");
+    if (dos::LockFile(temporaryPath, temporaryLock) == dos::kOk &&
+        dos::StampOf(temporaryPath, temporary) == dos::kOk && temporary.inode == now.inode &&
+        temporary.device == now.device && dos::SeparateFile(temporaryPath) == dos::kOk) {
+      const dos::FileStamp before = now;
+      if (int rc = dos::StampOf(QuizPath(), now)) return rc;
+      // Only the count of names changed: the file is the one this program left.
+      if (added.pairs > 0 && before == added.stamp) added.stamp = now;
+    }
+  }
   QuizFileShape shape;
   if (added.pairs == 0 || added.shared || !(now == added.stamp)) {
     if (int rc = MeasureQuizFile(shape)) return rc;

@@ -1,6 +1,7 @@
 // The quiz file: reading rules, format, cursor and replacement.
 #include "storage/quizfile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -242,14 +243,13 @@ int MeasureQuizFile(QuizFileShape& shape) {
     if (text > 0) {
       if (crPending && bytes[0] == kLf) lineEnd = shape.textBytes + 1;
       crPending = false;
-      for (const unsigned char* p = bytes; (p = static_cast<const unsigned char*>(
-                                                 std::memchr(p, kCr, text - static_cast<std::size_t>(p - bytes))));) {
-        const std::size_t at = static_cast<std::size_t>(p - bytes);
-        ++crs;
+      // Only the number of CRs and the place of the last one matter.
+      crs += static_cast<long>(std::count(bytes, bytes + text, static_cast<unsigned char>(kCr)));
+      if (const void* lastCr = memrchr(bytes, kCr, text)) {
+        const std::size_t at = static_cast<std::size_t>(static_cast<const unsigned char*>(lastCr) - bytes);
         lineEnd = shape.textBytes + static_cast<long>(at) + 1;
         if (at + 1 < text && bytes[at + 1] == kLf) ++lineEnd;
         else if (at + 1 == text) crPending = true;
-        ++p;
       }
       beforeLast = text >= 2 ? bytes[text - 2] : last;
       last = bytes[text - 1];

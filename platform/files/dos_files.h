@@ -164,7 +164,9 @@ struct TextFile {
   Mode mode = kClosed;
   int fd = -1;
   static constexpr std::size_t kBufferSize = 65536;
-  unsigned char buffer[kBufferSize] = {};
+  // Left uninitialised: a file is made for every listed quiz, and nothing
+  // is read from the buffer beyond what was put there.
+  unsigned char buffer[kBufferSize];
   std::size_t bufferLength = 0;  // input: bytes in buffer; output: bytes pending
   std::size_t bufferPosition = 0;
   std::size_t ctrlZAt = 0;
@@ -290,5 +292,9 @@ int CopyFile(std::string_view from, std::string_view to);
 // write to one of them in place (AppendInPlace refuses a file of two
 // names). 0, 2, 3, 5, 101.
 int ShareFile(std::string_view from, std::string_view to);
+// Makes the file `path` names a file of its own again when it shares its
+// content with other names: a scratch copy replaces it under that name,
+// the others keep the file. 0, 2, 3, 5, 101.
+int SeparateFile(std::string_view path);
 
 }  // namespace dos
