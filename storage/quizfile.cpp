@@ -156,7 +156,7 @@ bool LoadQuizFile() {
   dos::SearchRec found;
   if (dos::FindFirst(path, 0, found) != dos::kOk) return false;  // normal files only
 
-  dos::OpenForReading(file);  // a failure reads as an empty file
+  dos::OpenFound(file, found);  // a failure reads as an empty file
   ReadTextLine(file, QuizSession.description);
   QuizSession.questionCount = ReadNumber16(file);
   ReadTextLine(file, QuizSession.questionText);

@@ -27,7 +27,7 @@ void LoadSettings() {
   if (dos::FindFirst(kOptionsFile, dos::kAnyFile, found) == dos::kOk) {
     dos::TextFile options;
     dos::Assign(options, kOptionsFile);
-    dos::OpenForReading(options);
+    dos::OpenFound(options, found);  // the file the search found, not looked up again
     ReadTextLine(options, QuizOptions.quizDirectory);
     QuizOptions.soundOn = ReadNumber8(options);
     QuizOptions.capitalsOn = ReadNumber8(options);
@@ -43,7 +43,7 @@ void LoadSettings() {
   if (dos::FindFirst(QuizDirectoryFile("VELTRIX.INI"), dos::kAnyFile, found) == dos::kOk) {
     dos::TextFile progress;
     dos::Assign(progress, QuizDirectoryFile("veltrix.ini"));
-    dos::OpenForReading(progress);
+    dos::OpenFound(progress, found);
     ReadTextLine(progress, QuizSession.quizName);
     QuizSession.attempted = ReadNumber16(progress);
     QuizSession.correct = ReadNumber16(progress);
