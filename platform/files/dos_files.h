@@ -41,6 +41,11 @@
 //   file is untouched: a crash, a kill or a full disk leaves the old file or
 //   the new one, never a mixture. CopyFile works the same way at its target.
 //   A sibling left by a killed writer goes at the next write of its target.
+//   Two exceptions, each whole at every moment: a scratch file is not
+//   waited for on the disk (CreateScratch, ShareFile), and AppendInPlace
+//   adds a few hundred bytes to a file with a single write.
+// - Locks. LockFile takes a record lock for a read-modify-write that other
+//   programs may do at the same time (a shared quiz directory).
 // - Nothing here ever starts a program or a command interpreter.
 #pragma once
 #include <cstddef>
