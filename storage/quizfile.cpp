@@ -220,6 +220,25 @@ bool AtEndOfText(dos::TextFile& file) {
   return b < 0 || b == kCtrlZ;
 }
 
+namespace {
+// The CRs among `n` bytes, eight bytes at a time: a byte of the word that
+// equals CR becomes zero, and each zero byte leaves its top bit set.
+long CountCrs(const unsigned char* bytes, std::size_t n) {
+  constexpr std::uint64_t kCrs = 0x0D0D0D0D0D0D0D0DULL, kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  long count = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    const std::uint64_t x = word ^ kCrs;
+    const std::uint64_t zeros = ~(((x & kLow7) + kLow7) | x | kLow7);
+    count += __builtin_popcountll(zeros);
+  }
+  for (; i < n; ++i) count += bytes[i] == kCr;
+  return count;
+}
+}  // namespace
+
 // One pass over the file's buffers. By the reading rules a line ends at a
 // CR (with an LF right after it), so the readable text holds as many lines
 // as CRs, and one more when bytes follow the last line end.
@@ -244,7 +263,7 @@ int MeasureQuizFile(QuizFileShape& shape) {
       if (crPending && bytes[0] == kLf) lineEnd = shape.textBytes + 1;
       crPending = false;
       // Only the number of CRs and the place of the last one matter.
-      crs += static_cast<long>(std::count(bytes, bytes + text, static_cast<unsigned char>(kCr)));
+      crs += CountCrs(bytes, text);
       if (const void* lastCr = memrchr(bytes, kCr, text)) {
         const std::size_t at = static_cast<std::size_t>(static_cast<const unsigned char*>(lastCr) - bytes);
         lineEnd = shape.textBytes + static_cast<long>(at) + 1;

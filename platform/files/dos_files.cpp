@@ -408,15 +408,23 @@ int CopyHost(const std::string& sourceHost, mode_t mode, const std::string& fina
     close(in);
     return rc;
   }
-  unsigned char chunk[16384];
   int error = kOk;
+  // In the kernel where it can (no copy through this program), by reads
+  // and writes where it cannot.
   ssize_t n;
-  while ((n = ReadSome(in, chunk, sizeof chunk)) > 0)
-    if (!WriteAll(out, chunk, static_cast<std::size_t>(n))) {
-      error = kDiskWriteError;
-      break;
-    }
-  if (n < 0) error = kDiskReadError;
+  bool copied = false;
+  while ((n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0)) > 0) copied = true;
+  if (n < 0 && !copied && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+    unsigned char chunk[16384];
+    while ((n = ReadSome(in, chunk, sizeof chunk)) > 0)
+      if (!WriteAll(out, chunk, static_cast<std::size_t>(n))) {
+        error = kDiskWriteError;
+        break;
+      }
+    if (n < 0) error = kDiskReadError;
+  } else if (n < 0) {
+    error = errno == ENOSPC || errno == EFBIG || errno == EDQUOT ? kDiskWriteError : kDiskReadError;
+  }
   close(in);
   return Commit(out, sibling, finalTarget, error, durable);
 }
