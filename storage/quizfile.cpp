@@ -2,6 +2,9 @@
 #include "storage/quizfile.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -221,19 +224,36 @@ bool AtEndOfText(dos::TextFile& file) {
 }
 
 namespace {
-// The CRs among `n` bytes, eight bytes at a time: a byte of the word that
-// equals CR becomes zero, and each zero byte leaves its top bit set.
+// The CRs among `n` bytes. With SSE2 sixteen bytes at a time: a compare
+// gives -1 in each byte that is a CR, which is taken from a byte counter
+// and summed up before a counter can overflow. Elsewhere eight at a time:
+// a byte of the word that equals CR becomes zero, and each zero byte
+// leaves its top bit set.
 long CountCrs(const unsigned char* bytes, std::size_t n) {
-  constexpr std::uint64_t kCrs = 0x0D0D0D0D0D0D0D0DULL, kLow7 = 0x7F7F7F7F7F7F7F7FULL;
   long count = 0;
   std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8(kCr);
+  while (i + 16 <= n) {
+    __m128i counters = _mm_setzero_si128();
+    for (int k = 0; k < 255 && i + 16 <= n; ++k, i += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+      counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(block, cr));
+    }
+    const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
+    count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+  }
+#else
+  constexpr std::uint64_t kCrs = 0x0D0D0D0D0D0D0D0DULL, kLow7 = 0x7F7F7F7F7F7F7F7FULL;
   for (; i + 8 <= n; i += 8) {
     std::uint64_t word;
     std::memcpy(&word, bytes + i, 8);
     const std::uint64_t x = word ^ kCrs;
     const std::uint64_t zeros = ~(((x & kLow7) + kLow7) | x | kLow7);
-    count += __builtin_popcountll(zeros);
+    // One bit per CR, at the bottom of its byte; the multiply adds them up.
+    count += static_cast<long>(((zeros >> 7) * 0x0101010101010101ULL) >> 56);
   }
+#endif
   for (; i < n; ++i) count += bytes[i] == kCr;
   return count;
 }
