@@ -107,8 +107,10 @@ ssize_t ReadSome(int fd, unsigned char* bytes, std::size_t count) {
 // Flushes, syncs and renames the sibling over the target; on any failure
 // the sibling goes and the target stays as it was.
 int Commit(int fd, const std::string& sibling, const std::string& target, int error,
-           bool durable = true) {
-  if (!error && durable && fsync(fd) != 0) error = kDiskWriteError;
+           bool durable = true, bool synced = false) {
+  // A file synced already is not synced again: the directory's sync below
+  // writes what changed about it since (a second name) with the rename.
+  if (!error && durable && !synced && fsync(fd) != 0) error = kDiskWriteError;
   if (close(fd) != 0 && !error) error = kDiskWriteError;
   if (!error && !durable) {
     // A scratch file changes places with the old one, which then goes:
@@ -333,7 +335,7 @@ int CloseSharing(TextFile& file, std::string_view alsoAs) {
     if (fsync(file.fd) != 0 || fstat(file.fd, &st) != 0) error = kDiskWriteError;
     if (!error) error = ShareHost(file.siblingPath, st, alsoAs);
   }
-  int rc = Commit(file.fd, file.siblingPath, file.targetPath, error, !file.scratch);
+  int rc = Commit(file.fd, file.siblingPath, file.targetPath, error, !file.scratch, !alsoAs.empty());
   file.fd = -1;
   file.mode = TextFile::kClosed;  // the sibling is gone either way
   Discard(file);
