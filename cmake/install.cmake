@@ -10,6 +10,10 @@ set(veltrix_programs veltrix veltrix-install)
 if(TARGET veltrix-quiz)
   list(APPEND veltrix_programs veltrix-quiz)
 endif()
+# What `make run` builds: the programs, the quizzes beside them in dist/,
+# and nothing of the tests.
+add_custom_target(programs DEPENDS ${veltrix_programs} dist_samples)
+
 install(TARGETS ${veltrix_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${sample_quizzes} DESTINATION ${CMAKE_INSTALL_DATADIR}/veltrix)
 
@@ -20,10 +24,14 @@ set(veltrix_man_pages veltrix.6 veltrix-install.6 veltrix-quiz.5)
 if(TARGET veltrix-quiz)
   list(APPEND veltrix_man_pages veltrix-quiz.1)
 endif()
-# The pages and the changelog carry the project's version.
+# The pages and the changelog carry the project's version. Every page is
+# made (the tests render them all); those of missing programs are not
+# installed.
+foreach(page veltrix.6 veltrix-install.6 veltrix-quiz.1 veltrix-quiz.5)
+  configure_file(${CMAKE_SOURCE_DIR}/man/${page}.in ${CMAKE_BINARY_DIR}/man/${page} @ONLY)
+endforeach()
 set(compressed_docs)
 foreach(page ${veltrix_man_pages})
-  configure_file(${CMAKE_SOURCE_DIR}/man/${page}.in ${CMAKE_BINARY_DIR}/man/${page} @ONLY)
   set(out ${CMAKE_BINARY_DIR}/man/${page}.gz)
   add_custom_command(OUTPUT ${out}
     COMMAND ${GZIP_EXECUTABLE} -9n -c ${CMAKE_BINARY_DIR}/man/${page} > ${out}
@@ -50,15 +58,17 @@ set(CPACK_PACKAGE_NAME veltrix)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "VELTRIX developers <${VELTRIX_SUPPORT_EMAIL}>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "question-and-answer trainer for the text terminal")
+# CPack puts the summary above this as the synopsis line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "question-and-answer trainer for the text terminal
- VELTRIX is a vocabulary and general question-and-answer trainer with the look
- of an 80x25 colour PC text-mode program. Load a quiz, play it by typing the
- answers with a running score, resume later, see statistics, set options, and
- view, create and edit quizzes. The installer sets up a quiz directory with
- four sample quizzes.")
+  "VELTRIX is a vocabulary and general question-and-answer trainer with the look
+of an 80x25 colour PC text-mode program. Load a quiz, play it by typing the
+answers with a running score, resume later, see statistics, set options, and
+view, create and edit quizzes. The installer sets up a quiz directory with
+four sample quizzes.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# A trainer, not a game: Debian keeps games' programs in /usr/games, ours
+# belong in /usr/bin beside the other learning tools.
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # The shared libraries the programs link (ncursesw, the C library) decide
@@ -67,5 +77,4 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libasound2)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/package)
 include(CPack)
