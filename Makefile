@@ -1,6 +1,6 @@
 # The two commands a newcomer needs:
 #   make run   - installs what is missing, builds, and starts the quiz program
-#   make test  - the same setup, then builds and runs every test
+#   make test  - the same with the test tools, then builds and runs every test
 BUILD      ?= build
 BUILD_SAN  ?= build-san
 BUILD_PKG  ?= build-package
