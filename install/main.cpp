@@ -27,7 +27,7 @@ const platform::ProgramDescription kProgram = {
     "  C:\\VELTRIX.OPT        the options file it writes (.VELTRIX.OPT, hidden)\n"
     "  DIR\\VELTRIX.EXE       the quiz program, copied as DIR/veltrix\n"
     "  DIR\\*.VLX             the sample quizzes BFREN03, FRENCH02, PHYSICS1 and\n"
-    "                       GENERAL\n"
+    "                        GENERAL\n"
     "\n"
     "Exit status: 0 when everything was installed; otherwise the DOS error\n"
     "number of the failure (2 file not found, 3 path not found, 5 access\n"

@@ -14,6 +14,11 @@ for page in "${pages[@]}"; do
   status=$?
   [ "$status" -eq 0 ] || fail "${page##*/}: groff ended with $status"
   [ -z "$warnings" ] || fail "${page##*/}: groff warns: $warnings"
+  # man itself, where it is installed, the way a user reads the page.
+  if command -v man >/dev/null; then
+    warnings=$(MANWIDTH=80 man --warnings=all -l "$page" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "${page##*/}: man -l warns: $warnings"
+  fi
 done
 
 # The text of one part of a rendered page: from its heading (a section at
