@@ -16,8 +16,8 @@
 
 BoundedText<255> installDirectory;
 std::uint8_t directoryAccepted = 0;
-std::string programSource;
-std::string quizSource;
+std::string distributionDirectory;
+std::string sampleQuizDirectory;
 
 namespace {
 
@@ -107,13 +107,13 @@ bool IsDirectory(const std::string& path) {
 
 // ---------------------------------------------------------- distribution --
 void FindDistribution(std::string_view executableDirectory) {
-  programSource = executableDirectory;
-  quizSource = executableDirectory;
+  distributionDirectory = executableDirectory;
+  sampleQuizDirectory.clear();
   constexpr std::string_view kBin = "/bin";
   if (executableDirectory.size() < kBin.size() || !executableDirectory.ends_with(kBin)) return;
   std::string prefix(executableDirectory.substr(0, executableDirectory.size() - kBin.size()));
   const std::string shared = prefix + "/share/veltrix";
-  if (IsDirectory(shared)) quizSource = shared;
+  if (IsDirectory(shared)) sampleQuizDirectory = shared;
 }
 
 // ---------------------------------------------------------------- notice --
@@ -174,7 +174,9 @@ void AskInstallDirectory() {
 void CopyDistribution() {
   failedCopies = 0;
   for (int i = 0; i < kDistributionFiles; ++i) {
-    const std::string& source = i == 0 ? programSource : quizSource;
+    const bool quiz = i > 0;
+    const std::string& source =
+        quiz && !sampleQuizDirectory.empty() ? sampleQuizDirectory : distributionDirectory;
     const int error = CopyIntoDirectory(source, kDistribution[i], installDirectory);
     if (error != 0) {
       failedFile[failedCopies] = i;

@@ -7,7 +7,7 @@
 #include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
-#include "platform/program_location.h"
+#include "platform/program_directory.h"
 #include "platform/sound/sound.h"
 #include "platform/terminal/terminal.h"
 
@@ -56,11 +56,11 @@ void RepeatClosingLines() {
 int main(int argc, char** argv) {
   const int commandLine = platform::ReadCommandLine(argc, argv, kProgram);
   if (commandLine >= 0) return commandLine;
-  FindDistribution(platform::ExecutableDirectory());
   if (!terminal::Start()) return 1;
   platform::Backends backends = platform::ActiveBackends();
   backends.speaker = &sound::SystemSpeaker(terminal::RingBell);
   platform::InstallBackends(backends);
+  FindDistribution(platform::ProgramDirectory());
   int exitCode = RunInstaller();
   console::Flush();
   terminal::Stop();

@@ -47,8 +47,8 @@ class Installer : public HeadlessTest {
     WriteHostFile(dist + "/veltrix", "#!/bin/sh\n");
     chmod((dist + "/veltrix").c_str(), 0755);
     for (const char* q : kQuizzes) WriteHostFile(dist + "/" + q, std::string(q) + "\r\n0\r\n");
-    programSource.clear();
-    quizSource.clear();
+    distributionDirectory.clear();
+    sampleQuizDirectory.clear();
   }
 
   // The installer is started from the distribution folder.
@@ -225,16 +225,16 @@ TEST_F(Installer, DistributionFollowsTheExecutable) {
   struct Case {
     std::string executableDirectory, program, quizzes;
   } cases[] = {
-      {dist, dist, dist},
+      {dist, dist, ""},
       {prefix + "/bin", prefix + "/bin", prefix + "/share/veltrix"},
-      {lonely + "/bin", lonely + "/bin", lonely + "/bin"},
-      {SandboxRoot() + "/bin-not", SandboxRoot() + "/bin-not", SandboxRoot() + "/bin-not"},
+      {lonely + "/bin", lonely + "/bin", ""},
+      {SandboxRoot() + "/bin-not", SandboxRoot() + "/bin-not", ""},
       {"", "", ""},
   };
   for (const Case& c : cases) {
     FindDistribution(c.executableDirectory);
-    EXPECT_EQ(programSource, c.program) << c.executableDirectory;
-    EXPECT_EQ(quizSource, c.quizzes) << c.executableDirectory;
+    EXPECT_EQ(distributionDirectory, c.program) << c.executableDirectory;
+    EXPECT_EQ(sampleQuizDirectory, c.quizzes) << c.executableDirectory;
   }
 }
 
