@@ -93,10 +93,6 @@ void WriteLine(std::string_view text) {
   platform::EndProgram(errorNumber);
 }
 
-}  // namespace
-
-namespace {
-
 bool IsDirectory(const std::string& path) {
   std::uint8_t attributes = 0;
   return dos::GetFileAttributes(path, attributes) == dos::kOk &&
@@ -110,7 +106,7 @@ void FindDistribution(std::string_view executableDirectory) {
   distributionDirectory = executableDirectory;
   sampleQuizDirectory.clear();
   constexpr std::string_view kBin = "/bin";
-  if (executableDirectory.size() < kBin.size() || !executableDirectory.ends_with(kBin)) return;
+  if (!executableDirectory.ends_with(kBin)) return;
   std::string prefix(executableDirectory.substr(0, executableDirectory.size() - kBin.size()));
   const std::string shared = prefix + "/share/veltrix";
   if (IsDirectory(shared)) sampleQuizDirectory = shared;
