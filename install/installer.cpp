@@ -7,7 +7,7 @@
 
 #include "platform/backends.h"
 #include "platform/console.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "toolkit/screen.h"
 
 #ifndef VELTRIX_SUPPORT_EMAIL

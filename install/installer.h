@@ -10,7 +10,6 @@
 
 extern BoundedText<255> installDirectory;  // the directory to install into
 extern std::uint8_t directoryAccepted;     // 1 ends the directory prompt
-
 // The host directory that holds the distribution's files: the installer's
 // own folder (set by its entry point), so it works from wherever it is
 // started; "" takes them from the current directory.
