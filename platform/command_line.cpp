@@ -28,7 +28,13 @@ const char* const kEnvironmentHelp =
     "  VELTRIX_SOUND_DEVICE  the ALSA device to play on (default: default)\n"
     "  TERM, LANG, LC_ALL    the terminal type and its character set\n";
 
-bool Flushed() { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
+// 0 when the text reached standard output; 1, said on standard error, when
+// it did not (a closed pipe, a full disk).
+int Flushed(const char* program) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  std::fprintf(stderr, "%s: standard output: write error\n", program);
+  return 1;
+}
 
 }  // namespace
 
@@ -50,10 +56,10 @@ int ReadCommandLine(int argc, char** argv, const ProgramDescription& program) {
         std::printf("Usage: %s [--help] [--version]\n%s\n\n%s\n%s\n%s\n%s", program.name,
                     program.summary, kOptionsHelp, program.about, kEnvironmentHelp,
                     program.files);
-        return Flushed() ? 0 : 1;
+        return Flushed(program.name);
       case 'V':
         std::printf("%s %s\n", program.name, VELTRIX_VERSION);
-        return Flushed() ? 0 : 1;
+        return Flushed(program.name);
       default: {
         // optind has moved past the word that held the bad option.
         const char* word = argv[optind - 1];

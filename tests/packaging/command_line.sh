@@ -57,6 +57,20 @@ for entry in "${cases[@]}"; do
   fi
 done
 
+# Help that cannot be written is no success: exit 1 and a word on standard
+# error.
+if [ -w /dev/full ]; then
+  for p in "${programs[@]}"; do
+    for arguments in --help --version; do
+      "$dist/$p" $arguments >/dev/full 2>"$tmp/stderr" </dev/null
+      status=$?
+      [ "$status" -eq 1 ] || { echo "FAIL: $p $arguments >/dev/full: exit $status, expected 1" >&2; failures=$((failures + 1)); }
+      grep -q "write error" "$tmp/stderr" ||
+        { echo "FAIL: $p $arguments >/dev/full says nothing on standard error" >&2; failures=$((failures + 1)); }
+    done
+  done
+fi
+
 # The help names where the files are and what the environment changes.
 for p in veltrix veltrix-install; do
   help=$("$dist/$p" --help)
