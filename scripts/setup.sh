@@ -19,10 +19,11 @@ run_packages=(cmake ninja-build g++ pkg-config libncurses-dev libasound2-dev
 # asks file(1) to tell the programs from the other files.
 package_packages=(dpkg-dev file)
 # The tests: GoogleTest, Google Benchmark, tmux and perl for the end-to-end
-# tests, python3 for the sound analysis, groff to render the man pages,
-# lintian to check the package.
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux perl python3 groff-base
-               "${package_packages[@]}" lintian)
+# tests, the terminfo entries the terminal tests start the programs on,
+# python3 for the sound analysis, groff to render the man pages, lintian to
+# check the package.
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux perl ncurses-base python3
+               groff-base "${package_packages[@]}" lintian)
 
 case "${1:-run}" in
   run) packages=("${run_packages[@]}") ;;
