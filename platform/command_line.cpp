@@ -26,7 +26,9 @@ const char* const kEnvironmentHelp =
     "  VELTRIX_SOUND         off: no sound at all; bell: the terminal's bell\n"
     "  VELTRIX_SOUND_WAV     write the sound to this WAV file instead\n"
     "  VELTRIX_SOUND_DEVICE  the ALSA device to play on (default: default)\n"
-    "  TERM, LANG, LC_ALL    the terminal type and its character set\n";
+    "  TERM, LANG, LC_ALL    the terminal type and its character set\n"
+    "  NO_COLOR              when set and not empty: no colours, only bold,\n"
+    "                        reverse and blink\n";
 
 // 0 when the text reached standard output; 1, said on standard error, when
 // it did not (a closed pipe, a full disk).
