@@ -77,9 +77,10 @@ host_directory() {
   fi
   [ -d "$root" ] || return 1
   here=$root
-  rest=${rest//\\//}
-  local IFS=/
-  for part in $rest; do
+  local parts=()
+  # Split on the separators only: a line break or a star is part of a name.
+  IFS=/ read -r -d '' -a parts < <(printf '%s' "${rest//\\//}") || true
+  for part in ${parts[@]+"${parts[@]}"}; do
     case $part in
       "" | .) ;;
       ..) if [ "$here" != "$root" ]; then here=${here%/*}; here=${here:-/}; fi ;;

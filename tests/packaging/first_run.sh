@@ -32,6 +32,8 @@ cases=(
   "a quiz in a subdirectory only|veltrix-install veltrix|opt 'c:\\veltrix'; quiz \$c/VELTRIX/SUB/A.VLX"
   "empty first line means C:\\VELTRIX|veltrix|opt ''; quiz \$c/VELTRIX/A.VLX"
   "a root-relative path is on drive C|veltrix|opt '\\QUIZ'; quiz \$c/QUIZ/A.VLX"
+  "a star is a name, not a pattern|veltrix-install veltrix|opt 'c:\\Q*'; quiz \$c/QA/A.VLX"
+  "blanks at the end of a name do not count|veltrix|opt 'c:\\veltrix  '; quiz \$c/VELTRIX/A.VLX"
   "dot and dot-dot|veltrix|opt 'c:\\x\\..\\.\\QUIZ'; mkdir \$c/x; quiz \$c/QUIZ/A.VLX"
   "a host path|veltrix|opt \"\$h/my quizzes\"; quiz \"\$h/my quizzes/A.VLX\""
   "a host path that is missing|veltrix-install veltrix|opt \"\$h/nothing\""
