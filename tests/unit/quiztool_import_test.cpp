@@ -239,6 +239,12 @@ TEST(QuizToolImport, MissingInputOrDirectoryIsReported) {
   const auto noDirectory = RunQuizTool({"import", input, "-o", nowhere});
   EXPECT_EQ(noDirectory.exitCode, 1);
   EXPECT_EQ(noDirectory.err, nowhere + ": cannot write it: no such file\n");
+
+  const std::string directory = WorkPath("");
+  const auto aDirectory = RunQuizTool({"import", input, "-o", directory, "--force"});
+  EXPECT_EQ(aDirectory.exitCode, 1);
+  EXPECT_EQ(aDirectory.err,
+            directory + ": not a file one can write a quiz or a list to (a directory?)\n");
 }
 
 TEST(QuizToolImport, UsageErrorsExitWith2) {

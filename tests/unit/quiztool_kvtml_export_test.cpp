@@ -222,7 +222,7 @@ TEST(QuizToolExport, FileProblemsAndExistingOutputs) {
   WriteHostFile(WorkPath("old.tsv"), "keep me");
   const auto refused = RunQuizTool({"export", quiz, "-o", WorkPath("old.tsv")});
   EXPECT_EQ(refused.exitCode, 1);
-  EXPECT_EQ(refused.err, WorkPath("old.tsv") + ": cannot write it: the file exists (--force replaces it)\n");
+  EXPECT_EQ(refused.err, WorkPath("old.tsv") + ": the file exists (--force replaces it)\n");
   EXPECT_EQ(ReadHostFile(WorkPath("old.tsv")), "keep me");
   EXPECT_EQ(RunQuizTool({"export", quiz, "-o", WorkPath("old.tsv"), "--force"}).exitCode, 0);
   EXPECT_EQ(ReadHostFile(WorkPath("old.tsv")), "#description:D\nq\ta\n");
