@@ -52,6 +52,10 @@ bool ReadTsv(std::string_view path, const WordListOptions& options, PairSink& si
   bool inHeader = true;
   while (reader.Next(line)) {
     const std::size_t n = reader.lineNumber();
+    if (reader.cut()) {
+      diagnostics.Error(path, n, LineTooLongMessage());
+      continue;
+    }
     if (line.empty()) continue;
     if (inHeader && line[0] == '#') {
       if (line.compare(0, kDescriptionTag.size(), kDescriptionTag) == 0) {

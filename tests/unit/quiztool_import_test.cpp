@@ -77,6 +77,9 @@ TEST(QuizToolImport, CsvQuotingAndHeader) {
        QuizBytes("OUT", {{"q, with comma", "a"}})},
       {"blank.csv", "\xEF\xBB\xBFq,a\n\n\nr,b,\n", {}, QuizBytes("OUT", {{"q", "a"}, {"r", "b"}})},
       {"stray.csv", "5\" disk,5 inch disk\n", {}, QuizBytes("OUT", {{"5\" disk", "5 inch disk"}})},
+      // A line break in a column that is not taken does no harm.
+      {"ignored.csv", "a,\"two\r\nlines, \"\"quoted\"\"\",b\r\nc,,d\r\n", {"--columns", "1,3"},
+       QuizBytes("OUT", {{"a", "b"}, {"c", "d"}})},
   };
   for (const ParseCase& c : cases) ExpectImports(c);
 }
@@ -178,6 +181,15 @@ TEST(QuizToolImport, ProblemsAreReportedAndNothingIsWritten) {
        "--columns: give two column numbers from 1, question first, e.g. --columns 2,1\n"},
       {"r.tsv", "q\ta\n", {"--replace", "\xC3\xA9"}, 2,
        "--replace: give one printable ASCII character, e.g. --replace '?'\n"},
+      {"r2.tsv", "q\ta\n", {"--replace", ""}, 2,
+       "--replace: give one printable ASCII character, e.g. --replace '?'\n"},
+      // A file with no line ends is no word list, and is not held whole.
+      {"huge.tsv", std::string((1 << 20) + 1, 'x') + "\nq\ta\n", {}, 1,
+       "@:1: a line of more than 1,048,576 bytes; this is no word list\n"},
+      {"huge.csv", "\"" + std::string((1 << 20) + 1, 'x') + "\",a\nq,a\n", {}, 1,
+       "@:1: a line of more than 1,048,576 bytes; this is no word list\n"},
+      {"span.csv", "q,\"one\n" + std::string(3000, '\n') + "\"\nr,s\n", {}, 1,
+       "@:1:7: a line break in the answer (a quiz holds each question and answer on one line)\n"},
   };
   for (const ErrorCase& c : cases) {
     const std::string input = WorkPath(c.name);
