@@ -46,7 +46,7 @@ int RunCompanion(int argc, const char* const* argv, std::ostream& out, std::ostr
     // Help for the command that was named, or for the program.
     const CLI::App* shown = &app;
     for (const CLI::App* sub : app.get_subcommands()) shown = sub;
-    out << shown->help();
+    out << (shown == &app ? app.help() : shown->help("veltrix-quiz"));
     return kExitOk;
   } catch (const CLI::CallForAllHelp&) {
     out << app.help("", CLI::AppFormatMode::All);

@@ -111,6 +111,10 @@ pugi::xml_node Translation(const pugi::xml_node& entry, std::size_t id) {
   return {};
 }
 
+// The document is held whole (pugixml has no streaming reader); one
+// larger than this could not be a quiz's worth of words.
+constexpr std::size_t kMaxDocument = 64u << 20;
+
 bool ReadWhole(std::string_view path, std::string& bytes, Diagnostics& diagnostics) {
   dos::TextFile file;
   const int rc = dos::OpenHostFileForReading(file, path);
@@ -122,6 +126,10 @@ bool ReadWhole(std::string_view path, std::string& bytes, Diagnostics& diagnosti
     bytes.append(reinterpret_cast<const char*>(file.buffer) + file.bufferPosition,
                  file.bufferLength - file.bufferPosition);
     file.bufferPosition = file.bufferLength;
+    if (bytes.size() > kMaxDocument) {
+      diagnostics.Error(path, "more than 64 MiB of XML; a quiz holds far fewer words");
+      return false;
+    }
   }
   return true;
 }
