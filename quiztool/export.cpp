@@ -223,7 +223,7 @@ int RunExport(const ExportOptions& o, CommandContext& context) {
   QuizReader probe;
   const int rc = probe.Open(o.quiz);
   if (rc != dos::kOk) {
-    diagnostics.Error(o.quiz, "cannot read it: " + DescribeFileCode(rc));
+    diagnostics.Error(o.quiz, CannotRead(o.quiz, rc));
     return kExitProblem;
   }
   if (!o.output.empty() && !MayWrite(o.output, o.force, diagnostics)) return kExitProblem;

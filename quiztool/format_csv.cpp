@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "quiztool/quiz_model.h"
 #include "quiztool/word_list.h"
 
 namespace quiztool {
@@ -13,10 +14,14 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
   LineReader reader;
   const int rc = reader.Open(path);
   if (rc != dos::kOk) {
-    diagnostics.Error(path, "cannot read it: " + DescribeFileCode(rc));
+    diagnostics.Error(path, CannotRead(path, rc));
     return false;
   }
   std::string line;
+  if (reader.Utf16()) {
+    diagnostics.Error(path, "the list is UTF-16 text; save it as UTF-8");
+    return true;
+  }
   std::vector<SourceField> fields;
   bool headerSkipped = !options.header;
   bool more = reader.Next(line);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/text_convert.h"
+#include "quiztool/quiz_model.h"
 #include "quiztool/word_list.h"
 
 namespace quiztool {
@@ -119,7 +120,7 @@ bool ReadWhole(std::string_view path, std::string& bytes, Diagnostics& diagnosti
   dos::TextFile file;
   const int rc = dos::OpenHostFileForReading(file, path);
   if (rc != dos::kOk) {
-    diagnostics.Error(path, "cannot read it: " + DescribeFileCode(rc));
+    diagnostics.Error(path, CannotRead(path, rc));
     return false;
   }
   while (dos::PeekByte(file) >= 0) {

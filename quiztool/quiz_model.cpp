@@ -107,6 +107,13 @@ bool MayWrite(std::string_view hostPath, bool replaceExisting, Diagnostics& diag
   return false;
 }
 
+std::string CannotRead(std::string_view hostPath, int code) {
+  bool regular = false;
+  if (code == dos::kAccessDenied && dos::HostFileExists(hostPath, &regular) && !regular)
+    return "cannot read it: not a file (a directory?)";
+  return "cannot read it: " + DescribeFileCode(code);
+}
+
 // ------------------------------------------------------------- file names --
 std::string_view FileNameOf(std::string_view hostPath) {
   while (hostPath.size() > 1 && hostPath.back() == '/') hostPath.remove_suffix(1);

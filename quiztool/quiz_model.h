@@ -82,6 +82,10 @@ class QuizWriter {
 // reported. (The write itself checks again when it puts the file there.)
 bool MayWrite(std::string_view hostPath, bool replaceExisting, Diagnostics& diagnostics);
 
+// "cannot read it: ..." for a file that would not open with `code`; a
+// directory is called one.
+std::string CannotRead(std::string_view hostPath, int code);
+
 // The last component of a host path ("words/FRENCH03.VLX" gives
 // "FRENCH03.VLX") and that name without its extension ("FRENCH03").
 std::string_view FileNameOf(std::string_view hostPath);

@@ -45,6 +45,12 @@ int LineReader::Open(std::string_view hostPath) {
   return dos::OpenHostFileForReading(file_, hostPath);
 }
 
+bool LineReader::Utf16() {
+  if (dos::PeekByte(file_) < 0 || file_.bufferLength - file_.bufferPosition < 2) return false;
+  const unsigned char a = file_.buffer[file_.bufferPosition], b = file_.buffer[file_.bufferPosition + 1];
+  return (a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF);
+}
+
 // The line is taken from the file's buffer a run at a time, as the quiz
 // reading rules do.
 bool LineReader::Next(std::string& line) {

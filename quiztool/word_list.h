@@ -90,6 +90,9 @@ class LineReader {
   // The next line, without its line end; false at the end of the file.
   bool Next(std::string& line);
   std::size_t lineNumber() const { return lineNumber_; }  // of the line last given
+  // Whether the file begins with a UTF-16 byte-order mark (then nothing
+  // has been read yet).
+  bool Utf16();
   // Whether the line last given was longer than kMaxLine (and was cut).
   bool cut() const { return cut_; }
 

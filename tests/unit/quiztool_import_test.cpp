@@ -149,7 +149,9 @@ TEST(QuizToolImport, ProblemsAreReportedAndNothingIsWritten) {
       {"mark.tsv", "q\tx\xCC\x81\n", {}, 1, "@:1:4: '\xCC\x81' (U+0301) has no code page 437 form\n"},
       {"bom.tsv", "\xEF\xBB\xBFq\t\xE2\x82\xAC\n", {}, 1,  // the mark is not counted
        "@:1:3: '\xE2\x82\xAC' (U+20AC) has no code page 437 form\n"},
-      {"latin1.tsv", "caf\xE9\tcoffee\n", {"--replace", "?"}, 1, "@:1:4: byte 0xE9 is not UTF-8 text\n"},
+      {"latin1.tsv", "caf\xE9\tcoffee\n", {"--replace", "?"}, 1, "@:1:4: byte 0xE9 is not UTF-8 text (save the list as UTF-8)\n"},
+      {"utf16.tsv", std::string("\xFF\xFEq\0\t\0a\0\n\0", 10), {}, 1,
+       "@: the list is UTF-16 text; save it as UTF-8\n"},
       {"desc.tsv", "#description:\xC5\x81\x64\x7A\n", {}, 1,
        "@:1:14: '\xC5\x81' (U+0141) has no code page 437 form\n"},
       {"nocol.tsv", "a\tb\nno tab here\nq\n", {}, 1,
@@ -251,6 +253,10 @@ TEST(QuizToolImport, MissingInputOrDirectoryIsReported) {
   const auto noDirectory = RunQuizTool({"import", input, "-o", nowhere});
   EXPECT_EQ(noDirectory.exitCode, 1);
   EXPECT_EQ(noDirectory.err, nowhere + ": cannot write it: no such file\n");
+
+  const auto readDirectory = RunQuizTool({"import", WorkPath(""), "-o", WorkPath("X.VLX"), "--format", "tsv"});
+  EXPECT_EQ(readDirectory.exitCode, 1);
+  EXPECT_EQ(readDirectory.err, WorkPath("") + ": cannot read it: not a file (a directory?)\n");
 
   const std::string directory = WorkPath("");
   const auto aDirectory = RunQuizTool({"import", input, "-o", directory, "--force"});
