@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "quiztool/commands.h"
 #include "tests/unit/quiztool_support.h"
 
 namespace {
@@ -277,6 +278,26 @@ TEST(QuizToolImport, UsageErrorsExitWith2) {
     const auto run = RunQuizTool(args);
     EXPECT_EQ(run.exitCode, 2) << args.back();
     EXPECT_NE(run.err, "") << args.back();
+    EXPECT_EQ(run.out, "") << args.back();
+  }
+  EXPECT_EQ(RunQuizTool({"frobnicate"}).err,
+            "veltrix-quiz: unknown command frobnicate; the commands are import, export, check, "
+            "fix, reverse, shuffle, merge, list, path\n"
+            "Run 'veltrix-quiz --help' for the commands, or 'veltrix-quiz COMMAND --help'.\n");
+}
+
+TEST(QuizToolImport, HelpAndVersion) {
+  const auto version = RunQuizTool({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, std::string("veltrix-quiz ") + quiztool::CompanionVersion() + "\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"import", "--help"}, {"export", "-h"}}) {
+    const auto help = RunQuizTool(args);
+    EXPECT_EQ(help.exitCode, 0) << args[0];
+    EXPECT_EQ(help.err, "") << args[0];
+    const std::string usage =
+        "Usage: veltrix-quiz" + (args.size() > 1 ? " " + args[0] : std::string());
+    EXPECT_NE(help.out.find(usage), std::string::npos) << help.out;
   }
 }
 
