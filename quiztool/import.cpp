@@ -159,18 +159,13 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
   }
   if (diagnostics.errors()) return kExitProblem;  // the writer leaves nothing
 
-  const std::string_view outputName = FileNameOf(o.output);
-  if (ExtensionOf(outputName) != "vlx")
-    diagnostics.Warning(o.output, "the program lists only files whose names end in .VLX");
-  else if (!IsShortName(outputName))
-    diagnostics.Warning(o.output, "not an 8.3 name: the program will list it by its alias");
-
   rc = writer.Commit(description);
   if (rc != dos::kOk) {
     diagnostics.Error(o.output, "cannot write it: " + DescribeFileCode(rc) +
                                     "; nothing was written");
     return kExitProblem;
   }
+  WarnAboutListing(o.output, diagnostics);
   return kExitOk;
 }
 

@@ -1,6 +1,7 @@
 // Reading and writing quiz files for the companion.
 #include "quiztool/quiz_model.h"
 
+#include "platform/text_convert.h"
 #include "storage/quizfile.h"
 #include "toolkit/bounded_text.h"
 
@@ -112,6 +113,20 @@ std::string CannotRead(std::string_view hostPath, int code) {
   if (code == dos::kAccessDenied && dos::HostFileExists(hostPath, &regular) && !regular)
     return "cannot read it: not a file (a directory?)";
   return "cannot read it: " + DescribeFileCode(code);
+}
+
+void WarnAboutListing(std::string_view hostPath, Diagnostics& diagnostics) {
+  const std::string_view name = FileNameOf(hostPath);
+  if (ExtensionOf(name) != "vlx") {
+    diagnostics.Warning(hostPath, "the program lists only files whose names end in .VLX");
+    return;
+  }
+  std::string dosName;
+  bool alias = false;
+  if (dos::DosNameOfHostFile(hostPath, dosName, &alias) != dos::kOk || !alias) return;
+  std::string shown;
+  textconv::Cp437ToUtf8(dosName, shown);
+  diagnostics.Warning(hostPath, "not an 8.3 name: the program will list it by its alias, " + shown);
 }
 
 // ------------------------------------------------------------- file names --

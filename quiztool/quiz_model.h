@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "quiztool/diagnostics.h"
 
 namespace quiztool {
@@ -85,6 +85,11 @@ bool MayWrite(std::string_view hostPath, bool replaceExisting, Diagnostics& diag
 // "cannot read it: ..." for a file that would not open with `code`; a
 // directory is called one.
 std::string CannotRead(std::string_view hostPath, int code);
+
+// A warning when the program will not list the quiz file just written
+// under its own name: a name not ending in .VLX is not listed at all, and
+// a name that is not 8.3 is listed by its alias (which the warning gives).
+void WarnAboutListing(std::string_view hostPath, Diagnostics& diagnostics);
 
 // The last component of a host path ("words/FRENCH03.VLX" gives
 // "FRENCH03.VLX") and that name without its extension ("FRENCH03").

@@ -317,6 +317,12 @@ std::string DosNameOf(const std::string& directory, const std::string& hostName)
   return "";
 }
 
+bool SeenByAlias(const std::string& directory, const std::string& hostName) {
+  bool lossy = false;
+  const std::string own = WantedName(directory, hostName, lossy);
+  return lossy || DosNameOf(directory, hostName) != own;
+}
+
 std::string CreationName(const std::string& dosName) {
   const std::size_t dot = dosName.find('.');
   std::string name = dosName;

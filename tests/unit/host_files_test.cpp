@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "tests/unit/file_size_limit.h"
 #include "tests/unit/quiztool_support.h"
 

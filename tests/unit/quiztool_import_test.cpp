@@ -110,24 +110,33 @@ TEST(QuizToolImport, LongDescriptionIsCutWithAWarning) {
 
 TEST(QuizToolImport, NamesTheProgramDoesNotListAsTheyAreAreWarnedAbout) {
   const std::string input = WorkPath("w.tsv");
-  WriteHostFile(input, "q\ta\n");
+  WriteHostFile(input, "q\tabc\n");
   const struct {
     std::string output;
     std::string warning;
+    std::string beside;  // a file already in the directory
   } cases[] = {
-      {"FRENCH03.VLX", ""},
-      {"french03.vlx", ""},
-      {"french-verbs.VLX", "not an 8.3 name: the program will list it by its alias"},
-      {"WORDS.QUIZ", "the program lists only files whose names end in .VLX"},
+      {"FRENCH03.VLX", "", ""},
+      {"french03.vlx", "", ""},
+      {"Fran\xC3\xA7" "ais.vlx", "", ""},  // 8.3 in the code page
+      {"french-verbs.VLX", "not an 8.3 name: the program will list it by its alias, FRENCH~1.VLX", ""},
+      {"Stra\xC3\x9F" "en-Namen.VLX",
+       "not an 8.3 name: the program will list it by its alias, STRA\xC3\x9F" "E~1.VLX", ""},
+      // An upper-case file of the same name is listed under it first.
+      {"words.vlx", "not an 8.3 name: the program will list it by its alias, WORDS~1.VLX", "WORDS.VLX"},
+      {"WORDS.QUIZ", "the program lists only files whose names end in .VLX", ""},
   };
+  int k = 0;
   for (const auto& c : cases) {
-    const std::string output = WorkPath(c.output);
-    const auto run = RunQuizTool({"import", input, "-o", output});
+    const std::string directory = WorkPath("d" + std::to_string(++k));
+    testing_support::MakeHostDirectory(directory);
+    if (!c.beside.empty()) WriteHostFile(directory + "/" + c.beside, "x\r\n0\r\n");
+    const std::string output = directory + "/" + c.output;
+    const auto run = RunQuizTool({"import", input, "-o", output, "--description", "D"});
     EXPECT_EQ(run.exitCode, 0) << c.output;
     EXPECT_EQ(run.err, c.warning.empty() ? "" : output + ": warning: " + c.warning + "\n")
         << c.output;
-    EXPECT_EQ(ReadHostFile(output), QuizBytes(c.output.substr(0, c.output.find('.')), {{"q", "a"}}))
-        << c.output;
+    EXPECT_EQ(ReadHostFile(output), QuizBytes("D", {{"q", "abc"}})) << c.output;
   }
 }
 
