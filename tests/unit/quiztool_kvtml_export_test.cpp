@@ -193,8 +193,11 @@ TEST(QuizToolExport, WhatTsvCannotCarryIsRefusedAndNothingIsWritten) {
        "@:5: question 2 holds a TAB or a line break, which tsv cannot carry; export to csv "
        "instead (--format csv)\n"},
       {"D\n1\nq\na\r\n",  // LF-only lines read as one line
-       "@:1: the description holds a line break, which tsv cannot carry; export to csv instead "
-       "(--format csv)\n"},
+       "@:1: the description holds a TAB or a line break, which tsv cannot carry; export to csv "
+       "instead (--format csv)\n"},
+      {QuizBytes("tab\there", {{"q", "a"}}),
+       "@:1: the description holds a TAB or a line break, which tsv cannot carry; export to csv "
+       "instead (--format csv)\n"},
       {QuizBytes("D", {{"#1", "a"}}),
        "@:3: question 1 begins with '#' (a header line in tsv), which tsv cannot carry; export "
        "to csv instead (--format csv)\n"},
