@@ -12,6 +12,7 @@ int QuizReader::Open(std::string_view hostPath) {
   const int rc = dos::OpenHostFileForReading(file_, hostPath);
   description_.clear();
   count_ = read_ = 0;
+  failed_ = false;
   if (rc != dos::kOk) return rc;
   BoundedText<kMaxDescription> description;
   ReadTextLine(file_, description);
@@ -28,7 +29,10 @@ bool QuizReader::Next(QuizPair& pair) {
   pair.question.assign(text.chars, text.length);
   ReadTextLine(file_, text);
   pair.answer.assign(text.chars, text.length);
-  if (read_ == count_) dos::Close(file_);
+  if (read_ == count_) {
+    failed_ = file_.readFailed;
+    dos::Close(file_);
+  }
   return true;
 }
 

@@ -34,12 +34,16 @@ class QuizReader {
   std::int16_t count() const { return count_; }
   // The next of the `count` pairs; false once they are all read.
   bool Next(QuizPair& pair);
+  // Whether a read failed (what follows it read as empty text, as in play,
+  // but a command must not pass that off as the quiz).
+  bool failed() const { return failed_ || file_.readFailed; }
 
  private:
   dos::TextFile file_;
   std::string description_;
   std::int16_t count_ = 0;
   std::int16_t read_ = 0;
+  bool failed_ = false;
 };
 
 // Writes a quiz file in the program's format: the description line, the

@@ -264,6 +264,18 @@ TEST(QuizToolImport, MissingInputOrDirectoryIsReported) {
   EXPECT_EQ(noDirectory.exitCode, 1);
   EXPECT_EQ(noDirectory.err, nowhere + ": cannot write it: no such file\n");
 
+  // A read that fails (here /proc/self/mem at its start) is not the end of
+  // the list.
+  const auto readFails =
+      RunQuizTool({"import", "/proc/self/mem", "-o", WorkPath("X.VLX"), "--format", "tsv"});
+  EXPECT_EQ(readFails.exitCode, 1);
+  EXPECT_EQ(readFails.err, "/proc/self/mem:1: cannot read it: read error\n");
+  EXPECT_FALSE(testing_support::HostExists(WorkPath("X.VLX")));
+  const auto exportFails = RunQuizTool({"export", "/proc/self/mem"});
+  EXPECT_EQ(exportFails.exitCode, 1);
+  EXPECT_EQ(exportFails.err, "/proc/self/mem: cannot read it: read error\n");
+  EXPECT_EQ(exportFails.out, "");
+
   const auto readDirectory = RunQuizTool({"import", WorkPath(""), "-o", WorkPath("X.VLX"), "--format", "tsv"});
   EXPECT_EQ(readDirectory.exitCode, 1);
   EXPECT_EQ(readDirectory.err, WorkPath("") + ": cannot read it: not a file (a directory?)\n");
