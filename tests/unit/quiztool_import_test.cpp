@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "quiztool/commands.h"
+#include "quiztool/quiz_model.h"
 #include "tests/unit/quiztool_support.h"
 
 namespace {
@@ -320,6 +321,25 @@ TEST(QuizToolImport, HelpAndVersion) {
         "Usage: veltrix-quiz" + (args.size() > 1 ? " " + args[0] : std::string());
     EXPECT_NE(help.out.find(usage), std::string::npos) << help.out;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QuizToolNames, ShortNamesAreThoseTheProgramListsAsTheyAre) {
+  const struct {
+    const char* name;
+    bool shortName;
+  } cases[] = {
+      {"FRENCH03.VLX", true},  {"french03.vlx", true},     {"A.B", true},
+      {"NOEXT", true},         {"Fran\xC3\xA7" "ais.vlx", true},
+      {"LONGERNAME.VLX", false}, {"A.LONG", false},        {"two words.vlx", false},
+      {"a+b.vlx", false},      {".VLX", false},             {"A..B", false},
+      {"dzie\xC5\x84.vlx", false},  // no code page 437 form
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(quiztool::IsShortName(c.name), c.shortName) << c.name;
 }
 
 }  // namespace
