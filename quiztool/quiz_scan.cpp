@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/dos_files.h"
+#include "quiztool/quiz_model.h"
+
 namespace quiztool {
 
 namespace {
@@ -295,42 +298,76 @@ QuizScanner ScanQuizBytes(std::string_view bytes) {
   return scanner;
 }
 
-// ------------------------------------------------------------------ names --
-bool IsDosName83(std::string_view name) {
-  static constexpr std::string_view kAllowedPunctuation = "!#$%&'()-@^_`{}~";
-  const std::size_t dot = name.find('.');
-  const std::string_view base = name.substr(0, dot);
-  const std::string_view extension = dot == std::string_view::npos ? "" : name.substr(dot + 1);
-  if (base.empty() || base.size() > 8 || extension.size() > 3) return false;
-  if (dot != std::string_view::npos && extension.empty()) return false;
-  auto allowed = [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') ||
-           kAllowedPunctuation.find(c) != std::string_view::npos;
-  };
-  return std::all_of(base.begin(), base.end(), allowed) &&
-         std::all_of(extension.begin(), extension.end(), allowed);
+// ------------------------------------------------------------ host files --
+int ReadHostFileChunks(std::string_view hostPath,
+                       const std::function<void(std::string_view)>& each) {
+  dos::TextFile file;
+  const int rc = dos::OpenHostFileForReading(file, hostPath);
+  if (rc != dos::kOk) return rc;
+  // PeekByte fills the file's buffer; its content is taken whole.
+  while (dos::PeekByte(file) >= 0) {
+    each(std::string_view(reinterpret_cast<const char*>(file.buffer) + file.bufferPosition,
+                          file.bufferLength - file.bufferPosition));
+    file.bufferPosition = file.bufferLength;
+  }
+  dos::Close(file);
+  return dos::kOk;
 }
 
-std::vector<Finding> CheckQuizName(std::string_view baseName) {
+int ScanQuizFile(std::string_view hostPath, QuizScanner& scanner) {
+  const int rc = ReadHostFileChunks(hostPath, [&](std::string_view bytes) { scanner.Feed(bytes); });
+  if (rc == dos::kOk) scanner.Finish();
+  return rc;
+}
+
+int ReadAuthorLines(std::string_view hostPath, std::size_t keep,
+                    const std::function<void(long, std::string_view, std::size_t)>& each) {
+  std::string line;
+  std::size_t length = 0;
+  long number = 0;
+  bool open = false, afterCr = false, stopped = false;
+  auto end = [&] {
+    each(++number, line, length);
+    line.clear();
+    length = 0;
+    open = false;
+  };
+  const int rc = ReadHostFileChunks(hostPath, [&](std::string_view bytes) {
+    for (char c : bytes) {
+      if (stopped) return;
+      const auto b = static_cast<unsigned char>(c);
+      if (afterCr) {
+        afterCr = false;
+        if (b == kLf) continue;
+      }
+      if (b == kCr || b == kLf) {
+        end();
+        afterCr = b == kCr;
+      } else if (b == kCtrlZ) {
+        stopped = true;
+      } else {
+        open = true;
+        if (line.size() < keep) line += c;
+        ++length;
+      }
+    }
+  });
+  if (rc == dos::kOk && open) end();
+  return rc;
+}
+
+// ------------------------------------------------------------------ names --
+std::vector<Finding> CheckQuizName(std::string_view fileName) {
   std::vector<Finding> out;
-  const std::string shown = "\"" + Printable(baseName, 64) + "\"";
-  if (!baseName.empty() && baseName[0] == '.') {
+  if (!fileName.empty() && fileName[0] == '.') {
     out.push_back({FindingKind::kNotListed, 0, 0,
-                   shown + " begins with a dot: the program takes it for a hidden file and "
-                           "does not list it"});
-    return out;
-  }
-  const std::size_t dot = baseName.rfind('.');
-  std::string extension = dot == std::string_view::npos ? "" : std::string(baseName.substr(dot));
-  for (char& c : extension) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-  if (extension != ".VLX") {
+                   "a name that begins with a dot is hidden: the program does not list it"});
+  } else if (ExtensionOf(fileName) != "vlx") {
     out.push_back({FindingKind::kNotListed, 0, 0,
-                   shown + " does not end in .VLX: the program lists only .VLX files"});
-  }
-  if (!IsDosName83(baseName)) {
+                   "the program lists only files whose names end in .VLX"});
+  } else if (!IsShortName(fileName)) {
     out.push_back({FindingKind::kNot83Name, 0, 0,
-                   shown + " is not an 8.3 name: the program lists it by an alias"});
+                   "not an 8.3 name: the program will list it by its alias"});
   }
   return out;
 }

@@ -10,7 +10,9 @@
 // The scanner is fed the file a chunk at a time and keeps only the current
 // line's counters, so its memory does not grow with the file.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,10 +106,26 @@ class QuizScanner {
 // The scan of a whole buffer; for tests and small inputs.
 QuizScanner ScanQuizBytes(std::string_view bytes);
 
-// Name findings for the file's base name (its last path component): not an
+// Feeds the host file's bytes to `each`, a buffer at a time: 0, or the file
+// layer's code when it cannot be opened.
+int ReadHostFileChunks(std::string_view hostPath,
+                       const std::function<void(std::string_view)>& each);
+
+// Scans a host file and finishes the scan: 0, or the file layer's code.
+int ScanQuizFile(std::string_view hostPath, QuizScanner& scanner);
+
+// The author's lines of a host file, as the scanner counts them: split at
+// CR LF, CR or LF, up to a Ctrl-Z; a last line without a line end counts.
+// Each line is given with its number and its full length in bytes; only
+// its first `keep` bytes are held, so a file without line ends costs no
+// more memory than a short one. 0, or the file layer's code.
+int ReadAuthorLines(std::string_view hostPath, std::size_t keep,
+                    const std::function<void(long number, std::string_view text,
+                                             std::size_t length)>& each);
+
+// Name findings for a file name (the last component of its path): not an
 // 8.3 name, or a name the browser never lists (not .VLX, hidden).
-std::vector<Finding> CheckQuizName(std::string_view baseName);
-bool IsDosName83(std::string_view name);
+std::vector<Finding> CheckQuizName(std::string_view fileName);
 
 // Bytes shown inside a message: printable ASCII as it is, anything else as
 // \xNN, at most `limit` characters of the source.

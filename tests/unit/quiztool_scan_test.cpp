@@ -145,18 +145,16 @@ TEST(QuizName, NamesTheBrowserListsAsTheyAre) {
     const char* name;
     std::vector<std::string> findings;
   };
+  const std::string not83 = "not an 8.3 name: the program will list it by its alias";
   const std::vector<NameCase> cases = {
       {"FRENCH02.VLX", {}},
       {"quiz.vlx", {}},
       {"A.VLX", {}},
-      {"LongerFrenchQuiz.vlx",
-       {"\"LongerFrenchQuiz.vlx\" is not an 8.3 name: the program lists it by an alias"}},
-      {"my quiz.VLX", {"\"my quiz.VLX\" is not an 8.3 name: the program lists it by an alias"}},
-      {"A.B.VLX", {"\"A.B.VLX\" is not an 8.3 name: the program lists it by an alias"}},
-      {"words.txt", {"\"words.txt\" does not end in .VLX: the program lists only .VLX files"}},
-      {".HIDDEN.VLX",
-       {"\".HIDDEN.VLX\" begins with a dot: the program takes it for a hidden file and does "
-        "not list it"}},
+      {"LongerFrenchQuiz.vlx", {not83}},
+      {"my quiz.VLX", {not83}},
+      {"A.B.VLX", {not83}},
+      {"words.txt", {"the program lists only files whose names end in .VLX"}},
+      {".HIDDEN.VLX", {"a name that begins with a dot is hidden: the program does not list it"}},
   };
   for (const NameCase& c : cases)
     EXPECT_EQ(Lines(quiztool::CheckQuizName(c.name)), c.findings) << c.name;

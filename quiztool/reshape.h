@@ -1,0 +1,23 @@
+// What the commands that read quizzes and write new ones share: the
+// reporting of a quiz that cannot be read or written, and the warning for
+// an output name the program will not list as it is.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "quiztool/diagnostics.h"
+#include "quiztool/quiz_model.h"
+
+namespace quiztool {
+
+// Opens the quiz; a failure is reported as "FILE: cannot read it: ...".
+bool OpenQuiz(QuizReader& reader, const std::string& path, Diagnostics& diagnostics);
+
+// Warnings for a quiz file name that the program lists by an alias, or
+// does not list at all.
+void WarnAboutQuizName(const std::string& path, Diagnostics& diagnostics);
+
+// Reports a failed Begin or Commit of a quiz writer: true when `code` is 0.
+bool WriteSucceeded(int code, const std::string& path, Diagnostics& diagnostics);
+
+}  // namespace quiztool
