@@ -8,6 +8,7 @@
 #include "quiztool/commands.h"
 #include "quiztool/quiz_model.h"
 #include "quiztool/quiz_scan.h"
+#include "quiztool/reshape.h"
 
 namespace quiztool {
 
@@ -19,7 +20,7 @@ bool CheckOne(const std::string& path, Diagnostics& diagnostics) {
   QuizScanner scanner;
   const int rc = ScanQuizFile(path, scanner);
   if (rc != 0) {
-    diagnostics.Error(path, "cannot read it: " + DescribeFileCode(rc));
+    ReportReadFailure(path, rc, diagnostics);
     return false;
   }
   for (const Finding& finding : CheckQuizName(FileNameOf(path)))

@@ -64,7 +64,7 @@ void Fix(const FixArguments& args, Diagnostics& diagnostics) {
 
   QuizScanner scanner;
   if (const int rc = ScanQuizFile(input, scanner); rc != 0) {
-    diagnostics.Error(input, "cannot read it: " + DescribeFileCode(rc));
+    ReportReadFailure(input, rc, diagnostics);
     return;
   }
   if (!ReportUnrepairable(input, scanner, diagnostics)) return;
@@ -149,7 +149,7 @@ void Fix(const FixArguments& args, Diagnostics& diagnostics) {
     }
   });
   if (rc != 0) {
-    diagnostics.Error(input, "cannot read it: " + DescribeFileCode(rc));
+    ReportReadFailure(input, rc, diagnostics);
   }
   if (diagnostics.errors() != errorsBefore) {
     writer.Abandon();

@@ -10,6 +10,10 @@
 
 namespace quiztool {
 
+// "FILE: cannot read it: ..." for the file layer's code, naming a
+// directory or a device as such rather than by the code.
+void ReportReadFailure(const std::string& path, int code, Diagnostics& diagnostics);
+
 // Opens the quiz; a failure is reported as "FILE: cannot read it: ...".
 bool OpenQuiz(QuizReader& reader, const std::string& path, Diagnostics& diagnostics);
 

@@ -79,14 +79,17 @@ TEST_F(QuizTool, CheckReportsEachFindingWithItsFileAndExitsOne) {
   EXPECT_EQ(clean.err, "");
   EXPECT_EQ(clean.out, "");
 
-  Result found = Run({"check", "@GOOD.VLX", "@lf.vlx", "@LongerFrenchQuiz.vlx", "@NONE.VLX"});
+  MakeHostDirectory(Path("DIR.VLX"));
+  Result found = Run(
+      {"check", "@GOOD.VLX", "@lf.vlx", "@LongerFrenchQuiz.vlx", "@NONE.VLX", "@DIR.VLX"});
   EXPECT_EQ(found.exit, 1);
   EXPECT_EQ(Messages(found),
             "@lf.vlx:1: this line ends with LF alone (3 lines do): the program reads on to the "
             "next CR as one line\n"
             "@lf.vlx:4: no line end after the last line\n"
             "@LongerFrenchQuiz.vlx: not an 8.3 name: the program will list it by its alias\n"
-            "@NONE.VLX: cannot read it: no such file\n");
+            "@NONE.VLX: cannot read it: no such file\n"
+            "@DIR.VLX: cannot read it: it is not a file\n");
 }
 
 TEST_F(QuizTool, CheckFindsNothingInTheSampleQuizzes) {
