@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,24 +11,21 @@
 #include "quiztool/quiz_directory.h"
 #include "quiztool/quiz_scan.h"
 #include "tests/unit/file_sandbox.h"
+#include "tests/unit/quiztool_support.h"
 #include "tests/unit/test_support.h"
 
 using namespace testing_support;
 
 namespace {
 
-struct Result {
-  int exit = -1;
-  std::string out;
-  std::string err;
-};
+using Result = CompanionRun;
 
 class QuizTool : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetProgramState();
-    dir_ = SandboxRoot() + "/work";
-    MakeHostDirectory(dir_);
+    dir_ = WorkPath("");
+    dir_.pop_back();
   }
 
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
@@ -43,14 +39,7 @@ class QuizTool : public ::testing::Test {
   Result Run(std::vector<std::string> args) const {
     for (std::string& a : args)
       if (!a.empty() && a[0] == '@') a = Path(a.substr(1));
-    std::vector<const char*> argv = {"veltrix-quiz"};
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    std::ostringstream out, err;
-    Result r;
-    r.exit = quiztool::RunCompanion(static_cast<int>(argv.size()), argv.data(), out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
+    return RunQuizTool(args);
   }
 
   // The messages with the sandbox's path shortened to "@".
@@ -75,14 +64,14 @@ TEST_F(QuizTool, CheckReportsEachFindingWithItsFileAndExitsOne) {
   Write("LongerFrenchQuiz.vlx", kQuiz);
 
   Result clean = Run({"check", "@GOOD.VLX"});
-  EXPECT_EQ(clean.exit, 0);
+  EXPECT_EQ(clean.exitCode, 0);
   EXPECT_EQ(clean.err, "");
   EXPECT_EQ(clean.out, "");
 
   MakeHostDirectory(Path("DIR.VLX"));
   Result found = Run(
       {"check", "@GOOD.VLX", "@lf.vlx", "@LongerFrenchQuiz.vlx", "@NONE.VLX", "@DIR.VLX"});
-  EXPECT_EQ(found.exit, 1);
+  EXPECT_EQ(found.exitCode, 1);
   EXPECT_EQ(Messages(found),
             "@lf.vlx:1: this line ends with LF alone (3 lines do): the program reads on to the "
             "next CR as one line\n"
@@ -95,7 +84,7 @@ TEST_F(QuizTool, CheckReportsEachFindingWithItsFileAndExitsOne) {
 TEST_F(QuizTool, CheckFindsNothingInTheSampleQuizzes) {
   for (const char* name : {"BFREN03.VLX", "FRENCH02.VLX", "GENERAL.VLX", "PHYSICS1.VLX"}) {
     Result r = Run({"check", std::string(VELTRIX_SOURCE_DIR) + "/samples/" + name});
-    EXPECT_EQ(r.exit, 0) << name << "\n" << r.err;
+    EXPECT_EQ(r.exitCode, 0) << name << "\n" << r.err;
   }
 }
 
@@ -146,7 +135,7 @@ TEST_F(QuizTool, FixRepairsWhatCheckFinds) {
   for (const Repair& c : cases) {
     Write("IN.VLX", c.before);
     Result r = Run({"fix", "@IN.VLX", "-o", "@OUT.VLX", "--force"});
-    EXPECT_EQ(r.exit, 0) << c.what << "\n" << r.err;
+    EXPECT_EQ(r.exitCode, 0) << c.what << "\n" << r.err;
     EXPECT_EQ(Shown(Read("OUT.VLX")), Shown(c.after)) << c.what;
     EXPECT_EQ(Messages(r), c.messages) << c.what;
     EXPECT_EQ(Read("IN.VLX"), c.before) << c.what << ": the input must stay as it was";
@@ -186,11 +175,11 @@ TEST_F(QuizTool, FixReportsWhatItCannotRepairAndWritesNothing) {
   for (const Repair& c : cases) {
     Write("IN.VLX", c.before);
     Result r = Run({"fix", "@IN.VLX", "-o", "@OUT.VLX"});
-    EXPECT_EQ(r.exit, 1) << c.what;
+    EXPECT_EQ(r.exitCode, 1) << c.what;
     EXPECT_EQ(Messages(r), c.messages) << c.what;
     EXPECT_FALSE(Exists("OUT.VLX")) << c.what;
     Result inPlace = Run({"fix", "@IN.VLX", "--in-place"});
-    EXPECT_EQ(inPlace.exit, 1) << c.what;
+    EXPECT_EQ(inPlace.exitCode, 1) << c.what;
     EXPECT_EQ(Read("IN.VLX"), c.before) << c.what;
   }
 }
@@ -198,10 +187,10 @@ TEST_F(QuizTool, FixReportsWhatItCannotRepairAndWritesNothing) {
 TEST_F(QuizTool, FixReplaceStandsInForMissingCharacters) {
   Write("IN.VLX", "Polski\n1\n\xC5\x82\xC3\xB3" "d\xC5\xBA\nboat\n");
   Result r = Run({"fix", "@IN.VLX", "-o", "@OUT.VLX", "--replace", "?"});
-  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(Shown(Read("OUT.VLX")), Shown("Polski\r\n1\r\n?\xA2" "d?\r\nboat\r\n"));
 
-  EXPECT_EQ(Run({"fix", "@IN.VLX", "-o", "@OTHER.VLX", "--replace", "\xC3\xA9"}).exit, 2);
+  EXPECT_EQ(Run({"fix", "@IN.VLX", "-o", "@OTHER.VLX", "--replace", "\xC3\xA9"}).exitCode, 2);
   EXPECT_FALSE(Exists("OTHER.VLX"));
 }
 
@@ -209,24 +198,24 @@ TEST_F(QuizTool, FixInPlaceAndTheTargetRules) {
   Write("IN.VLX", "Capitals\n2\nFrance\nParis\nSpain\nMadrid\n");
   Write("OUT.VLX", "keep me");
   Result refused = Run({"fix", "@IN.VLX", "-o", "@OUT.VLX"});
-  EXPECT_EQ(refused.exit, 1);
+  EXPECT_EQ(refused.exitCode, 1);
   EXPECT_EQ(Messages(refused),
             "@OUT.VLX: cannot write it: the file exists (--force replaces it); nothing was "
             "written\n");
   EXPECT_EQ(Read("OUT.VLX"), "keep me");
 
-  EXPECT_EQ(Run({"fix", "@IN.VLX"}).exit, 2);
-  EXPECT_EQ(Run({"fix", "@IN.VLX", "--in-place", "-o", "@OUT.VLX"}).exit, 2);
+  EXPECT_EQ(Run({"fix", "@IN.VLX"}).exitCode, 2);
+  EXPECT_EQ(Run({"fix", "@IN.VLX", "--in-place", "-o", "@OUT.VLX"}).exitCode, 2);
   EXPECT_EQ(Read("OUT.VLX"), "keep me");
 
   Result r = Run({"fix", "@IN.VLX", "--in-place"});
-  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(Read("IN.VLX"), kQuiz);
 
   // Nothing left to repair: the file is not rewritten at all.
   struct stat before, after;
   ASSERT_EQ(stat(Path("IN.VLX").c_str(), &before), 0);
-  EXPECT_EQ(Run({"fix", "@IN.VLX", "--in-place"}).exit, 0);
+  EXPECT_EQ(Run({"fix", "@IN.VLX", "--in-place"}).exitCode, 0);
   ASSERT_EQ(stat(Path("IN.VLX").c_str(), &after), 0);
   EXPECT_EQ(before.st_ino, after.st_ino);
 }
@@ -235,28 +224,28 @@ TEST_F(QuizTool, FixInPlaceAndTheTargetRules) {
 TEST_F(QuizTool, ReverseSwapsQuestionsAndAnswersAsThePlayReadsThem) {
   Write("A.VLX", kQuiz);
   Result r = Run({"reverse", "@A.VLX", "-o", "@R.VLX"});
-  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(Read("R.VLX"), "Capitals\r\n2\r\nParis\r\nFrance\r\nMadrid\r\nSpain\r\n");
 
   // The count decides what play asks: a pair past it is not part of the
   // quiz, and the description is what the program keeps of it.
   Write("C.VLX", std::string(45, 'd') + "\r\n1\r\nq1\r\na1\r\nq2\r\na2\r\n");
-  EXPECT_EQ(Run({"reverse", "@C.VLX", "-o", "@RC.VLX"}).exit, 0);
+  EXPECT_EQ(Run({"reverse", "@C.VLX", "-o", "@RC.VLX"}).exitCode, 0);
   EXPECT_EQ(Read("RC.VLX"), std::string(40, 'd') + "\r\n1\r\na1\r\nq1\r\n");
 }
 
 TEST_F(QuizTool, ShuffleOrderIsFixedBySeed) {
   Write("A.VLX", "Numbers\r\n5\r\nq1\r\na1\r\nq2\r\na2\r\nq3\r\na3\r\nq4\r\na4\r\nq5\r\na5\r\n");
-  ASSERT_EQ(Run({"shuffle", "@A.VLX", "-o", "@S1.VLX", "--seed", "1"}).exit, 0);
-  ASSERT_EQ(Run({"shuffle", "@A.VLX", "-o", "@S1B.VLX", "--seed", "1"}).exit, 0);
-  ASSERT_EQ(Run({"shuffle", "@A.VLX", "-o", "@S2.VLX", "--seed", "2"}).exit, 0);
+  ASSERT_EQ(Run({"shuffle", "@A.VLX", "-o", "@S1.VLX", "--seed", "1"}).exitCode, 0);
+  ASSERT_EQ(Run({"shuffle", "@A.VLX", "-o", "@S1B.VLX", "--seed", "1"}).exitCode, 0);
+  ASSERT_EQ(Run({"shuffle", "@A.VLX", "-o", "@S2.VLX", "--seed", "2"}).exitCode, 0);
   // These bytes are the promise of --seed 1 on every machine.
   EXPECT_EQ(Read("S1.VLX"),
             "Numbers\r\n5\r\nq3\r\na3\r\nq2\r\na2\r\nq5\r\na5\r\nq4\r\na4\r\nq1\r\na1\r\n");
   EXPECT_EQ(Read("S1B.VLX"), Read("S1.VLX"));
   EXPECT_NE(Read("S2.VLX"), Read("S1.VLX"));
 
-  ASSERT_EQ(Run({"shuffle", "@A.VLX", "-o", "@S3.VLX"}).exit, 0);
+  ASSERT_EQ(Run({"shuffle", "@A.VLX", "-o", "@S3.VLX"}).exitCode, 0);
   auto lines = [](std::string s) {
     std::vector<std::string> pairs;
     for (std::size_t at; (at = s.find("\r\n")) != std::string::npos; s.erase(0, at + 2))
@@ -273,22 +262,22 @@ TEST_F(QuizTool, MergePutsThePairsOneAfterAnother) {
   Write("A.VLX", kQuiz);
   Write("B.VLX", "Rivers\r\n1\r\nLongest river\r\nNile\r\n");
   Result r = Run({"merge", "@A.VLX", "@B.VLX", "-o", "@M.VLX"});
-  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(Read("M.VLX"),
             "Capitals\r\n3\r\nFrance\r\nParis\r\nSpain\r\nMadrid\r\nLongest river\r\nNile\r\n");
 
   r = Run({"merge", "@B.VLX", "@A.VLX", "-o", "@N.VLX", "--description", "G\xC3\xA9ographie"});
-  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(Read("N.VLX"),
             "G\x82ographie\r\n3\r\nLongest river\r\nNile\r\nFrance\r\nParis\r\nSpain\r\nMadrid\r\n");
 
   Result missing = Run({"merge", "@A.VLX", "@NONE.VLX", "-o", "@X.VLX"});
-  EXPECT_EQ(missing.exit, 1);
+  EXPECT_EQ(missing.exitCode, 1);
   EXPECT_EQ(Messages(missing), "@NONE.VLX: cannot read it: no such file\n");
   EXPECT_FALSE(Exists("X.VLX"));
 
   Result one = Run({"merge", "@A.VLX", "-o", "@X.VLX"});
-  EXPECT_EQ(one.exit, 2);
+  EXPECT_EQ(one.exitCode, 2);
   EXPECT_FALSE(Exists("X.VLX"));
 }
 
@@ -297,7 +286,7 @@ TEST_F(QuizTool, MergeRefusesMoreThanTheProgramCanCount) {
   for (int i = 0; i < 20000; ++i) big += "q\r\na\r\n";
   Write("A.VLX", big);
   Result r = Run({"merge", "@A.VLX", "@A.VLX", "-o", "@M.VLX"});
-  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(Messages(r),
             "@M.VLX: the merged quiz would have 40,000 pairs, more than the 32,767 the program "
             "can count; nothing was written\n");
@@ -312,15 +301,15 @@ TEST_F(QuizTool, WritingCommandsKeepAnExistingFileUnlessForced) {
     Write("OUT.VLX", "keep me");
     args.insert(args.end(), {"-o", "@OUT.VLX"});
     Result r = Run(args);
-    EXPECT_EQ(r.exit, 1) << args[0];
+    EXPECT_EQ(r.exitCode, 1) << args[0];
     EXPECT_EQ(Read("OUT.VLX"), "keep me") << args[0];
     args.push_back("--force");
     r = Run(args);
-    EXPECT_EQ(r.exit, 0) << args[0] << r.err;
+    EXPECT_EQ(r.exitCode, 0) << args[0] << r.err;
     EXPECT_NE(Read("OUT.VLX"), "keep me") << args[0];
   }
   Result warned = Run({"reverse", "@A.VLX", "-o", "@Reversed capitals.vlx"});
-  EXPECT_EQ(warned.exit, 0);
+  EXPECT_EQ(warned.exitCode, 0);
   EXPECT_EQ(Messages(warned),
             "@Reversed capitals.vlx: warning: not an 8.3 name: the program will list it by its "
             "alias\n");
@@ -337,7 +326,7 @@ TEST_F(QuizTool, ListShowsWhatTheBrowserShows) {
   MakeHostDirectory(Path("SUB.VLX"));
 
   Result r = Run({"list", dir_});
-  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out,
             "AB.VLX\t3\tTab here, LF there, \xE2\x86\x90[31m red\t" + Path("AB.VLX") + "\n" +
                 "FRENCH02.VLX\t12\tFrench words\t" + Path("FRENCH02.VLX") + "\n" +
@@ -345,7 +334,7 @@ TEST_F(QuizTool, ListShowsWhatTheBrowserShows) {
                 "NOCOUNT.VLX\t0\t\t" + Path("NOCOUNT.VLX") + "\n");
 
   Result missing = Run({"list", Path("none")});
-  EXPECT_EQ(missing.exit, 1);
+  EXPECT_EQ(missing.exitCode, 1);
   EXPECT_EQ(Messages(missing), "@none: no such directory\n");
 }
 
@@ -356,16 +345,16 @@ TEST_F(QuizTool, ListAndPathUseTheQuizDirectoryOfTheOptions) {
   WriteHostFile(DriveRoot('C') + "/.VELTRIX.OPT", "C:\\QUIZZES\r\n1\r\n1\r\n0\r\n1\r\n1\r\n0\r\n");
 
   Result path = Run({"path"});
-  EXPECT_EQ(path.exit, 0) << path.err;
+  EXPECT_EQ(path.exitCode, 0) << path.err;
   EXPECT_EQ(path.out, quizzes + "\n");
   Result list = Run({"list"});
-  EXPECT_EQ(list.exit, 0) << list.err;
+  EXPECT_EQ(list.exitCode, 0) << list.err;
   EXPECT_EQ(list.out, "GENERAL.VLX\t30\tGeneral\t" + quizzes + "/GENERAL.VLX\n");
 }
 
 TEST_F(QuizTool, PathWithoutOptionsIsTheDefaultDirectory) {
   Result path = Run({"path"});
-  EXPECT_EQ(path.exit, 0);
+  EXPECT_EQ(path.exitCode, 0);
   EXPECT_EQ(path.out, DriveRoot('C') + "/VELTRIX\n");
   EXPECT_EQ(path.err, DriveRoot('C') + "/VELTRIX: warning: the quiz directory does not exist yet\n");
 }
