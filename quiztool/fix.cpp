@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_files.h"
 #include "quiztool/commands.h"
 #include "quiztool/import_text.h"
 #include "quiztool/quiz_model.h"
@@ -62,6 +63,13 @@ void Fix(const FixArguments& args, Diagnostics& diagnostics) {
   const std::string& input = args.input;
   const std::string output = args.inPlace ? args.input : args.output;
 
+  // Read twice, first to find what to repair: a pipe or a device would
+  // give its bytes only once.
+  bool regular = false;
+  if (dos::HostFileExists(input, &regular) && !regular) {
+    diagnostics.Error(input, "cannot read it: it is not a file");
+    return;
+  }
   QuizScanner scanner;
   if (const int rc = ScanQuizFile(input, scanner); rc != 0) {
     ReportReadFailure(input, rc, diagnostics);
@@ -136,8 +144,10 @@ void Fix(const FixArguments& args, Diagnostics& diagnostics) {
                            output, diagnostics);
   };
 
+  long linesRead = 0;
   const int rc = ReadAuthorLines(input, kLineKept,
                                  [&](long number, std::string_view bytes, std::size_t length) {
+    linesRead = number;
     if (number == 2 || number > lastLine) return;  // the count is written anew
     if (!text(number, bytes, length, converted)) return;
     if (number == 1) {
@@ -150,12 +160,13 @@ void Fix(const FixArguments& args, Diagnostics& diagnostics) {
   });
   if (rc != 0) {
     ReportReadFailure(input, rc, diagnostics);
+  } else if (linesRead != shape.lines && diagnostics.errors() == errorsBefore) {
+    diagnostics.Error(input, "it changed while it was read; nothing was written");
   }
-  if (diagnostics.errors() != errorsBefore) {
+  if (diagnostics.errors() != errorsBefore || !begun) {
     writer.Abandon();
     return;
   }
-  if (!begun) return;
   WriteSucceeded(writer.Commit(), output, diagnostics);
 }
 

@@ -212,6 +212,13 @@ TEST_F(QuizTool, FixInPlaceAndTheTargetRules) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(Read("IN.VLX"), kQuiz);
 
+  // fix reads its input twice; a pipe would give its bytes only once.
+  ASSERT_EQ(mkfifo(Path("PIPE.VLX").c_str(), 0600), 0);
+  Result pipe = Run({"fix", "@PIPE.VLX", "-o", "@FROMPIPE.VLX"});
+  EXPECT_EQ(pipe.exitCode, 1);
+  EXPECT_EQ(Messages(pipe), "@PIPE.VLX: cannot read it: it is not a file\n");
+  EXPECT_FALSE(Exists("FROMPIPE.VLX"));
+
   // Nothing left to repair: the file is not rewritten at all.
   struct stat before, after;
   ASSERT_EQ(stat(Path("IN.VLX").c_str(), &before), 0);
