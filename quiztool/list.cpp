@@ -43,7 +43,7 @@ void List(const std::string& directoryArgument, CommandContext& context) {
   std::string shown = directoryArgument;
   if (directoryArgument.empty()) {
     directory = QuizDirectoryFromOptions();
-    shown = directory;
+    if (dos::HostPathOf(directory, shown) != dos::kOk) shown = directory;
   } else {
     directory = DosPathOfHostDirectory(directoryArgument);
   }

@@ -359,11 +359,14 @@ TEST_F(QuizTool, ListAndPathUseTheQuizDirectoryOfTheOptions) {
   EXPECT_EQ(list.out, "GENERAL.VLX\t30\tGeneral\t" + quizzes + "/GENERAL.VLX\n");
 }
 
-TEST_F(QuizTool, PathWithoutOptionsIsTheDefaultDirectory) {
+TEST_F(QuizTool, WithoutOptionsTheDirectoryIsTheDefaultOne) {
   Result path = Run({"path"});
   EXPECT_EQ(path.exitCode, 0);
   EXPECT_EQ(path.out, DriveRoot('C') + "/VELTRIX\n");
   EXPECT_EQ(path.err, DriveRoot('C') + "/VELTRIX: warning: the quiz directory does not exist yet\n");
+  Result list = Run({"list"});
+  EXPECT_EQ(list.exitCode, 1);
+  EXPECT_EQ(list.err, DriveRoot('C') + "/VELTRIX: no such directory\n");
 }
 
 TEST(TerminalSafe, ControlCharactersNeverReachTheTerminal) {
