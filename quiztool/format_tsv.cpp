@@ -30,11 +30,11 @@ std::size_t CountColumns(std::string_view line) {
   return n;
 }
 
-void TakeField(std::string_view line, std::size_t lineNumber, std::size_t begin, std::size_t end,
+void TakeField(const std::string& line, std::size_t lineNumber, std::size_t begin, std::size_t end,
                SourceField& field) {
   field.Clear();
-  field.Mark(lineNumber, ColumnOf(line, begin));
-  field.text.assign(line.substr(begin, end - begin));
+  field.MarkInLine(lineNumber, line, begin);
+  field.text.assign(line, begin, end - begin);
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // import: a word list (tsv, csv or kvtml, UTF-8) becomes a quiz file.
 //
-// The list is read twice: once to check every field and count the pairs,
-// and, only when nothing was wrong, once more to write the quiz, whose
-// count line comes before the pairs. Only one record is held at a time.
+// The list is read once. Each pair is checked and converted, and while
+// nothing is wrong it goes to the quiz writer, which keeps the pairs in a
+// scratch file until the count (which comes first in a quiz) is known. A
+// problem anywhere means nothing is written. Only one record is held in
+// memory at a time.
 #include <CLI/CLI.hpp>
 
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,14 +31,18 @@ struct ImportOptions {
   bool force = false;
 };
 
-// Pass one checks and counts; pass two (with a writer) writes.
+// Checks and converts each pair, and hands it to the writer while no error
+// has been reported.
 class ImportSink : public PairSink {
  public:
   ImportSink(std::string_view file, Diagnostics& diagnostics, char replacement,
-             QuizWriter* writer)
+             QuizWriter& writer)
       : file_(file), diagnostics_(diagnostics), replacement_(replacement), writer_(writer) {}
 
-  void Description(const SourceField& text) override { description_ = text; }
+  void Description(const SourceField& text) override {
+    description_ = text;
+    description_->Resolve();  // it is used after its line is gone
+  }
 
   void Pair(const SourceField& question, const SourceField& answer) override {
     ++pairs_;
@@ -49,17 +54,16 @@ class ImportSink : public PairSink {
     a_.clear();
     const bool ok = ConvertField(file_, question, "question", replacement_, q_, diagnostics_) &
                     ConvertField(file_, answer, "answer", replacement_, a_, diagnostics_);
-    if (ok && writer_) writer_->Add(q_, a_);
+    if (ok && diagnostics_.errors() == 0) writer_.Add(q_, a_);
   }
 
-  long pairs() const { return pairs_; }
   const std::optional<SourceField>& description() const { return description_; }
 
  private:
   std::string file_;
   Diagnostics& diagnostics_;
   char replacement_;
-  QuizWriter* writer_;
+  QuizWriter& writer_;
   long pairs_ = 0;
   std::optional<SourceField> description_;
   std::string q_, a_;
@@ -130,9 +134,14 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
 
   if (!MayWrite(o.output, o.force, diagnostics)) return kExitProblem;
 
-  // Pass one: every problem of the list, and the count.
-  ImportSink check(o.input, diagnostics, replacement, nullptr);
-  if (!read(o.input, list, check, diagnostics)) return kExitProblem;
+  QuizWriter writer;
+  int rc = writer.BeginWithoutHead(o.output, o.force);
+  if (rc != dos::kOk) {
+    diagnostics.Error(o.output, "cannot write it: " + DescribeFileCode(rc));
+    return kExitProblem;
+  }
+  ImportSink sink(o.input, diagnostics, replacement, writer);
+  if (!read(o.input, list, sink, diagnostics)) return kExitProblem;
 
   std::string description;
   if (o.description) {
@@ -140,15 +149,15 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
     given.Mark(0, 1);
     given.text = *o.description;
     ConvertDescription("--description", given, replacement, description, diagnostics);
-  } else if (check.description()) {
-    ConvertDescription(o.input, *check.description(), replacement, description, diagnostics);
+  } else if (sink.description()) {
+    ConvertDescription(o.input, *sink.description(), replacement, description, diagnostics);
   } else {
     SourceField name;
     name.Mark(0, 0);
     name.text = std::string(BaseNameOf(o.output));
     ConvertDescription(o.output, name, '_', description, diagnostics);
   }
-  if (diagnostics.errors()) return kExitProblem;
+  if (diagnostics.errors()) return kExitProblem;  // the writer leaves nothing
 
   const std::string_view outputName = FileNameOf(o.output);
   if (ExtensionOf(outputName) != "vlx")
@@ -156,22 +165,7 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
   else if (!IsShortName(outputName))
     diagnostics.Warning(o.output, "not an 8.3 name: the program will list it by its alias");
 
-  // Pass two: the same list again, into the quiz file.
-  QuizWriter writer;
-  int rc = writer.Begin(o.output, o.force, description, check.pairs());
-  if (rc != dos::kOk) {
-    diagnostics.Error(o.output, "cannot write it: " + DescribeFileCode(rc));
-    return kExitProblem;
-  }
-  std::ostringstream unheard;
-  Diagnostics quiet(unheard);
-  ImportSink write(o.input, quiet, replacement, &writer);
-  if (!read(o.input, list, write, quiet) || quiet.errors() || write.pairs() != check.pairs()) {
-    writer.Abandon();
-    diagnostics.Error(o.input, "it changed while it was read; nothing was written");
-    return kExitProblem;
-  }
-  rc = writer.Commit();
+  rc = writer.Commit(description);
   if (rc != dos::kOk) {
     diagnostics.Error(o.output, "cannot write it: " + DescribeFileCode(rc) +
                                     "; nothing was written");

@@ -32,33 +32,68 @@ bool QuizReader::Next(QuizPair& pair) {
 }
 
 // ------------------------------------------------------------ QuizWriter --
+namespace {
+int WriteHead(dos::TextFile& file, std::string_view description, long count) {
+  if (description.size() > kMaxDescription) description = description.substr(0, kMaxDescription);
+  const int rc = WriteTextLine(file, description);
+  return rc ? rc : WriteNumberLine(file, count);
+}
+}  // namespace
+
 int QuizWriter::Begin(std::string_view hostPath, bool replaceExisting,
                       std::string_view description, long count) {
+  Abandon();
   error_ = dos::CreateHostFile(file_, hostPath, replaceExisting);
-  if (error_ != dos::kOk) return error_;
-  if (description.size() > kMaxDescription) description = description.substr(0, kMaxDescription);
-  error_ = WriteTextLine(file_, description);
-  if (!error_) error_ = WriteNumberLine(file_, count);
+  if (error_ == dos::kOk) error_ = WriteHead(file_, description, count);
+  return error_;
+}
+
+int QuizWriter::BeginWithoutHead(std::string_view hostPath, bool replaceExisting) {
+  Abandon();
+  path_ = std::string(hostPath);
+  replace_ = replaceExisting;
+  spooling_ = true;
+  error_ = dos::CreateScratchFile(spool_, hostPath);
   return error_;
 }
 
 void QuizWriter::Add(std::string_view question, std::string_view answer) {
+  ++pairs_;
   if (error_) return;
-  error_ = WriteTextLine(file_, question);
-  if (!error_) error_ = WriteTextLine(file_, answer);
+  dos::TextFile& file = spooling_ ? spool_ : file_;
+  error_ = WriteTextLine(file, question);
+  if (!error_) error_ = WriteTextLine(file, answer);
 }
 
 int QuizWriter::Commit() {
-  if (error_) {
+  if (error_ || spooling_) {
+    const int rc = error_ ? error_ : dos::kFileNotOpenForOutput;
     Abandon();
-    return error_;
+    return rc;
   }
   error_ = dos::Close(file_);
   return error_;
 }
 
+int QuizWriter::Commit(std::string_view description) {
+  if (!spooling_) return Commit();
+  if (!error_) error_ = dos::RewindScratchFile(spool_);
+  if (!error_) error_ = dos::CreateHostFile(file_, path_, replace_);
+  if (!error_) error_ = WriteHead(file_, description, pairs_);
+  if (!error_) error_ = dos::CopyScratchFile(spool_, file_);
+  spooling_ = false;
+  dos::Close(spool_);
+  return Commit();
+}
+
 // Assigning a fresh binding discards the sibling being written.
-void QuizWriter::Abandon() { dos::Assign(file_, ""); }
+void QuizWriter::Abandon() {
+  dos::Assign(file_, "");
+  dos::Assign(spool_, "");
+  spooling_ = false;
+  pairs_ = 0;
+  error_ = 0;
+}
 
 bool MayWrite(std::string_view hostPath, bool replaceExisting, Diagnostics& diagnostics) {
   bool regular = false;

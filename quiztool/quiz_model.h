@@ -49,19 +49,31 @@ class QuizReader {
 // leaves whatever was at the path before.
 class QuizWriter {
  public:
-  // Begins the quiz file. Unless `replaceExisting`, an existing file is
-  // never replaced (80). 0 or the file layer's code.
+  // Begins the quiz file with its head. Unless `replaceExisting`, an
+  // existing file is never replaced (80). 0 or the file layer's code.
   int Begin(std::string_view hostPath, bool replaceExisting, std::string_view description,
             long count);
+  // Begins a quiz file whose description and count are known only at the
+  // end: the pairs wait in a scratch file beside the target, and
+  // Commit(description) puts the head, with the number of pairs added,
+  // before them.
+  int BeginWithoutHead(std::string_view hostPath, bool replaceExisting);
   // Appends a pair; failures are kept for Commit.
   void Add(std::string_view question, std::string_view answer);
+  long pairs() const { return pairs_; }
   // Puts the file in place: 0, or the first failure's code (then nothing
   // was written).
   int Commit();
+  int Commit(std::string_view description);
   void Abandon();
 
  private:
   dos::TextFile file_;
+  dos::TextFile spool_;  // BeginWithoutHead: the pairs so far
+  bool spooling_ = false;
+  std::string path_;
+  bool replace_ = false;
+  long pairs_ = 0;
   int error_ = 0;
 };
 

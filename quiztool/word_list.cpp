@@ -14,8 +14,20 @@ void SourceField::PlaceOf(std::size_t offset, std::size_t& line, std::size_t& co
   while (k + 1 < segments.size() && segments[k + 1].offset <= offset) ++k;
   const Segment& s = segments[k];
   line = s.line;
-  column = s.column +
+  column = ColumnOf(s) +
            textconv::CountCharacters(std::string_view(text).substr(s.offset, offset - s.offset));
+}
+
+std::size_t SourceField::ColumnOf(const Segment& segment) const {
+  if (!segment.lineText) return segment.column;
+  return quiztool::ColumnOf(*segment.lineText, segment.lineOffset);
+}
+
+void SourceField::Resolve() {
+  for (Segment& s : segments) {
+    s.column = ColumnOf(s);
+    s.lineText = nullptr;
+  }
 }
 
 std::size_t ColumnOf(std::string_view line, std::size_t offset) {

@@ -20,6 +20,10 @@ struct SourceField {
     std::size_t offset;  // in `text`
     std::size_t line;
     std::size_t column;
+    // Or, while the line is at hand, the column is worked out only when a
+    // message needs it: the byte offset of the run in `lineText`.
+    const std::string* lineText = nullptr;
+    std::size_t lineOffset = 0;
   };
   std::string text;
   std::vector<Segment> segments;
@@ -33,8 +37,18 @@ struct SourceField {
     if (!segments.empty() && segments.back().offset == text.size()) segments.pop_back();
     segments.push_back({text.size(), line, column});
   }
+  // A run that begins at byte `offset` of `lineText`, which stays as it is
+  // until the field is used or Resolve is called.
+  void MarkInLine(std::size_t line, const std::string& lineText, std::size_t offset) {
+    Mark(line, 0);
+    segments.back().lineText = &lineText;
+    segments.back().lineOffset = offset;
+  }
+  // Works out every column, so that the field may outlive its line.
+  void Resolve();
   std::size_t line() const { return segments.empty() ? 0 : segments.front().line; }
-  std::size_t column() const { return segments.empty() ? 0 : segments.front().column; }
+  std::size_t column() const { return segments.empty() ? 0 : ColumnOf(segments.front()); }
+  std::size_t ColumnOf(const Segment& segment) const;
   // The line and column of the character at byte `offset` of `text`.
   void PlaceOf(std::size_t offset, std::size_t& line, std::size_t& column) const;
 };
