@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -343,6 +344,22 @@ TEST_F(QuizTool, ListShowsWhatTheBrowserShows) {
   Result missing = Run({"list", Path("none")});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_EQ(Messages(missing), "@none: no such directory\n");
+}
+
+TEST_F(QuizTool, ListStopsWhereTheBrowserStops) {
+  for (int i = 1; i <= 298; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Q%03d.VLX", i);
+    Write(name, "Quiz\r\n0\r\n");
+  }
+  Result r = Run({"list", dir_});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 297);
+  EXPECT_NE(r.out.find("\nQ297.VLX\t0\tQuiz\t"), std::string::npos);
+  EXPECT_EQ(r.out.find("Q298.VLX"), std::string::npos);
+  EXPECT_EQ(r.err,
+            dir_ + ": warning: the program lists only the first 297 quiz files of a directory; the "
+            "others are left out here too\n");
 }
 
 TEST_F(QuizTool, ListAndPathUseTheQuizDirectoryOfTheOptions) {
