@@ -23,7 +23,7 @@ bool CheckOne(const std::string& path, Diagnostics& diagnostics) {
     ReportReadFailure(path, rc, diagnostics);
     return false;
   }
-  for (const Finding& finding : CheckQuizName(FileNameOf(path)))
+  for (const Finding& finding : CheckQuizName(path))
     diagnostics.Error(path, finding.message);
   for (const Finding& finding : scanner.findings())
     diagnostics.Error(path, static_cast<std::size_t>(finding.line),

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "quiztool/commands.h"
 #include "quiztool/import_text.h"
 #include "quiztool/quiz_model.h"
@@ -133,7 +133,6 @@ void Fix(const FixArguments& args, Diagnostics& diagnostics) {
     return true;
   };
 
-  WarnAboutQuizName(output, diagnostics);
   QuizWriter writer;
   bool begun = false;
   std::string question, converted;
@@ -167,7 +166,8 @@ void Fix(const FixArguments& args, Diagnostics& diagnostics) {
     writer.Abandon();
     return;
   }
-  WriteSucceeded(writer.Commit(), output, diagnostics);
+  if (WriteSucceeded(writer.Commit(), output, diagnostics))
+    WarnAboutQuizName(output, diagnostics);
 }
 
 }  // namespace

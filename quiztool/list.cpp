@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/cp437.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "platform/text_convert.h"
 #include "quiztool/commands.h"
 #include "quiztool/quiz_directory.h"
@@ -18,11 +18,11 @@ namespace {
 
 constexpr int kMaxListed = 297;  // the browser's list holds no more
 
-// A description as text for a terminal: the program's code page 437 in
+// A name or a description as text for a terminal: the program's code page 437 in
 // UTF-8, with TABs and line breaks as blanks so that a listing line stays
 // one line of four fields. Other control bytes show as the PC's glyphs, as
 // on the program's screen, and never reach the terminal as controls.
-std::string DescriptionText(std::string_view cp437Text) {
+std::string ShownText(std::string_view cp437Text) {
   std::string out;
   for (char c : cp437Text) {
     const auto b = static_cast<unsigned char>(c);
@@ -46,6 +46,10 @@ void List(const std::string& directoryArgument, CommandContext& context) {
     if (dos::HostPathOf(directory, shown) != dos::kOk) shown = directory;
   } else {
     directory = DosPathOfHostDirectory(directoryArgument);
+    if (directory.empty()) {
+      diagnostics.Error(shown, "cannot tell where it is: the working directory is gone");
+      return;
+    }
   }
 
   dos::SearchRec search;
@@ -73,7 +77,7 @@ void List(const std::string& directoryArgument, CommandContext& context) {
     std::string hostPath;
     dos::HostPathOf(directory + "\\" + name, hostPath);
 
-    context.out << name << '\t' << count << '\t' << DescriptionText(description.view()) << '\t'
+    context.out << ShownText(name) << '\t' << count << '\t' << ShownText(description.view()) << '\t'
                 << TerminalSafe(hostPath) << '\n';
   }
   if (rc == dos::kOk) {

@@ -55,7 +55,6 @@ void Merge(const MergeArguments& args, Diagnostics& diagnostics) {
     if (!ConvertDescription("--description", given, 0, description, diagnostics)) return;
   }
 
-  WarnAboutQuizName(args.output, diagnostics);
   QuizWriter writer;
   if (!WriteSucceeded(writer.Begin(args.output, args.force, description, total), args.output,
                       diagnostics))
@@ -74,7 +73,8 @@ void Merge(const MergeArguments& args, Diagnostics& diagnostics) {
     QuizPair pair;
     while (reader.Next(pair)) writer.Add(pair.question, pair.answer);
   }
-  WriteSucceeded(writer.Commit(), args.output, diagnostics);
+  if (WriteSucceeded(writer.Commit(), args.output, diagnostics))
+    WarnAboutQuizName(args.output, diagnostics);
 }
 
 }  // namespace

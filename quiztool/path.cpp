@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "quiztool/commands.h"
 #include "quiztool/quiz_directory.h"
 

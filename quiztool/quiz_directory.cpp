@@ -1,6 +1,7 @@
 // The quiz directory and host directories for list and path.
 #include "quiztool/quiz_directory.h"
 
+#include "platform/files/dos_files.h"
 #include "storage/records.h"
 #include "storage/settings.h"
 
@@ -13,9 +14,9 @@ std::string QuizDirectoryFromOptions() {
 }
 
 std::string DosPathOfHostDirectory(std::string_view hostPath) {
-  if (!hostPath.empty() && hostPath[0] == '/') return std::string(hostPath);
-  // "./" keeps a name such as "C:quizzes" from being read as a drive.
-  return "./" + std::string(hostPath);
+  // The file layer reads a path from "/" on the host as it is; any other
+  // would start on drive C.
+  return dos::AbsoluteHostPath(hostPath);
 }
 
 std::string TerminalSafe(std::string_view text) {

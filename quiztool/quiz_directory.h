@@ -11,7 +11,7 @@ namespace quiztool {
 std::string QuizDirectoryFromOptions();
 
 // A host directory as the file layer takes it: an absolute path as it is,
-// a relative one from the working directory.
+// a relative one from the working directory ("" when that is unknown).
 std::string DosPathOfHostDirectory(std::string_view hostPath);
 
 // Text for a terminal: control characters (C0, DEL and C1) become "?", so

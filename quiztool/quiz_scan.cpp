@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
+#include "platform/text_convert.h"
 #include "quiztool/quiz_model.h"
 
 namespace quiztool {
@@ -357,17 +358,32 @@ int ReadAuthorLines(std::string_view hostPath, std::size_t keep,
 }
 
 // ------------------------------------------------------------------ names --
-std::vector<Finding> CheckQuizName(std::string_view fileName) {
+std::vector<Finding> CheckQuizName(std::string_view hostPath) {
   std::vector<Finding> out;
+  const std::string_view fileName = FileNameOf(hostPath);
   if (!fileName.empty() && fileName[0] == '.') {
     out.push_back({FindingKind::kNotListed, 0, 0,
                    "a name that begins with a dot is hidden: the program does not list it"});
-  } else if (ExtensionOf(fileName) != "vlx") {
+    return out;
+  }
+  if (ExtensionOf(fileName) != "vlx") {
     out.push_back({FindingKind::kNotListed, 0, 0,
                    "the program lists only files whose names end in .VLX"});
+    return out;
+  }
+  // An existing file: the name the file layer really gives it.
+  bool alias = false;
+  const std::string dosName = dos::DosNameOfHostFile(hostPath, &alias);
+  if (!dosName.empty()) {
+    if (alias) {
+      std::string shown;
+      textconv::Cp437ToUtf8(dosName, shown);
+      out.push_back({FindingKind::kNot83Name, 0, 0,
+                     "not an 8.3 name: the program will list it as " + shown});
+    }
   } else if (!IsShortName(fileName)) {
     out.push_back({FindingKind::kNot83Name, 0, 0,
-                   "not an 8.3 name: the program will list it by its alias"});
+                   "not an 8.3 name: the program will list it by an alias"});
   }
   return out;
 }

@@ -123,9 +123,11 @@ int ReadAuthorLines(std::string_view hostPath, std::size_t keep,
                     const std::function<void(long number, std::string_view text,
                                              std::size_t length)>& each);
 
-// Name findings for a file name (the last component of its path): not an
-// 8.3 name, or a name the browser never lists (not .VLX, hidden).
-std::vector<Finding> CheckQuizName(std::string_view fileName);
+// Name findings for a quiz file: a name the browser never lists (hidden, or
+// not .VLX), or one it lists under an alias. For an existing file the alias
+// is the one the file layer gives it; for a file yet to be written, the
+// name is only judged by its form.
+std::vector<Finding> CheckQuizName(std::string_view hostPath);
 
 // Bytes shown inside a message: printable ASCII as it is, anything else as
 // \xNN, at most `limit` characters of the source.

@@ -1,7 +1,7 @@
 // Shared by check, fix, reverse, shuffle and merge.
 #include "quiztool/reshape.h"
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "quiztool/quiz_scan.h"
 
 namespace quiztool {
@@ -23,7 +23,7 @@ bool OpenQuiz(QuizReader& reader, const std::string& path, Diagnostics& diagnost
 }
 
 void WarnAboutQuizName(const std::string& path, Diagnostics& diagnostics) {
-  for (const Finding& finding : CheckQuizName(FileNameOf(path)))
+  for (const Finding& finding : CheckQuizName(path))
     diagnostics.Warning(path, finding.message);
 }
 

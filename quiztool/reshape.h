@@ -17,8 +17,8 @@ void ReportReadFailure(const std::string& path, int code, Diagnostics& diagnosti
 // Opens the quiz; a failure is reported as "FILE: cannot read it: ...".
 bool OpenQuiz(QuizReader& reader, const std::string& path, Diagnostics& diagnostics);
 
-// Warnings for a quiz file name that the program lists by an alias, or
-// does not list at all.
+// Warnings for a quiz file just written that the program lists by an
+// alias, or does not list at all.
 void WarnAboutQuizName(const std::string& path, Diagnostics& diagnostics);
 
 // Reports a failed Begin or Commit of a quiz writer: true when `code` is 0.

@@ -21,14 +21,14 @@ void Reverse(const ReverseArguments& args, Diagnostics& diagnostics) {
   QuizReader reader;
   if (!OpenQuiz(reader, args.input, diagnostics)) return;
   const long count = reader.count() > 0 ? reader.count() : 0;
-  WarnAboutQuizName(args.output, diagnostics);
   QuizWriter writer;
   if (!WriteSucceeded(writer.Begin(args.output, args.force, reader.description(), count),
                       args.output, diagnostics))
     return;
   QuizPair pair;
   while (reader.Next(pair)) writer.Add(pair.answer, pair.question);
-  WriteSucceeded(writer.Commit(), args.output, diagnostics);
+  if (WriteSucceeded(writer.Commit(), args.output, diagnostics))
+    WarnAboutQuizName(args.output, diagnostics);
 }
 
 }  // namespace

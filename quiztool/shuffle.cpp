@@ -41,14 +41,14 @@ void Shuffle(const ShuffleArguments& args, Diagnostics& diagnostics) {
   SeededRandom random(seed);
   ShuffleInPlace(pairs, random);
 
-  WarnAboutQuizName(args.output, diagnostics);
   QuizWriter writer;
   if (!WriteSucceeded(writer.Begin(args.output, args.force, reader.description(),
                                    static_cast<long>(pairs.size())),
                       args.output, diagnostics))
     return;
   for (const QuizPair& p : pairs) writer.Add(p.question, p.answer);
-  WriteSucceeded(writer.Commit(), args.output, diagnostics);
+  if (WriteSucceeded(writer.Commit(), args.output, diagnostics))
+    WarnAboutQuizName(args.output, diagnostics);
 }
 
 }  // namespace

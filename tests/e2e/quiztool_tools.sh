@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # veltrix-quiz on the command line, then the quiz program: a quiz saved by a
-# UTF-8 editor is found by check, repaired in place by fix, reversed, and
-# listed by list under the names and in the order the program's browser
-# shows; path names the quiz directory of the options file.
+# UTF-8 editor is found by check, repaired in place by fix, reversed into a
+# file with a long host name, and listed by list under the names (an alias
+# for the long one) and in the order the program's browser shows; path
+# names the quiz directory of the options file.
 source "$(dirname "$0")/lib.sh"
 shopt -s extglob
 
@@ -34,9 +35,14 @@ want=$(printf 'Deutsch f\x81r Anf\x84nger\r\n2\r\nthe street\r\ndie Stra\xe1e\r\
 "$Q" check "$dir/GERMAN.VLX" || e2e_fail "check still finds something after fix"
 
 # ------------------------------------------------------- reverse and list --
-"$Q" reverse "$dir/GERMAN.VLX" -o "$dir/REVERSE.VLX" || e2e_fail "reverse failed"
+"$Q" reverse "$dir/GERMAN.VLX" -o "$dir/Reversed German.vlx" 2> "$E2E_TMP/reverse.err" ||
+  e2e_fail "reverse failed"
+grep -qF "not an 8.3 name: the program will list it as REVERS~1.VLX" "$E2E_TMP/reverse.err" ||
+  e2e_fail "reverse said: $(cat "$E2E_TMP/reverse.err")"
 "$Q" list > "$E2E_TMP/list" || e2e_fail "list failed"
 cut -f2- "$E2E_TMP/list" | grep -qF "2	Deutsch für Anfänger	$dir/GERMAN.VLX" ||
+  e2e_fail "list: $(cat "$E2E_TMP/list")"
+grep -qF "REVERS~1.VLX	2	Deutsch für Anfänger	$dir/Reversed German.vlx" "$E2E_TMP/list" ||
   e2e_fail "list: $(cat "$E2E_TMP/list")"
 [[ $(wc -l < "$E2E_TMP/list") == 2 ]] || e2e_fail "list gave $(wc -l < "$E2E_TMP/list") lines"
 

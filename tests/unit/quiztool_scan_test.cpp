@@ -140,12 +140,13 @@ TEST(QuizScan, TooManyPairs) {
                 "2: 32768 pairs are present, more than the 32,767 the program can count"});
 }
 
-TEST(QuizName, NamesTheBrowserListsAsTheyAre) {
+TEST(QuizName, NamesOfFilesYetToBeWritten) {
   struct NameCase {
     const char* name;
     std::vector<std::string> findings;
   };
-  const std::string not83 = "not an 8.3 name: the program will list it by its alias";
+  // No such files: the names are judged by their form alone.
+  const std::string not83 = "not an 8.3 name: the program will list it by an alias";
   const std::vector<NameCase> cases = {
       {"FRENCH02.VLX", {}},
       {"quiz.vlx", {}},

@@ -2,9 +2,11 @@
 // in-process on small quiz files in the test's sandbox.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -63,8 +65,9 @@ TEST_F(QuizTool, CheckReportsEachFindingWithItsFileAndExitsOne) {
   Write("GOOD.VLX", kQuiz);
   Write("lf.vlx", "Capitals\n1\nFrance\nParis");
   Write("LongerFrenchQuiz.vlx", kQuiz);
+  Write("Fran\xC3\xA7" "ais.vlx", kQuiz);  // 8.3 in code page 437: its own name
 
-  Result clean = Run({"check", "@GOOD.VLX"});
+  Result clean = Run({"check", "@GOOD.VLX", "@Fran\xC3\xA7" "ais.vlx"});
   EXPECT_EQ(clean.exitCode, 0);
   EXPECT_EQ(clean.err, "");
   EXPECT_EQ(clean.out, "");
@@ -77,7 +80,7 @@ TEST_F(QuizTool, CheckReportsEachFindingWithItsFileAndExitsOne) {
             "@lf.vlx:1: this line ends with LF alone (3 lines do): the program reads on to the "
             "next CR as one line\n"
             "@lf.vlx:4: no line end after the last line\n"
-            "@LongerFrenchQuiz.vlx: not an 8.3 name: the program will list it by its alias\n"
+            "@LongerFrenchQuiz.vlx: not an 8.3 name: the program will list it as LONGER~1.VLX\n"
             "@NONE.VLX: cannot read it: no such file\n"
             "@DIR.VLX: cannot read it: it is not a file\n");
 }
@@ -319,8 +322,8 @@ TEST_F(QuizTool, WritingCommandsKeepAnExistingFileUnlessForced) {
   Result warned = Run({"reverse", "@A.VLX", "-o", "@Reversed capitals.vlx"});
   EXPECT_EQ(warned.exitCode, 0);
   EXPECT_EQ(Messages(warned),
-            "@Reversed capitals.vlx: warning: not an 8.3 name: the program will list it by its "
-            "alias\n");
+            "@Reversed capitals.vlx: warning: not an 8.3 name: the program will list it as "
+            "REVERS~1.VLX\n");
 }
 
 // ------------------------------------------------------------ list, path --
@@ -328,6 +331,8 @@ TEST_F(QuizTool, ListShowsWhatTheBrowserShows) {
   Write("FRENCH02.VLX", "French words\r\n12\r\n");
   Write("AB.VLX", "Tab\there, LF\nthere, \x1B[31m red\r\n3\r\n");
   Write("LongerFrenchQuiz.vlx", "Longer French\r\n7\r\n");
+  Write("LongerGermanQuiz.vlx", "Longer German\r\n8\r\n");
+  Write("\xC3\xA9t\xC3\xA9.vlx", "Summer\r\n1\r\n");
   Write("NOCOUNT.VLX", "");
   Write(".HIDDEN.VLX", "Hidden\r\n1\r\n");
   Write("NOTES.TXT", "Notes\r\n1\r\n");
@@ -338,8 +343,20 @@ TEST_F(QuizTool, ListShowsWhatTheBrowserShows) {
   EXPECT_EQ(r.out,
             "AB.VLX\t3\tTab here, LF there, \xE2\x86\x90[31m red\t" + Path("AB.VLX") + "\n" +
                 "FRENCH02.VLX\t12\tFrench words\t" + Path("FRENCH02.VLX") + "\n" +
-                "LONGERFRENCHQUIZ.VLX\t7\tLonger French\t" + Path("LongerFrenchQuiz.vlx") + "\n" +
-                "NOCOUNT.VLX\t0\t\t" + Path("NOCOUNT.VLX") + "\n");
+                "LONGER~1.VLX\t7\tLonger French\t" + Path("LongerFrenchQuiz.vlx") + "\n" +
+                "LONGER~2.VLX\t8\tLonger German\t" + Path("LongerGermanQuiz.vlx") + "\n" +
+                "NOCOUNT.VLX\t0\t\t" + Path("NOCOUNT.VLX") + "\n" +
+                "\xC3\x89T\xC3\x89.VLX\t1\tSummer\t" + Path("\xC3\xA9t\xC3\xA9.vlx") + "\n");
+
+  // A relative directory is taken from the working directory, as in the
+  // shell, although drive C is the file layer's current drive.
+  char* before = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  Result relative = Run({"list", "."});
+  ASSERT_EQ(chdir(before), 0);
+  free(before);
+  EXPECT_EQ(relative.exitCode, 0);
+  EXPECT_EQ(relative.out, r.out);
 
   Result missing = Run({"list", Path("none")});
   EXPECT_EQ(missing.exitCode, 1);
