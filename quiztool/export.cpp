@@ -91,7 +91,6 @@ ByteSet MakeSet(bool (*test)(unsigned char)) {
   return set;
 }
 const ByteSet kTabOrBreak = MakeSet([](unsigned char c) { return c == '\t' || c == '\r' || c == '\n'; });
-const ByteSet kBreak = MakeSet([](unsigned char c) { return c == '\r' || c == '\n'; });
 // XML 1.0 has no place for the other control characters.
 const ByteSet kNotXml =
     MakeSet([](unsigned char c) { return c < 0x20 && c != '\t' && c != '\r' && c != '\n'; });
@@ -155,8 +154,8 @@ bool WriteList(const ExportOptions& o, const std::string& format, Sink& sink,
       format == "tsv" ? &kTabOrBreak : format == "kvtml" ? &kNotXml : nullptr;
   const char* const barredWhat = format == "tsv" ? " holds a TAB or a line break"
                                                  : " holds a control character";
-  if (format == "tsv" && Holds(reader.description(), kBreak))
-    return refuse(1, "the description holds a line break");
+  if (format == "tsv" && Holds(reader.description(), kTabOrBreak))
+    return refuse(1, "the description holds a TAB or a line break");
   if (format == "kvtml" && Holds(reader.description(), kNotXml))
     return refuse(1, "the description holds a control character");
 
@@ -223,7 +222,7 @@ int RunExport(const ExportOptions& o, CommandContext& context) {
   QuizReader probe;
   const int rc = probe.Open(o.quiz);
   if (rc != dos::kOk) {
-    diagnostics.Error(o.quiz, "cannot read it: " + DescribeFileCode(rc));
+    diagnostics.Error(o.quiz, CannotRead(o.quiz, rc));
     return kExitProblem;
   }
   if (!o.output.empty() && !MayWrite(o.output, o.force, diagnostics)) return kExitProblem;

@@ -67,9 +67,10 @@ void Fix(const FixArguments& args, Diagnostics& diagnostics) {
   // give its bytes only once.
   bool regular = false;
   if (dos::HostFileExists(input, &regular) && !regular) {
-    diagnostics.Error(input, "cannot read it: it is not a file");
+    ReportReadFailure(input, dos::kAccessDenied, diagnostics);
     return;
   }
+  if (!args.inPlace && !MayWrite(output, args.force, diagnostics)) return;
   QuizScanner scanner;
   if (const int rc = ScanQuizFile(input, scanner); rc != 0) {
     ReportReadFailure(input, rc, diagnostics);
@@ -167,7 +168,7 @@ void Fix(const FixArguments& args, Diagnostics& diagnostics) {
     return;
   }
   if (WriteSucceeded(writer.Commit(), output, diagnostics))
-    WarnAboutQuizName(output, diagnostics);
+    WarnAboutListing(output, diagnostics);
 }
 
 }  // namespace

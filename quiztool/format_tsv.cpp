@@ -3,6 +3,7 @@
 // '#'; "#description:TEXT" names the quiz.
 #include <string>
 
+#include "quiztool/quiz_model.h"
 #include "quiztool/word_list.h"
 
 namespace quiztool {
@@ -44,14 +45,22 @@ bool ReadTsv(std::string_view path, const WordListOptions& options, PairSink& si
   LineReader reader;
   const int rc = reader.Open(path);
   if (rc != dos::kOk) {
-    diagnostics.Error(path, "cannot read it: " + DescribeFileCode(rc));
+    diagnostics.Error(path, CannotRead(path, rc));
     return false;
   }
   std::string line;
+  if (reader.Utf16()) {
+    diagnostics.Error(path, "the list is UTF-16 text; save it as UTF-8");
+    return true;
+  }
   SourceField question, answer;
   bool inHeader = true;
   while (reader.Next(line)) {
     const std::size_t n = reader.lineNumber();
+    if (reader.cut()) {
+      diagnostics.Error(path, n, LineTooLongMessage());
+      continue;
+    }
     if (line.empty()) continue;
     if (inHeader && line[0] == '#') {
       if (line.compare(0, kDescriptionTag.size(), kDescriptionTag) == 0) {

@@ -27,7 +27,7 @@ struct ImportOptions {
   std::optional<std::string> description;
   std::string columns;
   bool header = false;
-  std::string replace;
+  std::optional<std::string> replace;
   bool force = false;
 };
 
@@ -122,13 +122,13 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
     }
   }
   char replacement = 0;
-  if (!o.replace.empty()) {
-    const unsigned char c = static_cast<unsigned char>(o.replace[0]);
-    if (o.replace.size() != 1 || c < 0x20 || c > 0x7E) {
+  if (o.replace) {
+    const unsigned char c = o.replace->empty() ? 0 : static_cast<unsigned char>((*o.replace)[0]);
+    if (o.replace->size() != 1 || c < 0x20 || c > 0x7E) {
       diagnostics.Error("--replace", "give one printable ASCII character, e.g. --replace '?'");
       return kExitUsage;
     }
-    replacement = o.replace[0];
+    replacement = (*o.replace)[0];
   }
   const Reader read = format == "tsv" ? ReadTsv : format == "csv" ? ReadCsv : ReadKvtml;
 
@@ -159,18 +159,13 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
   }
   if (diagnostics.errors()) return kExitProblem;  // the writer leaves nothing
 
-  const std::string_view outputName = FileNameOf(o.output);
-  if (ExtensionOf(outputName) != "vlx")
-    diagnostics.Warning(o.output, "the program lists only files whose names end in .VLX");
-  else if (!IsShortName(outputName))
-    diagnostics.Warning(o.output, "not an 8.3 name: the program will list it by its alias");
-
   rc = writer.Commit(description);
   if (rc != dos::kOk) {
     diagnostics.Error(o.output, "cannot write it: " + DescribeFileCode(rc) +
                                     "; nothing was written");
     return kExitProblem;
   }
+  WarnAboutListing(o.output, diagnostics);
   return kExitOk;
 }
 

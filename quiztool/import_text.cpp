@@ -65,7 +65,7 @@ bool Convert(std::string_view file, const SourceField& field, std::string_view w
       const std::size_t column = segmentColumn ? p.column : 0;
       diagnostics.Error(file, s.line, column,
                         p.invalidUtf8
-                            ? DescribeCharacter(p.codePoint, true) + " is not UTF-8 text"
+                            ? DescribeCharacter(p.codePoint, true) + " is not UTF-8 text (save the list as UTF-8)"
                             : DescribeCharacter(p.codePoint) + " has no code page 437 form");
     }
   }

@@ -26,6 +26,7 @@ struct MergeArguments {
 void Merge(const MergeArguments& args, Diagnostics& diagnostics) {
   // First the counts, so that the merged count is known before the first
   // pair is written and nothing is written when it would not fit.
+  if (!MayWrite(args.output, args.force, diagnostics)) return;
   long total = 0;
   std::string description;
   std::vector<long> counts;
@@ -74,7 +75,7 @@ void Merge(const MergeArguments& args, Diagnostics& diagnostics) {
     while (reader.Next(pair)) writer.Add(pair.question, pair.answer);
   }
   if (WriteSucceeded(writer.Commit(), args.output, diagnostics))
-    WarnAboutQuizName(args.output, diagnostics);
+    WarnAboutListing(args.output, diagnostics);
 }
 
 }  // namespace

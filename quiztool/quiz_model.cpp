@@ -1,6 +1,7 @@
 // Reading and writing quiz files for the companion.
 #include "quiztool/quiz_model.h"
 
+#include "quiztool/quiz_scan.h"
 #include "storage/quizfile.h"
 #include "toolkit/bounded_text.h"
 
@@ -105,6 +106,19 @@ bool MayWrite(std::string_view hostPath, bool replaceExisting, Diagnostics& diag
   if (replaceExisting) return true;
   diagnostics.Error(hostPath, DescribeFileCode(dos::kFileExists));
   return false;
+}
+
+std::string CannotRead(std::string_view hostPath, int code) {
+  bool regular = false;
+  if (code == dos::kAccessDenied && dos::HostFileExists(hostPath, &regular) && !regular)
+    return "cannot read it: not a file (a directory?)";
+  return "cannot read it: " + DescribeFileCode(code);
+}
+
+void WarnAboutListing(std::string_view hostPath, Diagnostics& diagnostics) {
+  // The same rule as check's name findings.
+  for (const Finding& finding : CheckQuizName(hostPath))
+    diagnostics.Warning(hostPath, finding.message);
 }
 
 // ------------------------------------------------------------- file names --

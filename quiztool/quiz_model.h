@@ -82,6 +82,16 @@ class QuizWriter {
 // reported. (The write itself checks again when it puts the file there.)
 bool MayWrite(std::string_view hostPath, bool replaceExisting, Diagnostics& diagnostics);
 
+// "cannot read it: ..." for a file that would not open with `code`; a
+// directory is called one.
+std::string CannotRead(std::string_view hostPath, int code);
+
+// A warning when the program will not list the quiz file just written
+// under its own name: a name not ending in .VLX, or a hidden one (a
+// leading dot), is not listed at all, and a name that is not 8.3 is listed
+// by its alias (which the warning gives).
+void WarnAboutListing(std::string_view hostPath, Diagnostics& diagnostics);
+
 // The last component of a host path ("words/FRENCH03.VLX" gives
 // "FRENCH03.VLX") and that name without its extension ("FRENCH03").
 std::string_view FileNameOf(std::string_view hostPath);

@@ -372,14 +372,14 @@ std::vector<Finding> CheckQuizName(std::string_view hostPath) {
     return out;
   }
   // An existing file: the name the file layer really gives it.
+  std::string dosName;
   bool alias = false;
-  const std::string dosName = dos::DosNameOfHostFile(hostPath, &alias);
-  if (!dosName.empty()) {
+  if (dos::DosNameOfHostFile(hostPath, dosName, &alias) == dos::kOk) {
     if (alias) {
       std::string shown;
       textconv::Cp437ToUtf8(dosName, shown);
       out.push_back({FindingKind::kNot83Name, 0, 0,
-                     "not an 8.3 name: the program will list it as " + shown});
+                     "not an 8.3 name: the program will list it by its alias, " + shown});
     }
   } else if (!IsShortName(fileName)) {
     out.push_back({FindingKind::kNot83Name, 0, 0,

@@ -1,18 +1,11 @@
 // Shared by check, fix, reverse, shuffle and merge.
 #include "quiztool/reshape.h"
 
-#include "platform/files/dos_files.h"
-#include "quiztool/quiz_scan.h"
 
 namespace quiztool {
 
 void ReportReadFailure(const std::string& path, int code, Diagnostics& diagnostics) {
-  bool regular = false;
-  if (dos::HostFileExists(path, &regular) && !regular) {
-    diagnostics.Error(path, "cannot read it: it is not a file");
-  } else {
-    diagnostics.Error(path, "cannot read it: " + DescribeFileCode(code));
-  }
+  diagnostics.Error(path, CannotRead(path, code));
 }
 
 bool OpenQuiz(QuizReader& reader, const std::string& path, Diagnostics& diagnostics) {
@@ -20,11 +13,6 @@ bool OpenQuiz(QuizReader& reader, const std::string& path, Diagnostics& diagnost
   if (rc == 0) return true;
   ReportReadFailure(path, rc, diagnostics);
   return false;
-}
-
-void WarnAboutQuizName(const std::string& path, Diagnostics& diagnostics) {
-  for (const Finding& finding : CheckQuizName(path))
-    diagnostics.Warning(path, finding.message);
 }
 
 bool WriteSucceeded(int code, const std::string& path, Diagnostics& diagnostics) {

@@ -1,6 +1,5 @@
 // What the commands that read quizzes and write new ones share: the
-// reporting of a quiz that cannot be read or written, and the warning for
-// an output name the program will not list as it is.
+// reporting of a quiz that cannot be read or written.
 #pragma once
 #include <string>
 #include <string_view>
@@ -10,16 +9,11 @@
 
 namespace quiztool {
 
-// "FILE: cannot read it: ..." for the file layer's code, naming a
-// directory or a device as such rather than by the code.
+// "FILE: cannot read it: ..." for the file layer's code (CannotRead).
 void ReportReadFailure(const std::string& path, int code, Diagnostics& diagnostics);
 
 // Opens the quiz; a failure is reported as "FILE: cannot read it: ...".
 bool OpenQuiz(QuizReader& reader, const std::string& path, Diagnostics& diagnostics);
-
-// Warnings for a quiz file just written that the program lists by an
-// alias, or does not list at all.
-void WarnAboutQuizName(const std::string& path, Diagnostics& diagnostics);
 
 // Reports a failed Begin or Commit of a quiz writer: true when `code` is 0.
 bool WriteSucceeded(int code, const std::string& path, Diagnostics& diagnostics);

@@ -18,6 +18,7 @@ struct ReverseArguments {
 };
 
 void Reverse(const ReverseArguments& args, Diagnostics& diagnostics) {
+  if (!MayWrite(args.output, args.force, diagnostics)) return;
   QuizReader reader;
   if (!OpenQuiz(reader, args.input, diagnostics)) return;
   const long count = reader.count() > 0 ? reader.count() : 0;
@@ -28,7 +29,7 @@ void Reverse(const ReverseArguments& args, Diagnostics& diagnostics) {
   QuizPair pair;
   while (reader.Next(pair)) writer.Add(pair.answer, pair.question);
   if (WriteSucceeded(writer.Commit(), args.output, diagnostics))
-    WarnAboutQuizName(args.output, diagnostics);
+    WarnAboutListing(args.output, diagnostics);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ struct ShuffleArguments {
 };
 
 void Shuffle(const ShuffleArguments& args, Diagnostics& diagnostics) {
+  if (!MayWrite(args.output, args.force, diagnostics)) return;
   QuizReader reader;
   if (!OpenQuiz(reader, args.input, diagnostics)) return;
   // The one command that holds the whole quiz: at most 32,767 pairs of
@@ -48,7 +49,7 @@ void Shuffle(const ShuffleArguments& args, Diagnostics& diagnostics) {
     return;
   for (const QuizPair& p : pairs) writer.Add(p.question, p.answer);
   if (WriteSucceeded(writer.Commit(), args.output, diagnostics))
-    WarnAboutQuizName(args.output, diagnostics);
+    WarnAboutListing(args.output, diagnostics);
 }
 
 }  // namespace

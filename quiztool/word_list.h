@@ -80,18 +80,30 @@ bool ReadKvtml(std::string_view path, const WordListOptions& options, PairSink& 
 
 // Reads a text file line by line: LF ends a line and a CR right before it
 // goes too; a byte-order mark at the very start is dropped. Only the
-// current line is held.
+// current line is held, and at most kMaxLine bytes of it (more is no word
+// list), so memory stays the same whatever the file.
 class LineReader {
  public:
+  static constexpr std::size_t kMaxLine = 1 << 20;
+
   int Open(std::string_view hostPath);  // 0 or the file layer's code
   // The next line, without its line end; false at the end of the file.
   bool Next(std::string& line);
   std::size_t lineNumber() const { return lineNumber_; }  // of the line last given
+  // Whether the file begins with a UTF-16 byte-order mark (then nothing
+  // has been read yet).
+  bool Utf16();
+  // Whether the line last given was longer than kMaxLine (and was cut).
+  bool cut() const { return cut_; }
 
  private:
   dos::TextFile file_;
   std::size_t lineNumber_ = 0;
+  bool cut_ = false;
 };
+
+// The message for a line LineReader cut.
+std::string LineTooLongMessage();
 
 // The column (1-based, in characters) of byte `offset` of a line.
 std::size_t ColumnOf(std::string_view line, std::size_t offset);

@@ -494,6 +494,18 @@ int CopyScratchFile(TextFile& scratch, TextFile& file) {
   return error;
 }
 
+int DosNameOfHostFile(std::string_view hostPath, std::string& dosName, bool* alias) {
+  std::string path(hostPath);
+  if (path.find('/') == std::string::npos) path = "./" + path;
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = slash == 0 ? "/" : path.substr(0, slash);
+  const std::string name = path.substr(slash + 1);
+  dosName = names::DosNameOf(directory, name);
+  if (dosName.empty()) return kFileNotFound;
+  if (alias) *alias = names::SeenByAlias(directory, name);
+  return kOk;
+}
+
 bool HostFileExists(std::string_view hostPath, bool* isRegular) {
   struct stat st;
   const bool exists = stat(std::string(hostPath).c_str(), &st) == 0;

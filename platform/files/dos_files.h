@@ -224,15 +224,15 @@ int RewindScratchFile(TextFile& file);  // 0 or 101 (a write had failed)
 // writing), and closes the scratch file: 0, 100 or 101.
 int CopyScratchFile(TextFile& scratch, TextFile& file);
 
+// The DOS name the program sees an existing host file under (code page 437
+// bytes): the file's own name in upper case when it is an 8.3 name, else
+// its alias (LONGER~1.VLX), and whether it is an alias. 0, or 2 when there
+// is no such entry.
+int DosNameOfHostFile(std::string_view hostPath, std::string& dosName, bool* alias = nullptr);
+
 // Whether a host path names an existing entry, and whether that is a
 // regular file.
 bool HostFileExists(std::string_view hostPath, bool* isRegular = nullptr);
-
-// The DOS name (code page 437) under which the program sees the host file
-// at `hostPath`, as the directory search gives it, and whether that is an
-// alias (LONGER~1.VLX for LongerFrenchQuiz.vlx) rather than the file's own
-// name; "" when there is no such entry.
-std::string DosNameOfHostFile(std::string_view hostPath, bool* alias = nullptr);
 
 // A host path made absolute: a relative one is taken from the process's
 // working directory, so that it means what it meant to the shell (the

@@ -10,7 +10,6 @@
 #include <set>
 
 #include "platform/cp437.h"
-#include "platform/files/dos_files.h"
 
 namespace dos::names {
 namespace {
@@ -318,6 +317,12 @@ std::string DosNameOf(const std::string& directory, const std::string& hostName)
   return "";
 }
 
+bool SeenByAlias(const std::string& directory, const std::string& hostName) {
+  bool lossy = false;
+  const std::string own = WantedName(directory, hostName, lossy);
+  return lossy || DosNameOf(directory, hostName) != own;
+}
+
 std::string CreationName(const std::string& dosName) {
   const std::size_t dot = dosName.find('.');
   std::string name = dosName;
@@ -333,22 +338,3 @@ std::string CreationName(const std::string& dosName) {
 }
 
 }  // namespace dos::names
-
-namespace dos {
-
-std::string DosNameOfHostFile(std::string_view hostPath, bool* alias) {
-  const std::string path(hostPath);
-  const std::size_t slash = path.rfind('/');
-  const std::string directory =
-      slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  const std::string hostName = slash == std::string::npos ? path : path.substr(slash + 1);
-  const std::string dosName = names::DosNameOf(directory, hostName);
-  if (alias) {
-    bool lossy = false;
-    const std::string wanted = names::WantedName(directory, hostName, lossy);
-    *alias = !dosName.empty() && (lossy || dosName != wanted);
-  }
-  return dosName;
-}
-
-}  // namespace dos

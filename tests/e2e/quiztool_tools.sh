@@ -37,7 +37,7 @@ want=$(printf 'Deutsch f\x81r Anf\x84nger\r\n2\r\nthe street\r\ndie Stra\xe1e\r\
 # ------------------------------------------------------- reverse and list --
 "$Q" reverse "$dir/GERMAN.VLX" -o "$dir/Reversed German.vlx" 2> "$E2E_TMP/reverse.err" ||
   e2e_fail "reverse failed"
-grep -qF "not an 8.3 name: the program will list it as REVERS~1.VLX" "$E2E_TMP/reverse.err" ||
+grep -qF "not an 8.3 name: the program will list it by its alias, REVERS~1.VLX" "$E2E_TMP/reverse.err" ||
   e2e_fail "reverse said: $(cat "$E2E_TMP/reverse.err")"
 "$Q" list > "$E2E_TMP/list" || e2e_fail "list failed"
 cut -f2- "$E2E_TMP/list" | grep -qF "2	Deutsch für Anfänger	$dir/GERMAN.VLX" ||

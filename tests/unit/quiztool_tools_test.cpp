@@ -80,9 +80,10 @@ TEST_F(QuizTool, CheckReportsEachFindingWithItsFileAndExitsOne) {
             "@lf.vlx:1: this line ends with LF alone (3 lines do): the program reads on to the "
             "next CR as one line\n"
             "@lf.vlx:4: no line end after the last line\n"
-            "@LongerFrenchQuiz.vlx: not an 8.3 name: the program will list it as LONGER~1.VLX\n"
+            "@LongerFrenchQuiz.vlx: not an 8.3 name: the program will list it by its alias, "
+            "LONGER~1.VLX\n"
             "@NONE.VLX: cannot read it: no such file\n"
-            "@DIR.VLX: cannot read it: it is not a file\n");
+            "@DIR.VLX: cannot read it: not a file (a directory?)\n");
 }
 
 TEST_F(QuizTool, CheckFindsNothingInTheSampleQuizzes) {
@@ -203,9 +204,7 @@ TEST_F(QuizTool, FixInPlaceAndTheTargetRules) {
   Write("OUT.VLX", "keep me");
   Result refused = Run({"fix", "@IN.VLX", "-o", "@OUT.VLX"});
   EXPECT_EQ(refused.exitCode, 1);
-  EXPECT_EQ(Messages(refused),
-            "@OUT.VLX: cannot write it: the file exists (--force replaces it); nothing was "
-            "written\n");
+  EXPECT_EQ(Messages(refused), "@OUT.VLX: the file exists (--force replaces it)\n");
   EXPECT_EQ(Read("OUT.VLX"), "keep me");
 
   EXPECT_EQ(Run({"fix", "@IN.VLX"}).exitCode, 2);
@@ -220,7 +219,7 @@ TEST_F(QuizTool, FixInPlaceAndTheTargetRules) {
   ASSERT_EQ(mkfifo(Path("PIPE.VLX").c_str(), 0600), 0);
   Result pipe = Run({"fix", "@PIPE.VLX", "-o", "@FROMPIPE.VLX"});
   EXPECT_EQ(pipe.exitCode, 1);
-  EXPECT_EQ(Messages(pipe), "@PIPE.VLX: cannot read it: it is not a file\n");
+  EXPECT_EQ(Messages(pipe), "@PIPE.VLX: cannot read it: not a file (a directory?)\n");
   EXPECT_FALSE(Exists("FROMPIPE.VLX"));
 
   // Nothing left to repair: the file is not rewritten at all.
@@ -319,11 +318,16 @@ TEST_F(QuizTool, WritingCommandsKeepAnExistingFileUnlessForced) {
     EXPECT_EQ(r.exitCode, 0) << args[0] << r.err;
     EXPECT_NE(Read("OUT.VLX"), "keep me") << args[0];
   }
+  Result hidden = Run({"reverse", "@A.VLX", "-o", "@.REVERSE.VLX"});
+  EXPECT_EQ(hidden.exitCode, 0);
+  EXPECT_EQ(Messages(hidden),
+            "@.REVERSE.VLX: warning: a name that begins with a dot is hidden: the program does "
+            "not list it\n");
   Result warned = Run({"reverse", "@A.VLX", "-o", "@Reversed capitals.vlx"});
   EXPECT_EQ(warned.exitCode, 0);
   EXPECT_EQ(Messages(warned),
-            "@Reversed capitals.vlx: warning: not an 8.3 name: the program will list it as "
-            "REVERS~1.VLX\n");
+            "@Reversed capitals.vlx: warning: not an 8.3 name: the program will list it by its "
+            "alias, REVERS~1.VLX\n");
 }
 
 // ------------------------------------------------------------ list, path --
