@@ -1,7 +1,6 @@
 // Shared by check, fix, reverse, shuffle and merge.
 #include "quiztool/reshape.h"
 
-
 namespace quiztool {
 
 void ReportReadFailure(const std::string& path, int code, Diagnostics& diagnostics) {
