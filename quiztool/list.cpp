@@ -16,12 +16,13 @@ namespace quiztool {
 
 namespace {
 
-constexpr int kMaxListed = 297;  // the browser's list holds no more
+constexpr int kMaxListed = 297;  // the browser's list holds no more (quiz/browser.h)
 
-// A name or a description as text for a terminal: the program's code page 437 in
-// UTF-8, with TABs and line breaks as blanks so that a listing line stays
-// one line of four fields. Other control bytes show as the PC's glyphs, as
-// on the program's screen, and never reach the terminal as controls.
+// A name or a description as text for a terminal: the program's code page
+// 437 in UTF-8, with TABs and line breaks as blanks so that a listing line
+// stays one line of four fields. Other control bytes show as the PC's
+// glyphs, as on the program's screen, and never reach the terminal as
+// controls.
 std::string ShownText(std::string_view cp437Text) {
   std::string out;
   for (char c : cp437Text) {
@@ -77,8 +78,8 @@ void List(const std::string& directoryArgument, CommandContext& context) {
     std::string hostPath;
     dos::HostPathOf(directory + "\\" + name, hostPath);
 
-    context.out << ShownText(name) << '\t' << count << '\t' << ShownText(description.view()) << '\t'
-                << TerminalSafe(hostPath) << '\n';
+    context.out << ShownText(name) << '\t' << count << '\t' << ShownText(description.view())
+                << '\t' << TerminalSafe(hostPath) << '\n';
   }
   if (rc == dos::kOk) {
     diagnostics.Warning(shown, "the program lists only the first 297 quiz files of a directory; "
