@@ -208,6 +208,10 @@ bool WriteList(const ExportOptions& o, const std::string& format, Sink& sink,
     }
   }
   if (format == "kvtml") sink.Put(" </entries>\n</kvtml>\n");
+  if (reader.failed()) {
+    diagnostics.Error(o.quiz, CannotRead(o.quiz, dos::kDiskReadError));
+    return false;
+  }
   return true;
 }
 

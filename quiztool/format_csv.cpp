@@ -145,6 +145,10 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
     }
     sink.Pair(fields[options.questionColumn - 1], fields[options.answerColumn - 1]);
   }
+  if (reader.failed()) {
+    diagnostics.Error(path, reader.lineNumber() + 1, CannotRead(path, dos::kDiskReadError));
+    return false;
+  }
   return true;
 }
 

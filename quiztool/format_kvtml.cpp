@@ -132,6 +132,10 @@ bool ReadWhole(std::string_view path, std::string& bytes, Diagnostics& diagnosti
       return false;
     }
   }
+  if (file.readFailed) {
+    diagnostics.Error(path, CannotRead(path, dos::kDiskReadError));
+    return false;
+  }
   return true;
 }
 

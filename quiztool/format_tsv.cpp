@@ -87,6 +87,10 @@ bool ReadTsv(std::string_view path, const WordListOptions& options, PairSink& si
     TakeField(line, n, aBegin, aEnd, answer);
     sink.Pair(question, answer);
   }
+  if (reader.failed()) {
+    diagnostics.Error(path, reader.lineNumber() + 1, CannotRead(path, dos::kDiskReadError));
+    return false;
+  }
   return true;
 }
 

@@ -1,6 +1,9 @@
 // Reading and writing quiz files for the companion.
 #include "quiztool/quiz_model.h"
 
+#include <vector>
+
+#include "platform/text_convert.h"
 #include "quiztool/quiz_scan.h"
 #include "storage/quizfile.h"
 #include "toolkit/bounded_text.h"
@@ -12,6 +15,7 @@ int QuizReader::Open(std::string_view hostPath) {
   const int rc = dos::OpenHostFileForReading(file_, hostPath);
   description_.clear();
   count_ = read_ = 0;
+  failed_ = false;
   if (rc != dos::kOk) return rc;
   BoundedText<kMaxDescription> description;
   ReadTextLine(file_, description);
@@ -28,7 +32,10 @@ bool QuizReader::Next(QuizPair& pair) {
   pair.question.assign(text.chars, text.length);
   ReadTextLine(file_, text);
   pair.answer.assign(text.chars, text.length);
-  if (read_ == count_) dos::Close(file_);
+  if (read_ == count_) {
+    failed_ = file_.readFailed;
+    dos::Close(file_);
+  }
   return true;
 }
 
@@ -145,18 +152,23 @@ std::string ExtensionOf(std::string_view hostPath) {
 }
 
 bool IsShortName(std::string_view fileName) {
+  // The name as the program sees it: in code page 437.
+  std::string name;
+  std::vector<textconv::Unmappable> problems;
+  if (!textconv::Utf8ToCp437(fileName, name, problems)) return false;
   const auto validPart = [](std::string_view part, std::size_t most) {
     if (part.empty() || part.size() > most) return false;
     for (char ch : part) {
       const auto c = static_cast<unsigned char>(ch);
-      if (c <= ' ' || c >= 0x7F) return false;
+      if (c <= ' ' || c == 0x7F) return false;
       if (std::string_view("\"*+,./:;<=>?[\\]|").find(ch) != std::string_view::npos) return false;
     }
     return true;
   };
-  const std::size_t dot = fileName.find('.');
-  if (dot == std::string_view::npos) return validPart(fileName, 8);
-  return validPart(fileName.substr(0, dot), 8) && validPart(fileName.substr(dot + 1), 3);
+  const std::size_t dot = name.find('.');
+  if (dot == std::string::npos) return validPart(name, 8);
+  return validPart(std::string_view(name).substr(0, dot), 8) &&
+         validPart(std::string_view(name).substr(dot + 1), 3);
 }
 
 }  // namespace quiztool

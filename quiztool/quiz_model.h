@@ -34,12 +34,16 @@ class QuizReader {
   std::int16_t count() const { return count_; }
   // The next of the `count` pairs; false once they are all read.
   bool Next(QuizPair& pair);
+  // Whether a read failed (what follows it read as empty text, as in play,
+  // but a command must not pass that off as the quiz).
+  bool failed() const { return failed_ || file_.readFailed; }
 
  private:
   dos::TextFile file_;
   std::string description_;
   std::int16_t count_ = 0;
   std::int16_t read_ = 0;
+  bool failed_ = false;
 };
 
 // Writes a quiz file in the program's format: the description line, the
@@ -99,9 +103,11 @@ std::string_view BaseNameOf(std::string_view hostPath);
 // The extension in lower case without its dot ("tsv"), "" when none.
 std::string ExtensionOf(std::string_view hostPath);
 
-// Whether a host file name is a DOS 8.3 name the program lists as it is:
-// 1-8 characters, optionally a dot and 1-3 more, no blanks or characters
-// DOS forbids (case does not matter: the program shows names in capitals).
+// Whether a host file name is a DOS 8.3 name, which the program lists as
+// it is: in code page 437, 1-8 characters, optionally a dot and 1-3 more,
+// no blanks or characters DOS forbids (case does not matter: the program
+// shows names in capitals). Whether a name is taken by another file of its
+// directory is the file layer's to say (dos::DosNameOfHostFile).
 bool IsShortName(std::string_view fileName);
 
 }  // namespace quiztool

@@ -93,6 +93,8 @@ class LineReader {
   // Whether the file begins with a UTF-16 byte-order mark (then nothing
   // has been read yet).
   bool Utf16();
+  // Whether the end came from a failing read rather than the file's end.
+  bool failed() const { return file_.readFailed; }
   // Whether the line last given was longer than kMaxLine (and was cut).
   bool cut() const { return cut_; }
 

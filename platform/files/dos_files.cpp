@@ -139,6 +139,7 @@ void Discard(TextFile& file) {
   file.mode = TextFile::kClosed;
   file.bufferLength = file.bufferPosition = 0;
   file.endOfFile = false;
+  file.readFailed = false;
   file.writeError = 0;
   file.targetPath.clear();
   file.siblingPath.clear();
@@ -261,6 +262,7 @@ int PeekByte(TextFile& file) {
     ssize_t n = ReadSome(file.fd, file.buffer, sizeof file.buffer);
     if (n <= 0) {
       file.endOfFile = true;
+      file.readFailed = n < 0;
       return -1;
     }
     file.bufferLength = static_cast<std::size_t>(n);

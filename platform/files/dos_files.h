@@ -159,6 +159,7 @@ struct TextFile {
   std::size_t bufferLength = 0;  // input: bytes in buffer; output: bytes pending
   std::size_t bufferPosition = 0;
   bool endOfFile = false;
+  bool readFailed = false;  // input: the end came from a failing read, not the file's end
   int writeError = 0;
   std::string targetPath;  // output: the host file that Close replaces
   std::string siblingPath; // output: the sibling being written
@@ -181,7 +182,7 @@ int Create(TextFile& file);
 int OpenForAppending(TextFile& file);
 
 // The next byte, or -1 at the end of the file (and on a file not open for
-// reading, and after a read error).
+// reading, and after a read error, which sets `readFailed`).
 int ReadByte(TextFile& file);
 int PeekByte(TextFile& file);
 

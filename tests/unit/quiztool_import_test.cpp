@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "quiztool/commands.h"
+#include "quiztool/quiz_model.h"
 #include "tests/unit/quiztool_support.h"
 
 namespace {
@@ -264,6 +265,18 @@ TEST(QuizToolImport, MissingInputOrDirectoryIsReported) {
   EXPECT_EQ(noDirectory.exitCode, 1);
   EXPECT_EQ(noDirectory.err, nowhere + ": cannot write it: no such file\n");
 
+  // A read that fails (here /proc/self/mem at its start) is not the end of
+  // the list.
+  const auto readFails =
+      RunQuizTool({"import", "/proc/self/mem", "-o", WorkPath("X.VLX"), "--format", "tsv"});
+  EXPECT_EQ(readFails.exitCode, 1);
+  EXPECT_EQ(readFails.err, "/proc/self/mem:1: cannot read it: read error\n");
+  EXPECT_FALSE(testing_support::HostExists(WorkPath("X.VLX")));
+  const auto exportFails = RunQuizTool({"export", "/proc/self/mem"});
+  EXPECT_EQ(exportFails.exitCode, 1);
+  EXPECT_EQ(exportFails.err, "/proc/self/mem: cannot read it: read error\n");
+  EXPECT_EQ(exportFails.out, "");
+
   const auto readDirectory = RunQuizTool({"import", WorkPath(""), "-o", WorkPath("X.VLX"), "--format", "tsv"});
   EXPECT_EQ(readDirectory.exitCode, 1);
   EXPECT_EQ(readDirectory.err, WorkPath("") + ": cannot read it: not a file (a directory?)\n");
@@ -308,6 +321,25 @@ TEST(QuizToolImport, HelpAndVersion) {
         "Usage: veltrix-quiz" + (args.size() > 1 ? " " + args[0] : std::string());
     EXPECT_NE(help.out.find(usage), std::string::npos) << help.out;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QuizToolNames, ShortNamesAreThoseTheProgramListsAsTheyAre) {
+  const struct {
+    const char* name;
+    bool shortName;
+  } cases[] = {
+      {"FRENCH03.VLX", true},  {"french03.vlx", true},     {"A.B", true},
+      {"NOEXT", true},         {"Fran\xC3\xA7" "ais.vlx", true},
+      {"LONGERNAME.VLX", false}, {"A.LONG", false},        {"two words.vlx", false},
+      {"a+b.vlx", false},      {".VLX", false},             {"A..B", false},
+      {"dzie\xC5\x84.vlx", false},  // no code page 437 form
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(quiztool::IsShortName(c.name), c.shortName) << c.name;
 }
 
 }  // namespace
