@@ -30,6 +30,10 @@ E2E_SOCKET="veltrix-e2e-$$"
 E2E_FAILURES=0
 export VELTRIX_DRIVE_C="$E2E_TMP/c"
 mkdir -p "$VELTRIX_DRIVE_C"
+# The answer history goes to $E2E_HISTORY, never to the user's own.
+export XDG_STATE_HOME="$E2E_TMP/state"
+export E2E_HISTORY="$XDG_STATE_HOME/veltrix/history.tsv"
+unset VELTRIX_HISTORY
 
 tmx() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
 
@@ -49,6 +53,7 @@ e2e_start() {
         "$VELTRIX_DIST/$program" "$E2E_TMP/rc")
   tmx new-session -d -x "$cols" -y "$rows" -s e2e \
     -e TERM=tmux-256color -e LC_ALL=C.UTF-8 -e VELTRIX_DRIVE_C="$VELTRIX_DRIVE_C" \
+    -e XDG_STATE_HOME="$XDG_STATE_HOME" \
     "exec sh -c $(printf %q "$run")" || { echo "e2e: tmux would not start" >&2; exit 1; }
 }
 

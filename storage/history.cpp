@@ -1,0 +1,200 @@
+#include "storage/history.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/cp437.h"
+#include "platform/dos_files.h"
+#include "platform/host_files.h"
+
+namespace history {
+namespace {
+
+constexpr int kFields = 7;
+
+bool IsBreak(char c) { return c == '\t' || c == '\r' || c == '\n'; }
+
+void AppendField(std::string& line, std::string_view text) {
+  for (char c : text) line += IsBreak(c) ? ' ' : c;
+}
+
+bool Digits(std::string_view text, std::size_t at, std::size_t count, int low, int high) {
+  if (at + count > text.size()) return false;
+  int value = 0;
+  for (std::size_t i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value >= low && value <= high;
+}
+
+// "YYYY-MM-DDTHH:MM:SS", then "Z", "+HH:MM", "-HH:MM" or nothing.
+bool IsTime(std::string_view t) {
+  if (t.size() < 19 || t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' ||
+      t[16] != ':')
+    return false;
+  if (!Digits(t, 0, 4, 0, 9999) || !Digits(t, 5, 2, 1, 12) || !Digits(t, 8, 2, 1, 31) ||
+      !Digits(t, 11, 2, 0, 23) || !Digits(t, 14, 2, 0, 59) || !Digits(t, 17, 2, 0, 60))
+    return false;
+  std::string_view zone = t.substr(19);
+  if (zone.empty() || zone == "Z") return true;
+  return zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') && zone[3] == ':' &&
+         Digits(zone, 1, 2, 0, 23) && Digits(zone, 4, 2, 0, 59);
+}
+
+bool ParseQuestionNumber(std::string_view text, int& value) {
+  std::size_t at = 0;
+  bool negative = false;
+  if (!text.empty() && text[0] == '-') {
+    negative = true;
+    at = 1;
+  }
+  if (at == text.size() || text.size() - at > 5) return false;
+  long v = 0;
+  for (; at < text.size(); ++at) {
+    if (text[at] < '0' || text[at] > '9') return false;
+    v = v * 10 + (text[at] - '0');
+  }
+  if (negative) v = -v;
+  if (v < -32768 || v > 32767) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+}  // namespace
+
+std::string HistoryPath() {
+  std::string state = hostfiles::StateHome();
+  if (state.empty()) return "";
+  return state + "/veltrix/history.tsv";
+}
+
+bool HistoryEnabled() {
+  const char* value = std::getenv("VELTRIX_HISTORY");
+  if (!value) return true;
+  std::string_view v = value;
+  return !(v.size() == 3 && (v[0] == 'o' || v[0] == 'O') && (v[1] == 'f' || v[1] == 'F') &&
+           (v[2] == 'f' || v[2] == 'F'));
+}
+
+std::string TextFromCp437(std::string_view cp437) {
+  std::string out;
+  out.reserve(cp437.size() + cp437.size() / 2);
+  for (char c : cp437) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (IsBreak(c)) out += ' ';
+    else if (byte >= 0x20 && byte < 0x7F) out += c;
+    else cp437::AppendUtf8(out, cp437::ToUnicode(byte));
+  }
+  return out;
+}
+
+std::string FormatTime(const platform::LocalDateTime& when) {
+  const int offset = when.utcOffsetMinutes < 0 ? -when.utcOffsetMinutes : when.utcOffsetMinutes;
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d",
+                when.date.year % 10000, when.date.month % 100, when.date.day % 100,
+                when.hour % 100, when.minute % 100, when.second % 100,
+                when.utcOffsetMinutes < 0 ? '-' : '+', offset / 60 % 100, offset % 60);
+  return text;
+}
+
+std::string FormatLine(const Try& entry) {
+  std::string line;
+  line.reserve(entry.time.size() + entry.quizPath.size() + entry.questionText.size() +
+               entry.storedAnswer.size() + entry.typedAnswer.size() + 16);
+  AppendField(line, entry.time);
+  line += '\t';
+  AppendField(line, entry.quizPath);
+  line += '\t';
+  line += std::to_string(entry.question);
+  line += entry.right ? "\t1\t" : "\t0\t";
+  AppendField(line, entry.questionText);
+  line += '\t';
+  AppendField(line, entry.storedAnswer);
+  line += '\t';
+  AppendField(line, entry.typedAnswer);
+  line += '\n';
+  return line;
+}
+
+bool ParseLine(std::string_view line, Try& entry) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  std::string_view field[kFields];
+  int count = 0;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t tab = line.find('\t', start);
+    if (count == kFields) return false;  // a field too many
+    field[count++] = line.substr(start, tab == std::string_view::npos ? tab : tab - start);
+    if (tab == std::string_view::npos) break;
+    start = tab + 1;
+  }
+  if (count != kFields) return false;
+  if (!IsTime(field[0]) || field[1].empty()) return false;
+  int question = 0;
+  if (!ParseQuestionNumber(field[2], question)) return false;
+  if (field[3] != "0" && field[3] != "1") return false;
+  entry.time = field[0];
+  entry.quizPath = field[1];
+  entry.question = question;
+  entry.right = field[3] == "1";
+  entry.questionText = field[4];
+  entry.storedAnswer = field[5];
+  entry.typedAnswer = field[6];
+  return true;
+}
+
+std::vector<Try> ParseHistory(std::string_view bytes, std::size_t* skipped) {
+  std::vector<Try> tries;
+  std::size_t bad = 0;
+  std::size_t start = 0;
+  Try entry;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string_view::npos) {  // no line feed: torn or still being written
+      ++bad;
+      break;
+    }
+    std::string_view line = bytes.substr(start, end - start);
+    if (!line.empty()) {
+      if (ParseLine(line, entry)) tries.push_back(entry);
+      else ++bad;
+    }
+    start = end + 1;
+  }
+  if (skipped) *skipped = bad;
+  return tries;
+}
+
+int ReadHistory(const std::string& path, std::vector<Try>& tries, std::size_t* skipped) {
+  tries.clear();
+  if (skipped) *skipped = 0;
+  std::string bytes;
+  int error = hostfiles::ReadWholeFile(path, bytes);
+  if (error) return error;
+  tries = ParseHistory(bytes, skipped);
+  return 0;
+}
+
+int RecordTry(std::string_view dosQuizPath, int question, bool right, std::string_view questionText,
+              std::string_view storedAnswer, std::string_view typedAnswer) {
+  if (!HistoryEnabled()) return 0;
+  const std::string path = HistoryPath();
+  if (path.empty()) return ENOENT;
+  std::string quizPath;
+  if (dos::HostPathOf(dosQuizPath, quizPath) != dos::kOk) return ENOENT;
+
+  Try entry;
+  entry.time = FormatTime(platform::Now());
+  entry.quizPath = hostfiles::CanonicalPath(quizPath);
+  entry.question = question;
+  entry.right = right;
+  entry.questionText = TextFromCp437(questionText);
+  entry.storedAnswer = TextFromCp437(storedAnswer);
+  entry.typedAnswer = TextFromCp437(typedAnswer);
+  return hostfiles::AppendRecord(path, FormatLine(entry));
+}
+
+}  // namespace history
