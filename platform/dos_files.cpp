@@ -100,12 +100,27 @@ ssize_t ReadSome(int fd, unsigned char* bytes, std::size_t count) {
   }
 }
 
+// Puts the sibling at the target without replacing a file that is there:
+// in one step where the file system can, else by a look just before.
+int PlaceWithoutReplacing(const std::string& sibling, const std::string& target) {
+  if (renameat2(AT_FDCWD, sibling.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+    return kOk;
+  if (errno == EEXIST) return kFileExists;
+  if (errno != EINVAL && errno != ENOSYS) return host::CodeOf(errno);
+  struct stat st;
+  if (lstat(target.c_str(), &st) == 0) return kFileExists;
+  if (rename(sibling.c_str(), target.c_str()) != 0) return host::CodeOf(errno);
+  return kOk;
+}
+
 // Flushes, syncs and renames the sibling over the target; on any failure
 // the sibling goes and the target stays as it was.
-int Commit(int fd, const std::string& sibling, const std::string& target, int error) {
+int Commit(int fd, const std::string& sibling, const std::string& target, int error,
+           bool keepExisting = false) {
   if (!error && fsync(fd) != 0) error = kDiskWriteError;
   if (close(fd) != 0 && !error) error = kDiskWriteError;
-  if (!error && rename(sibling.c_str(), target.c_str()) != 0) error = host::CodeOf(errno);
+  if (!error && keepExisting) error = PlaceWithoutReplacing(sibling, target);
+  else if (!error && rename(sibling.c_str(), target.c_str()) != 0) error = host::CodeOf(errno);
   if (error) {
     unlink(sibling.c_str());
     return error;
@@ -125,6 +140,7 @@ void Discard(TextFile& file) {
   file.writeError = 0;
   file.targetPath.clear();
   file.siblingPath.clear();
+  file.keepExisting = false;
 }
 
 int Flush(TextFile& file) {
@@ -274,7 +290,7 @@ int Close(TextFile& file) {
     case TextFile::kOutput: break;
   }
   int error = Flush(file);
-  int rc = Commit(file.fd, file.siblingPath, file.targetPath, error);
+  int rc = Commit(file.fd, file.siblingPath, file.targetPath, error, file.keepExisting);
   file.fd = -1;
   file.mode = TextFile::kClosed;  // the sibling is gone either way
   Discard(file);
@@ -326,6 +342,60 @@ int CopyFile(std::string_view from, std::string_view to) {
   if (n < 0) error = kDiskReadError;
   close(in);
   return Commit(out, sibling, finalTarget, error);
+}
+
+// ------------------------------------------------------------- host paths --
+int OpenHostFileForReading(TextFile& file, std::string_view hostPath) {
+  Close(file);
+  const std::string path(hostPath);
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return errno == ENOENT ? kFileNotFound : kPathNotFound;
+  if (S_ISDIR(st.st_mode)) return kAccessDenied;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? kFileNotFound : kAccessDenied;
+  file.name = path;
+  file.fd = fd;
+  file.mode = TextFile::kInput;
+  file.bufferLength = file.bufferPosition = 0;
+  file.endOfFile = false;
+  return kOk;
+}
+
+int CreateHostFile(TextFile& file, std::string_view hostPath, bool replaceExisting) {
+  Close(file);
+  std::string path(hostPath);
+  if (path.empty() || path.back() == '/') return kAccessDenied;
+  if (path.find('/') == std::string::npos) path = "./" + path;
+  struct stat st;
+  const bool exists = stat(path.c_str(), &st) == 0;
+  if (exists && !replaceExisting) return kFileExists;
+  if (exists && (!S_ISREG(st.st_mode) || access(path.c_str(), W_OK) != 0)) return kAccessDenied;
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = slash == 0 ? "/" : path.substr(0, slash);
+  struct stat dirInfo;
+  if (stat(directory.c_str(), &dirInfo) != 0 || !S_ISDIR(dirInfo.st_mode)) return kFileNotFound;
+  const std::string target = RealTarget(path);
+  int fd = -1;
+  std::string sibling;
+  const int rc = OpenSibling(target, 0666, sibling, fd);
+  if (rc != kOk) return rc;
+  if (exists) fchmod(fd, st.st_mode & 07777);
+  file.name = path;
+  file.fd = fd;
+  file.mode = TextFile::kOutput;
+  file.targetPath = target;
+  file.siblingPath = sibling;
+  file.bufferLength = 0;
+  file.writeError = 0;
+  file.keepExisting = !replaceExisting;
+  return kOk;
+}
+
+bool HostFileExists(std::string_view hostPath, bool* isRegular) {
+  struct stat st;
+  const bool exists = stat(std::string(hostPath).c_str(), &st) == 0;
+  if (isRegular) *isRegular = exists && S_ISREG(st.st_mode);
+  return exists;
 }
 
 }  // namespace dos

@@ -53,6 +53,7 @@ enum : int {
   kAccessDenied = 5,
   kInvalidDrive = 15,
   kNoMoreFiles = 18,
+  kFileExists = 80,
   kDiskReadError = 100,
   kDiskWriteError = 101,
   kFileNotOpenForInput = 104,
@@ -155,6 +156,7 @@ struct TextFile {
   int writeError = 0;
   std::string targetPath;  // output: the host file that Close replaces
   std::string siblingPath; // output: the sibling being written
+  bool keepExisting = false;  // output: Close gives 80 rather than replace a file
 };
 
 void Assign(TextFile& file, std::string_view path);
@@ -191,5 +193,22 @@ int Close(TextFile& file);
 // the same name. The target is replaced atomically and keeps the source's
 // permission bits, so a program stays runnable. 0, 2, 3, 5, 101.
 int CopyFile(std::string_view from, std::string_view to);
+
+// ------------------------------------------------------------- host paths --
+// For programs whose users name files the host's way (the command-line
+// companion): the path is taken as it is, with no drive, no case folding
+// and no DOS name rules. The file then reads and writes like any other.
+
+// Opens the host file for reading: 0, 2, 3, 5 (a directory, or refused).
+int OpenHostFileForReading(TextFile& file, std::string_view hostPath);
+// Starts writing the host file; like Create, nothing shows at the path
+// until Close, which puts the whole file there at once. Unless
+// `replaceExisting`, an existing file is never replaced: 80 (it exists)
+// here, or from Close when the file appeared in the meantime. 0, 2 (the
+// directory is missing), 5, 80, 101.
+int CreateHostFile(TextFile& file, std::string_view hostPath, bool replaceExisting);
+// Whether a host path names an existing entry, and whether that is a
+// regular file.
+bool HostFileExists(std::string_view hostPath, bool* isRegular = nullptr);
 
 }  // namespace dos

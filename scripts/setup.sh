@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libasound2-dev tmux perl python3)
+          libbenchmark-dev libasound2-dev libcli11-dev libpugixml-dev tmux perl python3)
 
 missing=()
 for p in "${packages[@]}"; do

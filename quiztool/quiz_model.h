@@ -1,0 +1,79 @@
+// A quiz as the companion handles it: a description and question/answer
+// pairs in code page 437, read from a host path by the quiz program's own
+// reading rules and written the way the program writes it. Both directions
+// stream: one pair at a time is in memory.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/dos_files.h"
+
+namespace quiztool {
+
+constexpr std::size_t kMaxDescription = 40;  // what the program reads and writes back
+constexpr std::size_t kMaxText = 255;        // a question or an answer, in bytes
+constexpr long kMaxPairs = 32767;            // the count is a 16-bit signed number
+
+struct QuizPair {
+  std::string question;  // code page 437
+  std::string answer;
+};
+
+// Reads a quiz file as play does: the description as the program holds it
+// (its first 40 bytes), the count by the number rule (16 bits), then `count`
+// pairs of lines, each cut at 255 bytes; pairs missing from the file read
+// as empty text, as they do in play.
+class QuizReader {
+ public:
+  // 0, or the file layer's code (2 no such file, 5 permission denied...).
+  int Open(std::string_view hostPath);
+  const std::string& description() const { return description_; }
+  std::int16_t count() const { return count_; }
+  // The next of the `count` pairs; false once they are all read.
+  bool Next(QuizPair& pair);
+
+ private:
+  dos::TextFile file_;
+  std::string description_;
+  std::int16_t count_ = 0;
+  std::int16_t read_ = 0;
+};
+
+// Writes a quiz file in the program's format: the description line, the
+// count, then a question line and an answer line per pair, every line
+// ending in CR LF. The file is written beside its target and appears whole
+// at Commit, or not at all: a writer that is abandoned, destroyed or fails
+// leaves whatever was at the path before.
+class QuizWriter {
+ public:
+  // Begins the quiz file. Unless `replaceExisting`, an existing file is
+  // never replaced (80). 0 or the file layer's code.
+  int Begin(std::string_view hostPath, bool replaceExisting, std::string_view description,
+            long count);
+  // Appends a pair; failures are kept for Commit.
+  void Add(std::string_view question, std::string_view answer);
+  // Puts the file in place: 0, or the first failure's code (then nothing
+  // was written).
+  int Commit();
+  void Abandon();
+
+ private:
+  dos::TextFile file_;
+  int error_ = 0;
+};
+
+// The last component of a host path ("words/FRENCH03.VLX" gives
+// "FRENCH03.VLX") and that name without its extension ("FRENCH03").
+std::string_view FileNameOf(std::string_view hostPath);
+std::string_view BaseNameOf(std::string_view hostPath);
+// The extension in lower case without its dot ("tsv"), "" when none.
+std::string ExtensionOf(std::string_view hostPath);
+
+// Whether a host file name is a DOS 8.3 name the program lists as it is:
+// 1-8 characters, optionally a dot and 1-3 more, no blanks or characters
+// DOS forbids (case does not matter: the program shows names in capitals).
+bool IsShortName(std::string_view fileName);
+
+}  // namespace quiztool
