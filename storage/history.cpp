@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/host_files.h"
+#include "platform/text_convert.h"
 
 namespace history {
 namespace {
@@ -81,12 +81,9 @@ bool HistoryEnabled() {
 std::string TextFromCp437(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size() + cp437.size() / 2);
-  for (char c : cp437) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    if (IsBreak(c)) out += ' ';
-    else if (byte >= 0x20 && byte < 0x7F) out += c;
-    else cp437::AppendUtf8(out, cp437::ToUnicode(byte));
-  }
+  textconv::Cp437ToUtf8(cp437, out);
+  for (char& c : out)
+    if (IsBreak(c)) c = ' ';
   return out;
 }
 

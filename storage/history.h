@@ -44,8 +44,8 @@ std::string HistoryPath();
 // False when VELTRIX_HISTORY is "off" (in any case).
 bool HistoryEnabled();
 
-// Code page 437 text as the history holds it: UTF-8, with each byte shown
-// as the glyph the PC shows for it, and TAB, CR and LF as blanks.
+// Code page 437 text as the history holds it: UTF-8 (textconv::Cp437ToUtf8),
+// with TAB, CR and LF as blanks.
 std::string TextFromCp437(std::string_view cp437);
 
 // "2026-12-22T09:05:07+01:00".

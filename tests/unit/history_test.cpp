@@ -85,7 +85,7 @@ TEST(HistoryFormat, Cp437TextBecomesUtf8WithBreaksAsBlanks) {
   EXPECT_EQ(history::TextFromCp437("caf\x82"), "caf\xC3\xA9");             // é
   EXPECT_EQ(history::TextFromCp437("\x9A" "ber"), "\xC3\x9C" "ber");       // Ü
   EXPECT_EQ(history::TextFromCp437("a\tb\rc\nd"), "a b c d");
-  EXPECT_EQ(history::TextFromCp437("\x01"), "\xE2\x98\xBA") << "the PC's glyph for byte 1";
+  EXPECT_EQ(history::TextFromCp437("\x01" "\x7F"), "\x01" "\xE2\x8C\x82") << "control codes stay data";
 }
 
 TEST(HistoryFormat, DamagedLinesDoNotParse) {
