@@ -36,6 +36,8 @@ int RunCompanion(int argc, const char* const* argv, std::ostream& out, std::ostr
   RegisterMerge(app, context);
   RegisterList(app, context);
   RegisterPath(app, context);
+  RegisterHistory(app, context);
+  RegisterMissed(app, context);
 
   // CLI11 reads the arguments last to first.
   std::vector<std::string> args;

@@ -87,6 +87,13 @@ std::string TextFromCp437(std::string_view cp437) {
   return out;
 }
 
+std::string QuizKey(const std::string& hostPath) {
+  std::string key = hostfiles::CanonicalPath(hostPath);
+  for (char& c : key)
+    if (IsBreak(c)) c = ' ';
+  return key;
+}
+
 std::string FormatTime(const platform::LocalDateTime& when) {
   const int offset = when.utcOffsetMinutes < 0 ? -when.utcOffsetMinutes : when.utcOffsetMinutes;
   char text[40];
@@ -185,7 +192,7 @@ int RecordTry(std::string_view dosQuizPath, int question, bool right, std::strin
 
   Try entry;
   entry.time = FormatTime(platform::Now());
-  entry.quizPath = hostfiles::CanonicalPath(quizPath);
+  entry.quizPath = QuizKey(quizPath);
   entry.question = question;
   entry.right = right;
   entry.questionText = TextFromCp437(questionText);

@@ -48,6 +48,11 @@ bool HistoryEnabled();
 // with TAB, CR and LF as blanks.
 std::string TextFromCp437(std::string_view cp437);
 
+// How the history names the quiz file at a host path: its real path (made
+// absolute, links resolved), TAB, CR and LF as blanks. Both the writer and
+// the readers name a quiz this way, so they agree on it.
+std::string QuizKey(const std::string& hostPath);
+
 // "2026-12-22T09:05:07+01:00".
 std::string FormatTime(const platform::LocalDateTime& when);
 
