@@ -14,7 +14,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/headless.h"
+#include "platform/backends.h"
+#include "platform/terminal/clock.h"
 #include "storage/history.h"
 
 namespace {
@@ -32,7 +33,11 @@ struct Fixture {
       std::ofstream(quizzes + "/QUIZ" + std::to_string(k) + ".VLX") << "Quiz\r\n0\r\n";
     setenv("XDG_STATE_HOME", (root + "/state").c_str(), 1);
     unsetenv("VELTRIX_HISTORY");
-    machine.Install();
+    // The machine's own clock, as the program has it: the time stamp's
+    // cost is part of the try's.
+    platform::Backends backends;
+    backends.clock = &terminal::SystemClock();
+    platform::InstallBackends(backends);
     dosQuiz = quizzes + "\\QUIZ17.VLX";
 
     history::Try t;
@@ -53,7 +58,6 @@ struct Fixture {
   static constexpr const char* kQuestion = "What is the French word for the sea, as in a seaside town?";
   static constexpr const char* kAnswer = "la mer";
   static constexpr const char* kTyped = "la mere";
-  platform::Headless machine;
   std::string root, quizzes, dosQuiz, line, floorPath;
 };
 
