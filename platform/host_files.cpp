@@ -27,7 +27,8 @@ void IgnoreFileSizeSignal() {
 int OpenForAppend(const std::string& path) {
   for (int access : {O_RDWR, O_WRONLY}) {
     int fd;
-    do fd = open(path.c_str(), access | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    // Non-blocking: a FIFO put in the file's place must not stall play.
+    do fd = open(path.c_str(), access | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
     while (fd < 0 && errno == EINTR);
     if (fd >= 0 || errno != EACCES) return fd;
   }
@@ -49,9 +50,8 @@ bool MakeDirectories(const std::string& directory) {
 }
 
 // True when the file is not empty and its last byte is not a line feed.
-bool EndsTorn(int fd) {
-  struct stat st;
-  if (fstat(fd, &st) != 0 || st.st_size == 0) return false;
+bool EndsTorn(int fd, const struct stat& st) {
+  if (st.st_size == 0) return false;
   char last = '\n';
   return pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n';
 }
@@ -67,12 +67,17 @@ int AppendRecord(const std::string& path, std::string_view record) {
       fd = OpenForAppend(path);
   }
   if (fd < 0) return errno;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // only ever a regular file
+    close(fd);
+    return EINVAL;
+  }
 
   // One write of the whole record: the line feed in front, when needed, goes
   // in the same write, so a record never lands in two pieces.
   char stack[8192];
   std::vector<char> heap;
-  const bool torn = EndsTorn(fd);
+  const bool torn = EndsTorn(fd, st);
   const std::size_t size = record.size() + (torn ? 1 : 0);
   char* bytes = stack;
   if (size > sizeof stack) {
@@ -96,13 +101,14 @@ int AppendRecord(const std::string& path, std::string_view record) {
 int ReadWholeFile(const std::string& path, std::string& bytes) {
   bytes.clear();
   int fd;
-  do fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  do fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno;
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     close(fd);
-    return EISDIR;
+    return error;
   }
   char buffer[65536];
   int error = 0;

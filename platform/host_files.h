@@ -14,10 +14,12 @@ namespace hostfiles {
 // records, and can tear only the very last one. When the file does not end
 // in a line feed (a record torn before), one goes in front of the record so
 // that the torn one stays a line of its own. Gives 0 or the errno of the
-// failure; nothing is ever left open.
+// failure; nothing is ever left open. Anything but a regular file at the
+// path (a FIFO, a device) is left alone: EINVAL.
 int AppendRecord(const std::string& path, std::string_view record);
 
-// The whole file: 0, or the errno of the failure (ENOENT for a missing file).
+// The whole file: 0, or the errno of the failure (ENOENT for a missing file,
+// EISDIR for a directory, EINVAL for anything else but a regular file).
 int ReadWholeFile(const std::string& path, std::string& bytes);
 
 // The user's state directory: $XDG_STATE_HOME when it is an absolute path,

@@ -140,6 +140,17 @@ TEST(HistoryAppend, MakesTheDirectoriesAndAppends) {
   EXPECT_EQ(st.st_mode & 0777, 0600u) << "answers are the user's own";
 }
 
+TEST(HistoryAppend, OnlyARegularFileIsWrittenOrRead) {
+  const std::string fifo = SandboxRoot() + "/fifo.tsv";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(hostfiles::AppendRecord(fifo, "one\n"), EINVAL) << "no stall on a FIFO";
+  std::string bytes;
+  EXPECT_EQ(hostfiles::ReadWholeFile(fifo, bytes), EINVAL);
+  EXPECT_EQ(hostfiles::AppendRecord(SandboxRoot(), "one\n"), EISDIR);
+  EXPECT_EQ(hostfiles::ReadWholeFile(SandboxRoot(), bytes), EISDIR);
+  EXPECT_EQ(hostfiles::ReadWholeFile(SandboxRoot() + "/none.tsv", bytes), ENOENT);
+}
+
 TEST(HistoryAppend, AfterATornLineTheNextRecordStartsALineOfItsOwn) {
   const std::string path = SandboxRoot() + "/history.tsv";
   const std::string whole = "2026-12-20T10:00:00+01:00\t/q/A.VLX\t1\t1\tq1\ta1\ta1\n";
