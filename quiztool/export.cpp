@@ -202,6 +202,7 @@ int RunExport(const ExportOptions& o, CommandContext& context) {
     diagnostics.Error(o.quiz, "cannot read it: " + DescribeFileCode(rc));
     return kExitProblem;
   }
+  if (!o.output.empty() && !MayWrite(o.output, o.force, diagnostics)) return kExitProblem;
   if (!CheckCarried(o, format, diagnostics)) return kExitProblem;
 
   Sink sink(context.out);

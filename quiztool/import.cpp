@@ -128,10 +128,7 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
   }
   const Reader read = format == "tsv" ? ReadTsv : format == "csv" ? ReadCsv : ReadKvtml;
 
-  if (!o.force && dos::HostFileExists(o.output)) {
-    diagnostics.Error(o.output, DescribeFileCode(dos::kFileExists));
-    return kExitProblem;
-  }
+  if (!MayWrite(o.output, o.force, diagnostics)) return kExitProblem;
 
   // Pass one: every problem of the list, and the count.
   ImportSink check(o.input, diagnostics, replacement, nullptr);

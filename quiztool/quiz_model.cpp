@@ -60,6 +60,18 @@ int QuizWriter::Commit() {
 // Assigning a fresh binding discards the sibling being written.
 void QuizWriter::Abandon() { dos::Assign(file_, ""); }
 
+bool MayWrite(std::string_view hostPath, bool replaceExisting, Diagnostics& diagnostics) {
+  bool regular = false;
+  if (!dos::HostFileExists(hostPath, &regular)) return true;
+  if (!regular) {
+    diagnostics.Error(hostPath, "not a file one can write a quiz or a list to (a directory?)");
+    return false;
+  }
+  if (replaceExisting) return true;
+  diagnostics.Error(hostPath, DescribeFileCode(dos::kFileExists));
+  return false;
+}
+
 // ------------------------------------------------------------- file names --
 std::string_view FileNameOf(std::string_view hostPath) {
   while (hostPath.size() > 1 && hostPath.back() == '/') hostPath.remove_suffix(1);

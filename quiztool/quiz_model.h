@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/dos_files.h"
+#include "quiztool/diagnostics.h"
 
 namespace quiztool {
 
@@ -63,6 +64,11 @@ class QuizWriter {
   dos::TextFile file_;
   int error_ = 0;
 };
+
+// Whether a command may write `hostPath`: not a directory, and not an
+// existing file unless `replaceExisting`; what stands in the way is
+// reported. (The write itself checks again when it puts the file there.)
+bool MayWrite(std::string_view hostPath, bool replaceExisting, Diagnostics& diagnostics);
 
 // The last component of a host path ("words/FRENCH03.VLX" gives
 // "FRENCH03.VLX") and that name without its extension ("FRENCH03").
