@@ -5,38 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/host_files.h"
-#include "quiztool/commands.h"
 #include "quiztool/history_note.h"
 #include "quiztool/history_report.h"
 #include "storage/history.h"
 #include "tests/unit/file_sandbox.h"
 #include "tests/unit/golden.h"
+#include "tests/unit/quiztool_support.h"
 
 using namespace testing_support;
 using quiztool::QuizPair;
 
 namespace {
 
-struct CompanionRun {
-  int exitCode = -1;
-  std::string out, err;
-};
-
-CompanionRun Companion(const std::vector<std::string>& args) {
-  std::vector<const char*> argv{"veltrix-quiz"};
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  std::ostringstream out, err;
-  CompanionRun run;
-  run.exitCode = quiztool::RunCompanion(static_cast<int>(argv.size()), argv.data(), out, err);
-  run.out = out.str();
-  run.err = err.str();
-  return run;
-}
+CompanionRun Companion(const std::vector<std::string>& args) { return RunQuizTool(args); }
 
 std::vector<history::Try> FixtureHistory() {
   const std::string bytes =
