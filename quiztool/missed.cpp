@@ -59,8 +59,11 @@ void RegisterMissed(CLI::App& app, CommandContext& context) {
 
     const TryFilter filter{history::QuizKey(options->quiz), options->since};
     const MissedQuiz missed = SelectMissed(tries, filter, quiz, options->all);
+    ChartStyle style;
+    style.utf8 = OutputIsUtf8();
     for (const std::string& text : missed.leftOut)
-      report.Warning(options->quiz, "left out, no longer in the quiz: \"" + text + "\"");
+      report.Warning(options->quiz, "left out, no longer in the quiz: \"" +
+                                        Printable(text, style, 80) + "\"");
     if (missed.pairs.empty()) {
       std::string what = options->all ? "no question was ever missed" : "no question's latest try was wrong";
       if (!options->since.empty()) what += " since " + options->since;
