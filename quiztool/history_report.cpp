@@ -47,10 +47,16 @@ int Number(std::string_view text) {
 }
 
 // -------------------------------------------------------------- printing --
-std::string Format(const char* format, long a, long b, long c) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, a, b, c);
-  return text;
+// A number right-aligned in `width` columns.
+std::string Right(long value, std::size_t width) {
+  std::string text = std::to_string(value);
+  return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
+}
+
+// "   12      7    58%  ": tries, right and the percentage of a chart line.
+std::string Figures(const Totals& t) {
+  return Right(t.tries, 5) + "  " + Right(t.right, 5) + "  " + Right(Percent(t.right, t.tries), 4) +
+         "%  ";
 }
 
 std::string Padded(std::string text, std::size_t width) {
@@ -225,9 +231,7 @@ std::string DayChart(const std::vector<Totals>& days, const ChartStyle& style) {
   const long busiest = Busiest(days);
   std::string out = "Date        Tries  Right      %\n";
   for (const Totals& t : days)
-    out += Padded(t.label, 10) + Format("  %5ld  %5ld  %4ld%%  ", t.tries, t.right,
-                                        Percent(t.right, t.tries)) +
-           Bar(t, busiest, style) + "\n";
+    out += Padded(t.label, 10) + "  " + Figures(t) + Bar(t, busiest, style) + "\n";
   out += std::string(33, ' ') + Legend(style) + "\n";
   return out;
 }
@@ -237,8 +241,8 @@ std::string QuizChart(const std::vector<Totals>& quizzes, const ChartStyle& styl
   const std::size_t width = static_cast<std::size_t>(style.barWidth);
   std::string out = "Tries  Right      %  " + std::string(width, ' ') + "  Quiz\n";
   for (const Totals& t : quizzes)
-    out += Format("%5ld  %5ld  %4ld%%  ", t.tries, t.right, Percent(t.right, t.tries)) +
-           Padded(Bar(t, busiest, style), width) + "  " + Printable(t.label, style, 200) + "\n";
+    out += Figures(t) + Padded(Bar(t, busiest, style), width) + "  " +
+           Printable(t.label, style, 200) + "\n";
   out += std::string(21, ' ') + Legend(style) + "\n";
   return out;
 }
@@ -249,9 +253,9 @@ std::string MissedList(const std::vector<MissCount>& missed, const ChartStyle& s
   std::string out = withQuiz ? "Misses  Quiz           No.  Question = answer\n"
                              : "Misses   No.  Question = answer\n";
   for (const MissCount& m : missed) {
-    out += Format("%6ld  ", m.misses, 0, 0);
+    out += Right(m.misses, 6) + "  ";
     if (withQuiz) out += Padded(Printable(FileName(m.quizKey), style, 12), 12) + "  ";
-    out += Format("%4ld  ", m.question, 0, 0) + Printable(m.questionText, style, 50) + " = " +
+    out += Right(m.question, 4) + "  " + Printable(m.questionText, style, 50) + " = " +
            Printable(m.storedAnswer, style, 20) + "\n";
   }
   return out;
