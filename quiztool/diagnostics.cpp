@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/cp437.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 
 namespace quiztool {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/dos_files.h"
-#include "platform/host_files.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/host_files.h"
 #include "platform/text_convert.h"
 
 namespace history {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_files.h"
+#include "platform/files/host_files.h"
 #include "platform/services.h"
 #include "quiz/screens.h"
 #include "storage/history.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "tests/unit/quiztool_support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_files.h"
+#include "platform/files/host_files.h"
 #include "quiztool/history_note.h"
 #include "quiztool/history_report.h"
 #include "storage/history.h"
