@@ -5,7 +5,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libasound2-dev libcli11-dev libpugixml-dev tmux perl python3)
+          libbenchmark-dev libasound2-dev libcli11-dev libpugixml-dev tmux perl python3
+          ncurses-base)  # the terminfo entries the terminal tests start the programs on
 
 missing=()
 for p in "${packages[@]}"; do
