@@ -39,6 +39,25 @@ int RunCompanion(int argc, const char* const* argv, std::ostream& out, std::ostr
   RegisterHistory(app, context);
   RegisterMissed(app, context);
 
+  // A first word that names no command, said plainly (the parser would
+  // only say that a command is missing).
+  if (argc > 1) {
+    const std::string first = argv[1];
+    const bool option = !first.empty() && first[0] == '-';
+    std::string names;
+    bool known = option && (first == "-h" || first == "--help" || first == "--version");
+    for (const CLI::App* sub : app.get_subcommands({})) {
+      names += (names.empty() ? "" : ", ") + sub->get_name();
+      known = known || (!option && sub->get_name() == first);
+    }
+    if (!known) {
+      err << "veltrix-quiz: " << (option ? "unknown option " : "unknown command ") << first
+          << "; the commands are " << names << "\n"
+          << "Run 'veltrix-quiz --help' for the commands, or 'veltrix-quiz COMMAND --help'.\n";
+      return kExitUsage;
+    }
+  }
+
   // CLI11 reads the arguments last to first.
   std::vector<std::string> args;
   for (int i = argc - 1; i >= 1; --i) args.emplace_back(argv[i]);
@@ -48,10 +67,7 @@ int RunCompanion(int argc, const char* const* argv, std::ostream& out, std::ostr
     // Help for the command that was named, or for the program.
     const CLI::App* shown = &app;
     for (const CLI::App* sub : app.get_subcommands()) shown = sub;
-    out << shown->help();
-    return kExitOk;
-  } catch (const CLI::CallForAllHelp&) {
-    out << app.help("", CLI::AppFormatMode::All);
+    out << (shown == &app ? app.help() : shown->help("veltrix-quiz"));
     return kExitOk;
   } catch (const CLI::CallForVersion&) {
     out << "veltrix-quiz " << CompanionVersion() << '\n';

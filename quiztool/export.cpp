@@ -1,12 +1,14 @@
 // export: a quiz file becomes a UTF-8 word list (tsv, csv or kvtml).
 //
 // The quiz is read by the program's own reading rules, so the list holds
-// exactly the description and the `count` pairs that play would ask. It is
-// read twice: first to make sure the format can carry every field, then to
-// write, so a refusal leaves nothing behind, on standard output either.
+// exactly the description and the `count` pairs that play would ask. A
+// quiz the format cannot carry is refused and nothing is written: a file
+// is written beside its place and only renamed there at the end; for
+// standard output the quiz is first read through once to check it.
 #include <CLI/CLI.hpp>
 
-#include <functional>
+#include <array>
+#include <sstream>
 #include <string>
 
 #include "platform/text_convert.h"
@@ -33,8 +35,16 @@ class Sink {
     return dos::CreateHostFile(file_, path, replace);
   }
   void Put(std::string_view text) {
+    if (discard_) return;
     pending_ += text;
     if (pending_.size() >= 1 << 16) Flush();
+  }
+  // Takes nothing: for a pass that only checks.
+  void Discard() { discard_ = true; }
+  // Drops what was put: the file being written never appears.
+  void Abandon() {
+    pending_.clear();
+    dos::Assign(file_, "");
   }
   int Finish() {
     Flush();
@@ -58,6 +68,7 @@ class Sink {
   std::ostream* out_;
   dos::TextFile file_;
   std::string pending_;
+  bool discard_ = false;
   int error_ = 0;
 };
 
@@ -71,16 +82,24 @@ std::string FormatOf(const ExportOptions& o) {
   return "";
 }
 
-// What a field holds that a format must take care of.
-bool Holds(std::string_view text, bool (*test)(unsigned char)) {
-  for (char c : text)
-    if (test(static_cast<unsigned char>(c))) return true;
-  return false;
+// Which bytes a format cannot carry in a field: a table per format, so
+// that the check of a long quiz costs a load per byte.
+using ByteSet = std::array<bool, 256>;
+ByteSet MakeSet(bool (*test)(unsigned char)) {
+  ByteSet set{};
+  for (int b = 0; b < 256; ++b) set[b] = test(static_cast<unsigned char>(b));
+  return set;
 }
-bool IsTabOrBreak(unsigned char c) { return c == '\t' || c == '\r' || c == '\n'; }
-bool IsBreak(unsigned char c) { return c == '\r' || c == '\n'; }
+const ByteSet kTabOrBreak = MakeSet([](unsigned char c) { return c == '\t' || c == '\r' || c == '\n'; });
 // XML 1.0 has no place for the other control characters.
-bool IsNotXml(unsigned char c) { return c < 0x20 && c != '\t' && c != '\r' && c != '\n'; }
+const ByteSet kNotXml =
+    MakeSet([](unsigned char c) { return c < 0x20 && c != '\t' && c != '\r' && c != '\n'; });
+
+bool Holds(std::string_view text, const ByteSet& set) {
+  bool found = false;
+  for (char c : text) found |= set[static_cast<unsigned char>(c)];
+  return found;
+}
 
 std::string Utf8(std::string_view cp437Text) {
   std::string out;
@@ -117,9 +136,10 @@ void PutXmlText(Sink& sink, std::string_view utf8) {
   sink.Put(out);
 }
 
-// The first thing in the quiz that `format` cannot carry, reported; true
-// when there is none.
-bool CheckCarried(const ExportOptions& o, const std::string& format, Diagnostics& diagnostics) {
+// Writes the list, checking each field as it goes; false (reported) at the
+// first thing the format cannot carry.
+bool WriteList(const ExportOptions& o, const std::string& format, Sink& sink,
+               Diagnostics& diagnostics) {
   QuizReader reader;
   reader.Open(o.quiz);
   const auto refuse = [&](std::size_t line, const std::string& what) {
@@ -129,45 +149,20 @@ bool CheckCarried(const ExportOptions& o, const std::string& format, Diagnostics
                                            : "nothing was written"));
     return false;
   };
-  if (format == "csv") return true;
-  if (format == "tsv" && Holds(reader.description(), IsBreak))
-    return refuse(1, "the description holds a line break");
-  if (format == "kvtml" && Holds(reader.description(), IsNotXml))
+  // What the format cannot carry in a field.
+  const ByteSet* const barred =
+      format == "tsv" ? &kTabOrBreak : format == "kvtml" ? &kNotXml : nullptr;
+  const char* const barredWhat = format == "tsv" ? " holds a TAB or a line break"
+                                                 : " holds a control character";
+  if (format == "tsv" && Holds(reader.description(), kTabOrBreak))
+    return refuse(1, "the description holds a TAB or a line break");
+  if (format == "kvtml" && Holds(reader.description(), kNotXml))
     return refuse(1, "the description holds a control character");
-  QuizPair pair;
-  for (std::size_t k = 1; reader.Next(pair); ++k) {
-    const std::size_t line = 3 + 2 * (k - 1);
-    for (int side = 0; side < 2; ++side) {
-      const std::string& text = side == 0 ? pair.question : pair.answer;
-      const std::string what = std::string(side == 0 ? "question " : "answer ") + std::to_string(k);
-      if (format == "tsv" && Holds(text, IsTabOrBreak))
-        return refuse(line + side, what + " holds a TAB or a line break");
-      if (format == "kvtml" && Holds(text, IsNotXml))
-        return refuse(line + side, what + " holds a control character");
-    }
-    if (format == "tsv" && k == 1 && !pair.question.empty() && pair.question[0] == '#')
-      return refuse(line, "question 1 begins with '#' (a header line in tsv)");
-  }
-  return true;
-}
 
-void WriteList(const ExportOptions& o, const std::string& format, Sink& sink) {
-  QuizReader reader;
-  reader.Open(o.quiz);
   const std::string description = Utf8(reader.description());
-  QuizPair pair;
   if (format == "tsv") {
     sink.Put("#description:" + description + "\n");
-    while (reader.Next(pair)) sink.Put(Utf8(pair.question) + "\t" + Utf8(pair.answer) + "\n");
-  } else if (format == "csv") {
-    // RFC 4180 records end with CR LF.
-    while (reader.Next(pair)) {
-      PutCsvField(sink, Utf8(pair.question));
-      sink.Put(",");
-      PutCsvField(sink, Utf8(pair.answer));
-      sink.Put("\r\n");
-    }
-  } else {
+  } else if (format == "kvtml") {
     sink.Put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kvtml version=\"2.0\">\n"
              " <information>\n  <generator>veltrix-quiz ");
     sink.Put(CompanionVersion());
@@ -177,15 +172,47 @@ void WriteList(const ExportOptions& o, const std::string& format, Sink& sink) {
              "  <identifier id=\"0\">\n   <name>Question</name>\n  </identifier>\n"
              "  <identifier id=\"1\">\n   <name>Answer</name>\n  </identifier>\n"
              " </identifiers>\n <entries>\n");
-    for (long id = 0; reader.Next(pair); ++id) {
-      sink.Put("  <entry id=\"" + std::to_string(id) + "\">\n   <translation id=\"0\">\n    <text>");
-      PutXmlText(sink, Utf8(pair.question));
+  }
+  QuizPair pair;
+  std::string q, a;
+  for (std::size_t k = 1; reader.Next(pair); ++k) {
+    const std::size_t line = 3 + 2 * (k - 1);
+    if (barred && Holds(pair.question, *barred))
+      return refuse(line, "question " + std::to_string(k) + barredWhat);
+    if (barred && Holds(pair.answer, *barred))
+      return refuse(line + 1, "answer " + std::to_string(k) + barredWhat);
+    q.clear();
+    a.clear();
+    textconv::Cp437ToUtf8(pair.question, q);
+    textconv::Cp437ToUtf8(pair.answer, a);
+    if (format == "tsv") {
+      if (k == 1 && !q.empty() && q[0] == '#')
+        return refuse(line, "question 1 begins with '#' (a header line in tsv)");
+      sink.Put(q);
+      sink.Put("\t");
+      sink.Put(a);
+      sink.Put("\n");
+    } else if (format == "csv") {
+      // RFC 4180 records end with CR LF.
+      PutCsvField(sink, q);
+      sink.Put(",");
+      PutCsvField(sink, a);
+      sink.Put("\r\n");
+    } else {
+      sink.Put("  <entry id=\"" + std::to_string(k - 1) +
+               "\">\n   <translation id=\"0\">\n    <text>");
+      PutXmlText(sink, q);
       sink.Put("</text>\n   </translation>\n   <translation id=\"1\">\n    <text>");
-      PutXmlText(sink, Utf8(pair.answer));
+      PutXmlText(sink, a);
       sink.Put("</text>\n   </translation>\n  </entry>\n");
     }
-    sink.Put(" </entries>\n</kvtml>\n");
   }
+  if (format == "kvtml") sink.Put(" </entries>\n</kvtml>\n");
+  if (reader.failed()) {
+    diagnostics.Error(o.quiz, CannotRead(o.quiz, dos::kDiskReadError));
+    return false;
+  }
+  return true;
 }
 
 int RunExport(const ExportOptions& o, CommandContext& context) {
@@ -199,11 +226,19 @@ int RunExport(const ExportOptions& o, CommandContext& context) {
   QuizReader probe;
   const int rc = probe.Open(o.quiz);
   if (rc != dos::kOk) {
-    diagnostics.Error(o.quiz, "cannot read it: " + DescribeFileCode(rc));
+    diagnostics.Error(o.quiz, CannotRead(o.quiz, rc));
     return kExitProblem;
   }
   if (!o.output.empty() && !MayWrite(o.output, o.force, diagnostics)) return kExitProblem;
-  if (!CheckCarried(o, format, diagnostics)) return kExitProblem;
+
+  // Standard output cannot take back what it was given: the quiz is
+  // checked through once before anything goes there.
+  if (o.output.empty()) {
+    std::ostringstream discarded;
+    Sink check(discarded);
+    check.Discard();
+    if (!WriteList(o, format, check, diagnostics)) return kExitProblem;
+  }
 
   Sink sink(context.out);
   if (!o.output.empty()) {
@@ -213,7 +248,10 @@ int RunExport(const ExportOptions& o, CommandContext& context) {
       return kExitProblem;
     }
   }
-  WriteList(o, format, sink);
+  if (!WriteList(o, format, sink, diagnostics)) {
+    sink.Abandon();
+    return kExitProblem;
+  }
   const int written = sink.Finish();
   if (written != dos::kOk) {
     diagnostics.Error(o.output.empty() ? "standard output" : o.output,

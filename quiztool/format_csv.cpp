@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "quiztool/quiz_model.h"
 #include "quiztool/word_list.h"
 
 namespace quiztool {
@@ -13,15 +14,24 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
   LineReader reader;
   const int rc = reader.Open(path);
   if (rc != dos::kOk) {
-    diagnostics.Error(path, "cannot read it: " + DescribeFileCode(rc));
+    diagnostics.Error(path, CannotRead(path, rc));
     return false;
   }
   std::string line;
+  if (reader.Utf16()) {
+    diagnostics.Error(path, "the list is UTF-16 text; save it as UTF-8");
+    return true;
+  }
   std::vector<SourceField> fields;
   bool headerSkipped = !options.header;
   bool more = reader.Next(line);
   while (more) {
     std::size_t n = reader.lineNumber();
+    if (reader.cut()) {
+      diagnostics.Error(path, n, LineTooLongMessage());
+      more = reader.Next(line);
+      continue;
+    }
     if (line.empty()) {
       more = reader.Next(line);
       continue;
@@ -29,7 +39,8 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
     const std::size_t recordLine = n;
     std::size_t count = 0;
     std::size_t pos = 0;
-    bool broken = false;  // the file ended inside a quoted field
+    bool broken = false;  // the record is not sent on
+    bool ended = false;   // the file ended inside a quoted field
     for (;;) {
       if (fields.size() <= count) fields.emplace_back();
       SourceField& field = fields[count++];
@@ -38,21 +49,51 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
         const std::size_t openLine = n, openColumn = ColumnOf(line, pos);
         ++pos;
         field.Mark(n, ColumnOf(line, pos));
+        // A field that goes on over a line end is no quiz text; it is
+        // read to its end but not kept, so that one stray quote cannot
+        // make the record as long as the file.
+        bool spans = false;
+        std::size_t breakLine = 0, breakColumn = 0;  // the first line break, if it matters
         for (;;) {
           const std::size_t quote = line.find('"', pos);
           if (quote == std::string::npos) {
-            field.text.append(line, pos, std::string::npos);
+            if (!spans) {
+              spans = true;
+              const bool chosen =
+                  count == options.questionColumn || count == options.answerColumn;
+              if (chosen && headerSkipped) {
+                breakLine = n;
+                breakColumn = ColumnOf(line, line.size());
+              }
+            }
             if (!reader.Next(line)) {
               diagnostics.Error(path, openLine, openColumn,
                                 "this quoted field never ends (no closing '\"')");
-              broken = true;
+              broken = ended = true;
               break;
             }
-            field.text += '\n';
             n = reader.lineNumber();
+            if (reader.cut()) {
+              diagnostics.Error(path, n, LineTooLongMessage());
+              broken = true;
+            }
             pos = 0;
-            field.Mark(n, 1);
             continue;
+          }
+          if (spans) {
+            pos = quote + 1;
+            if (pos < line.size() && line[pos] == '"') {
+              ++pos;
+              continue;
+            }
+            if (breakLine) {
+              diagnostics.Error(path, breakLine, breakColumn,
+                                std::string("a line break in the ") +
+                                    (count == options.questionColumn ? "question" : "answer") +
+                                    " (a quiz holds each question and answer on one line)");
+              broken = true;
+            }
+            break;
           }
           field.text.append(line, pos, quote - pos);
           if (quote + 1 < line.size() && line[quote + 1] == '"') {
@@ -64,7 +105,7 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
           pos = quote + 1;
           break;
         }
-        if (broken) break;
+        if (ended) break;
         if (pos < line.size() && line[pos] != ',') {
           diagnostics.Error(path, n, ColumnOf(line, pos),
                             "text after the closing quote of a field (a quote inside a quoted "
@@ -103,6 +144,10 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
       continue;
     }
     sink.Pair(fields[options.questionColumn - 1], fields[options.answerColumn - 1]);
+  }
+  if (reader.failed()) {
+    diagnostics.Error(path, reader.lineNumber() + 1, CannotRead(path, dos::kDiskReadError));
+    return false;
   }
   return true;
 }

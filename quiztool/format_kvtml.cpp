@@ -5,11 +5,13 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/text_convert.h"
+#include "quiztool/quiz_model.h"
 #include "quiztool/word_list.h"
 
 namespace quiztool {
@@ -38,18 +40,69 @@ class Places {
   std::vector<std::size_t> starts_;
 };
 
-// The text of an element and the place where it begins.
-void TakeText(const pugi::xml_node& element, const Places& places, SourceField& field) {
-  field.Clear();
-  const pugi::xml_node content = element.first_child();
-  std::size_t line, column;
-  if (content && (content.type() == pugi::node_pcdata || content.type() == pugi::node_cdata)) {
-    places.Find(content.offset_debug(), line, column);
-  } else {
-    places.Find(element.offset_debug(), line, column);
+// The decoded length of the character reference or entity at `raw[p]`
+// ("&amp;" is one byte, "&#x142;" two); `end` is set past its ';'.
+std::size_t EntityLength(std::string_view raw, std::size_t p, std::size_t& end) {
+  end = raw.find(';', p);
+  if (end == std::string_view::npos) {
+    end = p + 1;
+    return 1;
   }
-  field.Mark(line, column);
+  ++end;
+  if (p + 1 < raw.size() && raw[p + 1] == '#') {
+    const bool hex = p + 2 < raw.size() && (raw[p + 2] == 'x' || raw[p + 2] == 'X');
+    const std::string digits(raw.substr(p + (hex ? 3 : 2), end - 1 - p - (hex ? 3 : 2)));
+    const unsigned long cp = std::strtoul(digits.c_str(), nullptr, hex ? 16 : 10);
+    return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+  }
+  return 1;
+}
+
+// The text of an element with the place of each run of it in the file:
+// a run ends at each entity and line break, so that a column reported
+// later names the character as it stands in the file. For an element that
+// is not there (a translation without <text>), empty text at `owner`.
+void TakeText(const pugi::xml_node& element, const pugi::xml_node& owner, std::string_view raw,
+              const Places& places, SourceField& field) {
+  field.Clear();
   field.text = element.text().get();
+  const pugi::xml_node content = element.first_child();
+  const bool pcdata = content && content.type() == pugi::node_pcdata;
+  const bool cdata = content && content.type() == pugi::node_cdata;
+  std::size_t line, column;
+  if (!pcdata && !cdata) {
+    places.Find((element ? element : owner).offset_debug(), line, column);
+    field.segments.push_back({0, line, column});
+    return;
+  }
+  std::size_t p = static_cast<std::size_t>(std::max<std::ptrdiff_t>(content.offset_debug(), 0));
+  places.Find(static_cast<std::ptrdiff_t>(p), line, column);
+  const auto mark = [&](std::size_t offset) {
+    if (!field.segments.empty() && field.segments.back().offset == offset) field.segments.pop_back();
+    field.segments.push_back({offset, line, column});
+  };
+  mark(0);
+  for (std::size_t d = 0; d < field.text.size() && p < raw.size();) {
+    const auto c = static_cast<unsigned char>(raw[p]);
+    if (c == '&' && pcdata) {
+      std::size_t end;
+      d += EntityLength(raw, p, end);
+      column += end - p;
+      p = end;
+      mark(d);
+    } else if (c == '\r' || c == '\n') {
+      p += c == '\r' && p + 1 < raw.size() && raw[p + 1] == '\n' ? 2 : 1;
+      ++d;
+      ++line;
+      column = 1;
+      mark(d);
+    } else {
+      const std::size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+      p += length;
+      d += length;
+      ++column;
+    }
+  }
 }
 
 pugi::xml_node Translation(const pugi::xml_node& entry, std::size_t id) {
@@ -59,17 +112,29 @@ pugi::xml_node Translation(const pugi::xml_node& entry, std::size_t id) {
   return {};
 }
 
+// The document is held whole (pugixml has no streaming reader); one
+// larger than this could not be a quiz's worth of words.
+constexpr std::size_t kMaxDocument = 64u << 20;
+
 bool ReadWhole(std::string_view path, std::string& bytes, Diagnostics& diagnostics) {
   dos::TextFile file;
   const int rc = dos::OpenHostFileForReading(file, path);
   if (rc != dos::kOk) {
-    diagnostics.Error(path, "cannot read it: " + DescribeFileCode(rc));
+    diagnostics.Error(path, CannotRead(path, rc));
     return false;
   }
   while (dos::PeekByte(file) >= 0) {
     bytes.append(reinterpret_cast<const char*>(file.buffer) + file.bufferPosition,
                  file.bufferLength - file.bufferPosition);
     file.bufferPosition = file.bufferLength;
+    if (bytes.size() > kMaxDocument) {
+      diagnostics.Error(path, "more than 64 MiB of XML; a quiz holds far fewer words");
+      return false;
+    }
+  }
+  if (file.readFailed) {
+    diagnostics.Error(path, CannotRead(path, dos::kDiskReadError));
+    return false;
   }
   return true;
 }
@@ -108,7 +173,7 @@ bool ReadKvtml(std::string_view path, const WordListOptions& options, PairSink& 
   SourceField question, answer;
   const pugi::xml_node title = root.child("information").child("title");
   if (title) {
-    TakeText(title, places, question);
+    TakeText(title, title, bytes, places, question);
     sink.Description(question);
   }
   for (pugi::xml_node entry : root.child("entries").children("entry")) {
@@ -124,10 +189,8 @@ bool ReadKvtml(std::string_view path, const WordListOptions& options, PairSink& 
                               "; it is left out");
       continue;
     }
-    TakeText(q.child("text"), places, question);
-    TakeText(a.child("text"), places, answer);
-    if (!q.child("text")) places.Find(q.offset_debug(), question.segments[0].line, question.segments[0].column);
-    if (!a.child("text")) places.Find(a.offset_debug(), answer.segments[0].line, answer.segments[0].column);
+    TakeText(q.child("text"), q, bytes, places, question);
+    TakeText(a.child("text"), a, bytes, places, answer);
     sink.Pair(question, answer);
   }
   return true;

@@ -3,6 +3,7 @@
 // '#'; "#description:TEXT" names the quiz.
 #include <string>
 
+#include "quiztool/quiz_model.h"
 #include "quiztool/word_list.h"
 
 namespace quiztool {
@@ -30,11 +31,11 @@ std::size_t CountColumns(std::string_view line) {
   return n;
 }
 
-void TakeField(std::string_view line, std::size_t lineNumber, std::size_t begin, std::size_t end,
+void TakeField(const std::string& line, std::size_t lineNumber, std::size_t begin, std::size_t end,
                SourceField& field) {
   field.Clear();
-  field.Mark(lineNumber, ColumnOf(line, begin));
-  field.text.assign(line.substr(begin, end - begin));
+  field.MarkInLine(lineNumber, line, begin);
+  field.text.assign(line, begin, end - begin);
 }
 
 }  // namespace
@@ -44,14 +45,22 @@ bool ReadTsv(std::string_view path, const WordListOptions& options, PairSink& si
   LineReader reader;
   const int rc = reader.Open(path);
   if (rc != dos::kOk) {
-    diagnostics.Error(path, "cannot read it: " + DescribeFileCode(rc));
+    diagnostics.Error(path, CannotRead(path, rc));
     return false;
   }
   std::string line;
+  if (reader.Utf16()) {
+    diagnostics.Error(path, "the list is UTF-16 text; save it as UTF-8");
+    return true;
+  }
   SourceField question, answer;
   bool inHeader = true;
   while (reader.Next(line)) {
     const std::size_t n = reader.lineNumber();
+    if (reader.cut()) {
+      diagnostics.Error(path, n, LineTooLongMessage());
+      continue;
+    }
     if (line.empty()) continue;
     if (inHeader && line[0] == '#') {
       if (line.compare(0, kDescriptionTag.size(), kDescriptionTag) == 0) {
@@ -77,6 +86,10 @@ bool ReadTsv(std::string_view path, const WordListOptions& options, PairSink& si
     TakeField(line, n, qBegin, qEnd, question);
     TakeField(line, n, aBegin, aEnd, answer);
     sink.Pair(question, answer);
+  }
+  if (reader.failed()) {
+    diagnostics.Error(path, reader.lineNumber() + 1, CannotRead(path, dos::kDiskReadError));
+    return false;
   }
   return true;
 }

@@ -1,12 +1,13 @@
 // import: a word list (tsv, csv or kvtml, UTF-8) becomes a quiz file.
 //
-// The list is read twice: once to check every field and count the pairs,
-// and, only when nothing was wrong, once more to write the quiz, whose
-// count line comes before the pairs. Only one record is held at a time.
+// The list is read once. Each pair is checked and converted, and while
+// nothing is wrong it goes to the quiz writer, which keeps the pairs in a
+// scratch file until the count (which comes first in a quiz) is known. A
+// problem anywhere means nothing is written. Only one record is held in
+// memory at a time.
 #include <CLI/CLI.hpp>
 
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,18 +27,22 @@ struct ImportOptions {
   std::optional<std::string> description;
   std::string columns;
   bool header = false;
-  std::string replace;
+  std::optional<std::string> replace;
   bool force = false;
 };
 
-// Pass one checks and counts; pass two (with a writer) writes.
+// Checks and converts each pair, and hands it to the writer while no error
+// has been reported.
 class ImportSink : public PairSink {
  public:
   ImportSink(std::string_view file, Diagnostics& diagnostics, char replacement,
-             QuizWriter* writer)
+             QuizWriter& writer)
       : file_(file), diagnostics_(diagnostics), replacement_(replacement), writer_(writer) {}
 
-  void Description(const SourceField& text) override { description_ = text; }
+  void Description(const SourceField& text) override {
+    description_ = text;
+    description_->Resolve();  // it is used after its line is gone
+  }
 
   void Pair(const SourceField& question, const SourceField& answer) override {
     ++pairs_;
@@ -49,17 +54,16 @@ class ImportSink : public PairSink {
     a_.clear();
     const bool ok = ConvertField(file_, question, "question", replacement_, q_, diagnostics_) &
                     ConvertField(file_, answer, "answer", replacement_, a_, diagnostics_);
-    if (ok && writer_) writer_->Add(q_, a_);
+    if (ok && diagnostics_.errors() == 0) writer_.Add(q_, a_);
   }
 
-  long pairs() const { return pairs_; }
   const std::optional<SourceField>& description() const { return description_; }
 
  private:
   std::string file_;
   Diagnostics& diagnostics_;
   char replacement_;
-  QuizWriter* writer_;
+  QuizWriter& writer_;
   long pairs_ = 0;
   std::optional<SourceField> description_;
   std::string q_, a_;
@@ -118,21 +122,26 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
     }
   }
   char replacement = 0;
-  if (!o.replace.empty()) {
-    const unsigned char c = static_cast<unsigned char>(o.replace[0]);
-    if (o.replace.size() != 1 || c < 0x20 || c > 0x7E) {
+  if (o.replace) {
+    const unsigned char c = o.replace->empty() ? 0 : static_cast<unsigned char>((*o.replace)[0]);
+    if (o.replace->size() != 1 || c < 0x20 || c > 0x7E) {
       diagnostics.Error("--replace", "give one printable ASCII character, e.g. --replace '?'");
       return kExitUsage;
     }
-    replacement = o.replace[0];
+    replacement = (*o.replace)[0];
   }
   const Reader read = format == "tsv" ? ReadTsv : format == "csv" ? ReadCsv : ReadKvtml;
 
   if (!MayWrite(o.output, o.force, diagnostics)) return kExitProblem;
 
-  // Pass one: every problem of the list, and the count.
-  ImportSink check(o.input, diagnostics, replacement, nullptr);
-  if (!read(o.input, list, check, diagnostics)) return kExitProblem;
+  QuizWriter writer;
+  int rc = writer.BeginWithoutHead(o.output, o.force);
+  if (rc != dos::kOk) {
+    diagnostics.Error(o.output, "cannot write it: " + DescribeFileCode(rc));
+    return kExitProblem;
+  }
+  ImportSink sink(o.input, diagnostics, replacement, writer);
+  if (!read(o.input, list, sink, diagnostics)) return kExitProblem;
 
   std::string description;
   if (o.description) {
@@ -140,43 +149,23 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
     given.Mark(0, 1);
     given.text = *o.description;
     ConvertDescription("--description", given, replacement, description, diagnostics);
-  } else if (check.description()) {
-    ConvertDescription(o.input, *check.description(), replacement, description, diagnostics);
+  } else if (sink.description()) {
+    ConvertDescription(o.input, *sink.description(), replacement, description, diagnostics);
   } else {
     SourceField name;
     name.Mark(0, 0);
     name.text = std::string(BaseNameOf(o.output));
     ConvertDescription(o.output, name, '_', description, diagnostics);
   }
-  if (diagnostics.errors()) return kExitProblem;
+  if (diagnostics.errors()) return kExitProblem;  // the writer leaves nothing
 
-  const std::string_view outputName = FileNameOf(o.output);
-  if (ExtensionOf(outputName) != "vlx")
-    diagnostics.Warning(o.output, "the program lists only files whose names end in .VLX");
-  else if (!IsShortName(outputName))
-    diagnostics.Warning(o.output, "not an 8.3 name: the program will list it by its alias");
-
-  // Pass two: the same list again, into the quiz file.
-  QuizWriter writer;
-  int rc = writer.Begin(o.output, o.force, description, check.pairs());
-  if (rc != dos::kOk) {
-    diagnostics.Error(o.output, "cannot write it: " + DescribeFileCode(rc));
-    return kExitProblem;
-  }
-  std::ostringstream unheard;
-  Diagnostics quiet(unheard);
-  ImportSink write(o.input, quiet, replacement, &writer);
-  if (!read(o.input, list, write, quiet) || quiet.errors() || write.pairs() != check.pairs()) {
-    writer.Abandon();
-    diagnostics.Error(o.input, "it changed while it was read; nothing was written");
-    return kExitProblem;
-  }
-  rc = writer.Commit();
+  rc = writer.Commit(description);
   if (rc != dos::kOk) {
     diagnostics.Error(o.output, "cannot write it: " + DescribeFileCode(rc) +
                                     "; nothing was written");
     return kExitProblem;
   }
+  WarnAboutListing(o.output, diagnostics);
   return kExitOk;
 }
 

@@ -38,22 +38,34 @@ bool CheckControls(std::string_view file, const SourceField& field, std::string_
 
 bool Convert(std::string_view file, const SourceField& field, std::string_view what,
              char replacement, std::string& out, Diagnostics& diagnostics) {
-  bool ok = CheckControls(file, field, what, diagnostics);
+  // Most fields are printable ASCII, which goes across as it is.
+  bool control = false, ascii = true;
+  for (char c : field.text) {
+    const auto b = static_cast<unsigned char>(c);
+    control |= b < 0x20 || b == 0x7F;
+    ascii &= b < 0x80;
+  }
+  if (!control && ascii) {
+    out += field.text;
+    return true;
+  }
+  bool ok = !control || CheckControls(file, field, what, diagnostics);
   std::vector<textconv::Unmappable> problems;
   const std::string_view text = field.text;
   for (std::size_t k = 0; k < field.segments.size(); ++k) {
     const SourceField::Segment& s = field.segments[k];
     const std::size_t end = k + 1 < field.segments.size() ? field.segments[k + 1].offset : text.size();
     problems.clear();
-    textconv::Utf8ToCp437(text.substr(s.offset, end - s.offset), out, problems, s.column,
+    const std::size_t segmentColumn = field.ColumnOf(s);
+    textconv::Utf8ToCp437(text.substr(s.offset, end - s.offset), out, problems, segmentColumn,
                           replacement);
     for (const textconv::Unmappable& p : problems) {
       if (replacement && !p.invalidUtf8) continue;
       ok = false;
-      const std::size_t column = s.column ? p.column : 0;
+      const std::size_t column = segmentColumn ? p.column : 0;
       diagnostics.Error(file, s.line, column,
                         p.invalidUtf8
-                            ? DescribeCharacter(p.codePoint, true) + " is not UTF-8 text"
+                            ? DescribeCharacter(p.codePoint, true) + " is not UTF-8 text (save the list as UTF-8)"
                             : DescribeCharacter(p.codePoint) + " has no code page 437 form");
     }
   }

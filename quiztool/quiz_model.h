@@ -34,12 +34,16 @@ class QuizReader {
   std::int16_t count() const { return count_; }
   // The next of the `count` pairs; false once they are all read.
   bool Next(QuizPair& pair);
+  // Whether a read failed (what follows it read as empty text, as in play,
+  // but a command must not pass that off as the quiz).
+  bool failed() const { return failed_ || file_.readFailed; }
 
  private:
   dos::TextFile file_;
   std::string description_;
   std::int16_t count_ = 0;
   std::int16_t read_ = 0;
+  bool failed_ = false;
 };
 
 // Writes a quiz file in the program's format: the description line, the
@@ -49,19 +53,31 @@ class QuizReader {
 // leaves whatever was at the path before.
 class QuizWriter {
  public:
-  // Begins the quiz file. Unless `replaceExisting`, an existing file is
-  // never replaced (80). 0 or the file layer's code.
+  // Begins the quiz file with its head. Unless `replaceExisting`, an
+  // existing file is never replaced (80). 0 or the file layer's code.
   int Begin(std::string_view hostPath, bool replaceExisting, std::string_view description,
             long count);
+  // Begins a quiz file whose description and count are known only at the
+  // end: the pairs wait in a scratch file beside the target, and
+  // Commit(description) puts the head, with the number of pairs added,
+  // before them.
+  int BeginWithoutHead(std::string_view hostPath, bool replaceExisting);
   // Appends a pair; failures are kept for Commit.
   void Add(std::string_view question, std::string_view answer);
+  long pairs() const { return pairs_; }
   // Puts the file in place: 0, or the first failure's code (then nothing
   // was written).
   int Commit();
+  int Commit(std::string_view description);
   void Abandon();
 
  private:
   dos::TextFile file_;
+  dos::TextFile spool_;  // BeginWithoutHead: the pairs so far
+  bool spooling_ = false;
+  std::string path_;
+  bool replace_ = false;
+  long pairs_ = 0;
   int error_ = 0;
 };
 
@@ -70,6 +86,15 @@ class QuizWriter {
 // reported. (The write itself checks again when it puts the file there.)
 bool MayWrite(std::string_view hostPath, bool replaceExisting, Diagnostics& diagnostics);
 
+// "cannot read it: ..." for a file that would not open with `code`; a
+// directory is called one.
+std::string CannotRead(std::string_view hostPath, int code);
+
+// A warning when the program will not list the quiz file just written
+// under its own name: a name not ending in .VLX is not listed at all, and
+// a name that is not 8.3 is listed by its alias (which the warning gives).
+void WarnAboutListing(std::string_view hostPath, Diagnostics& diagnostics);
+
 // The last component of a host path ("words/FRENCH03.VLX" gives
 // "FRENCH03.VLX") and that name without its extension ("FRENCH03").
 std::string_view FileNameOf(std::string_view hostPath);
@@ -77,9 +102,11 @@ std::string_view BaseNameOf(std::string_view hostPath);
 // The extension in lower case without its dot ("tsv"), "" when none.
 std::string ExtensionOf(std::string_view hostPath);
 
-// Whether a host file name is a DOS 8.3 name the program lists as it is:
-// 1-8 characters, optionally a dot and 1-3 more, no blanks or characters
-// DOS forbids (case does not matter: the program shows names in capitals).
+// Whether a host file name is a DOS 8.3 name, which the program lists as
+// it is: in code page 437, 1-8 characters, optionally a dot and 1-3 more,
+// no blanks or characters DOS forbids (case does not matter: the program
+// shows names in capitals). Whether a name is taken by another file of its
+// directory is the file layer's to say (dos::DosNameOfHostFile).
 bool IsShortName(std::string_view fileName);
 
 }  // namespace quiztool

@@ -159,6 +159,7 @@ struct TextFile {
   std::size_t bufferLength = 0;  // input: bytes in buffer; output: bytes pending
   std::size_t bufferPosition = 0;
   bool endOfFile = false;
+  bool readFailed = false;  // input: the end came from a failing read, not the file's end
   int writeError = 0;
   std::string targetPath;  // output: the host file that Close replaces
   std::string siblingPath; // output: the sibling being written
@@ -181,7 +182,7 @@ int Create(TextFile& file);
 int OpenForAppending(TextFile& file);
 
 // The next byte, or -1 at the end of the file (and on a file not open for
-// reading, and after a read error).
+// reading, and after a read error, which sets `readFailed`).
 int ReadByte(TextFile& file);
 int PeekByte(TextFile& file);
 
@@ -213,6 +214,23 @@ int OpenHostFileForReading(TextFile& file, std::string_view hostPath);
 // here, or from Close when the file appeared in the meantime. 0, 2 (the
 // directory is missing), 5, 80, 101.
 int CreateHostFile(TextFile& file, std::string_view hostPath, bool replaceExisting);
+// A scratch file for text that must wait (a count that goes before the
+// lines it counts): unnamed, on the disk of the directory that holds
+// `hostPathBeside`, and gone when closed or when the program ends in any
+// way. Written like a file being created, then RewindScratchFile makes it
+// readable from its start. 0, 2 (no such directory), 5, 101.
+int CreateScratchFile(TextFile& file, std::string_view hostPathBeside);
+int RewindScratchFile(TextFile& file);  // 0 or 101 (a write had failed)
+// Writes all that a rewound scratch file holds to `file` (open for
+// writing), and closes the scratch file: 0, 100 or 101.
+int CopyScratchFile(TextFile& scratch, TextFile& file);
+
+// The DOS name the program sees an existing host file under (code page 437
+// bytes): the file's own name in upper case when it is an 8.3 name, else
+// its alias (LONGER~1.VLX), and whether it is an alias. 0, or 2 when there
+// is no such entry.
+int DosNameOfHostFile(std::string_view hostPath, std::string& dosName, bool* alias = nullptr);
+
 // Whether a host path names an existing entry, and whether that is a
 // regular file.
 bool HostFileExists(std::string_view hostPath, bool* isRegular = nullptr);

@@ -75,4 +75,17 @@ printf '%s\n' \
   $'les pâtes\tdie Nudeln' | cmp -s - "$E2E_TMP/back.tsv" ||
   e2e_fail "export: $(cat "$E2E_TMP/back.tsv")"
 
+# A full disk (the file-size limit) in the middle of writing: exit code 1,
+# the message, the old quiz whole, nothing left beside it.
+for ((k = 1; k <= 3000; k++)); do printf 'question %s\tStraße %s\n' "$k" "$k"; done > "$E2E_TMP/big.tsv"
+(ulimit -f 16; exec "$VELTRIX_DIST/veltrix-quiz" import "$E2E_TMP/big.tsv" -o "$QUIZZES/WOERTER.VLX" \
+  --force) 2> "$E2E_TMP/err"
+rc=$?
+[[ $rc == 1 ]] || e2e_fail "import on a full disk gave $rc"
+grep -qF "WOERTER.VLX: cannot write it: write error (is the disk full?); nothing was written" \
+  "$E2E_TMP/err" || e2e_fail "import on a full disk said: $(cat "$E2E_TMP/err")"
+[[ "$(cat "$QUIZZES/WOERTER.VLX"; printf X)" == "$expected" ]] || e2e_fail "the full disk changed WOERTER.VLX"
+leftover=$(ls -A "$QUIZZES" | grep -v '^WOERTER.VLX$' | grep -v '^VELTRIX.INI$')
+[[ -z $leftover ]] || e2e_fail "left beside the quiz: $leftover"
+
 e2e_finish

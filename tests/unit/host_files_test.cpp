@@ -1,11 +1,11 @@
 // The file layer's host-path reading and writing, as the companion uses it.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/files/dos_files.h"
+#include "tests/unit/file_size_limit.h"
 #include "tests/unit/quiztool_support.h"
 
 namespace {
@@ -54,13 +54,11 @@ TEST(HostFiles, AFullDiskKeepsTheOldQuiz) {
   const std::string output = WorkPath("OLD.VLX");
   WriteHostFile(output, "old\r\n0\r\n");
 
-  rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit small = saved;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const auto run = testing_support::RunQuizTool({"import", input, "-o", output, "--force"});
-  setrlimit(RLIMIT_FSIZE, &saved);
+  testing_support::CompanionRun run;
+  {
+    testing_support::FileSizeLimit full(4096);
+    run = testing_support::RunQuizTool({"import", input, "-o", output, "--force"});
+  }
 
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err, output + ": cannot write it: write error (is the disk full?); nothing was "

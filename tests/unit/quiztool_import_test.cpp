@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "quiztool/commands.h"
+#include "quiztool/quiz_model.h"
 #include "tests/unit/quiztool_support.h"
 
 namespace {
@@ -77,6 +79,9 @@ TEST(QuizToolImport, CsvQuotingAndHeader) {
        QuizBytes("OUT", {{"q, with comma", "a"}})},
       {"blank.csv", "\xEF\xBB\xBFq,a\n\n\nr,b,\n", {}, QuizBytes("OUT", {{"q", "a"}, {"r", "b"}})},
       {"stray.csv", "5\" disk,5 inch disk\n", {}, QuizBytes("OUT", {{"5\" disk", "5 inch disk"}})},
+      // A line break in a column that is not taken does no harm.
+      {"ignored.csv", "a,\"two\r\nlines, \"\"quoted\"\"\",b\r\nc,,d\r\n", {"--columns", "1,3"},
+       QuizBytes("OUT", {{"a", "b"}, {"c", "d"}})},
   };
   for (const ParseCase& c : cases) ExpectImports(c);
 }
@@ -106,24 +111,33 @@ TEST(QuizToolImport, LongDescriptionIsCutWithAWarning) {
 
 TEST(QuizToolImport, NamesTheProgramDoesNotListAsTheyAreAreWarnedAbout) {
   const std::string input = WorkPath("w.tsv");
-  WriteHostFile(input, "q\ta\n");
+  WriteHostFile(input, "q\tabc\n");
   const struct {
     std::string output;
     std::string warning;
+    std::string beside;  // a file already in the directory
   } cases[] = {
-      {"FRENCH03.VLX", ""},
-      {"french03.vlx", ""},
-      {"french-verbs.VLX", "not an 8.3 name: the program will list it by its alias"},
-      {"WORDS.QUIZ", "the program lists only files whose names end in .VLX"},
+      {"FRENCH03.VLX", "", ""},
+      {"french03.vlx", "", ""},
+      {"Fran\xC3\xA7" "ais.vlx", "", ""},  // 8.3 in the code page
+      {"french-verbs.VLX", "not an 8.3 name: the program will list it by its alias, FRENCH~1.VLX", ""},
+      {"Stra\xC3\x9F" "en-Namen.VLX",
+       "not an 8.3 name: the program will list it by its alias, STRA\xC3\x9F" "E~1.VLX", ""},
+      // An upper-case file of the same name is listed under it first.
+      {"words.vlx", "not an 8.3 name: the program will list it by its alias, WORDS~1.VLX", "WORDS.VLX"},
+      {"WORDS.QUIZ", "the program lists only files whose names end in .VLX", ""},
   };
+  int k = 0;
   for (const auto& c : cases) {
-    const std::string output = WorkPath(c.output);
-    const auto run = RunQuizTool({"import", input, "-o", output});
+    const std::string directory = WorkPath("d" + std::to_string(++k));
+    testing_support::MakeHostDirectory(directory);
+    if (!c.beside.empty()) WriteHostFile(directory + "/" + c.beside, "x\r\n0\r\n");
+    const std::string output = directory + "/" + c.output;
+    const auto run = RunQuizTool({"import", input, "-o", output, "--description", "D"});
     EXPECT_EQ(run.exitCode, 0) << c.output;
     EXPECT_EQ(run.err, c.warning.empty() ? "" : output + ": warning: " + c.warning + "\n")
         << c.output;
-    EXPECT_EQ(ReadHostFile(output), QuizBytes(c.output.substr(0, c.output.find('.')), {{"q", "a"}}))
-        << c.output;
+    EXPECT_EQ(ReadHostFile(output), QuizBytes("D", {{"q", "abc"}})) << c.output;
   }
 }
 
@@ -146,7 +160,9 @@ TEST(QuizToolImport, ProblemsAreReportedAndNothingIsWritten) {
       {"mark.tsv", "q\tx\xCC\x81\n", {}, 1, "@:1:4: '\xCC\x81' (U+0301) has no code page 437 form\n"},
       {"bom.tsv", "\xEF\xBB\xBFq\t\xE2\x82\xAC\n", {}, 1,  // the mark is not counted
        "@:1:3: '\xE2\x82\xAC' (U+20AC) has no code page 437 form\n"},
-      {"latin1.tsv", "caf\xE9\tcoffee\n", {"--replace", "?"}, 1, "@:1:4: byte 0xE9 is not UTF-8 text\n"},
+      {"latin1.tsv", "caf\xE9\tcoffee\n", {"--replace", "?"}, 1, "@:1:4: byte 0xE9 is not UTF-8 text (save the list as UTF-8)\n"},
+      {"utf16.tsv", std::string("\xFF\xFEq\0\t\0a\0\n\0", 10), {}, 1,
+       "@: the list is UTF-16 text; save it as UTF-8\n"},
       {"desc.tsv", "#description:\xC5\x81\x64\x7A\n", {}, 1,
        "@:1:14: '\xC5\x81' (U+0141) has no code page 437 form\n"},
       {"nocol.tsv", "a\tb\nno tab here\nq\n", {}, 1,
@@ -178,6 +194,15 @@ TEST(QuizToolImport, ProblemsAreReportedAndNothingIsWritten) {
        "--columns: give two column numbers from 1, question first, e.g. --columns 2,1\n"},
       {"r.tsv", "q\ta\n", {"--replace", "\xC3\xA9"}, 2,
        "--replace: give one printable ASCII character, e.g. --replace '?'\n"},
+      {"r2.tsv", "q\ta\n", {"--replace", ""}, 2,
+       "--replace: give one printable ASCII character, e.g. --replace '?'\n"},
+      // A file with no line ends is no word list, and is not held whole.
+      {"huge.tsv", std::string((1 << 20) + 1, 'x') + "\nq\ta\n", {}, 1,
+       "@:1: a line of more than 1,048,576 bytes; this is no word list\n"},
+      {"huge.csv", "\"" + std::string((1 << 20) + 1, 'x') + "\",a\nq,a\n", {}, 1,
+       "@:1: a line of more than 1,048,576 bytes; this is no word list\n"},
+      {"span.csv", "q,\"one\n" + std::string(3000, '\n') + "\"\nr,s\n", {}, 1,
+       "@:1:7: a line break in the answer (a quiz holds each question and answer on one line)\n"},
   };
   for (const ErrorCase& c : cases) {
     const std::string input = WorkPath(c.name);
@@ -240,6 +265,22 @@ TEST(QuizToolImport, MissingInputOrDirectoryIsReported) {
   EXPECT_EQ(noDirectory.exitCode, 1);
   EXPECT_EQ(noDirectory.err, nowhere + ": cannot write it: no such file\n");
 
+  // A read that fails (here /proc/self/mem at its start) is not the end of
+  // the list.
+  const auto readFails =
+      RunQuizTool({"import", "/proc/self/mem", "-o", WorkPath("X.VLX"), "--format", "tsv"});
+  EXPECT_EQ(readFails.exitCode, 1);
+  EXPECT_EQ(readFails.err, "/proc/self/mem:1: cannot read it: read error\n");
+  EXPECT_FALSE(testing_support::HostExists(WorkPath("X.VLX")));
+  const auto exportFails = RunQuizTool({"export", "/proc/self/mem"});
+  EXPECT_EQ(exportFails.exitCode, 1);
+  EXPECT_EQ(exportFails.err, "/proc/self/mem: cannot read it: read error\n");
+  EXPECT_EQ(exportFails.out, "");
+
+  const auto readDirectory = RunQuizTool({"import", WorkPath(""), "-o", WorkPath("X.VLX"), "--format", "tsv"});
+  EXPECT_EQ(readDirectory.exitCode, 1);
+  EXPECT_EQ(readDirectory.err, WorkPath("") + ": cannot read it: not a file (a directory?)\n");
+
   const std::string directory = WorkPath("");
   const auto aDirectory = RunQuizTool({"import", input, "-o", directory, "--force"});
   EXPECT_EQ(aDirectory.exitCode, 1);
@@ -259,7 +300,46 @@ TEST(QuizToolImport, UsageErrorsExitWith2) {
     const auto run = RunQuizTool(args);
     EXPECT_EQ(run.exitCode, 2) << args.back();
     EXPECT_NE(run.err, "") << args.back();
+    EXPECT_EQ(run.out, "") << args.back();
   }
+  EXPECT_EQ(RunQuizTool({"frobnicate"}).err,
+            "veltrix-quiz: unknown command frobnicate; the commands are import, export, check, "
+            "fix, reverse, shuffle, merge, list, path, history, missed\n"
+            "Run 'veltrix-quiz --help' for the commands, or 'veltrix-quiz COMMAND --help'.\n");
+}
+
+TEST(QuizToolImport, HelpAndVersion) {
+  const auto version = RunQuizTool({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, std::string("veltrix-quiz ") + quiztool::CompanionVersion() + "\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"import", "--help"}, {"export", "-h"}}) {
+    const auto help = RunQuizTool(args);
+    EXPECT_EQ(help.exitCode, 0) << args[0];
+    EXPECT_EQ(help.err, "") << args[0];
+    const std::string usage =
+        "Usage: veltrix-quiz" + (args.size() > 1 ? " " + args[0] : std::string());
+    EXPECT_NE(help.out.find(usage), std::string::npos) << help.out;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QuizToolNames, ShortNamesAreThoseTheProgramListsAsTheyAre) {
+  const struct {
+    const char* name;
+    bool shortName;
+  } cases[] = {
+      {"FRENCH03.VLX", true},  {"french03.vlx", true},     {"A.B", true},
+      {"NOEXT", true},         {"Fran\xC3\xA7" "ais.vlx", true},
+      {"LONGERNAME.VLX", false}, {"A.LONG", false},        {"two words.vlx", false},
+      {"a+b.vlx", false},      {".VLX", false},             {"A..B", false},
+      {"dzie\xC5\x84.vlx", false},  // no code page 437 form
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(quiztool::IsShortName(c.name), c.shortName) << c.name;
 }
 
 }  // namespace

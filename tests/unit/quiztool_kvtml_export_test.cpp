@@ -68,6 +68,10 @@ TEST(QuizToolKvtml, ProblemsAreReportedWhereTheyStand) {
        "\xE2\x82\xAC</text></translation><translation id=\"1\"><text>a</text></translation>"
        "</entry></entries></kvtml>",
        "@:1:71: '\xE2\x82\xAC' (U+20AC) has no code page 437 form\n"},
+      // Entities and references count as they stand in the file.
+      {Entries("<entry><translation id=\"0\"><text>a &amp; &#233;&#x142;</text></translation>"
+               "<translation id=\"1\"><text>x</text></translation></entry>\n"),
+       "@:4:48: '\xC5\x82' (U+0142) has no code page 437 form\n"},
       {"<kvtml version=\"2.0\">\n<entries>\n<entry id=\"0\">\n</entries>\n",
        "@:4:3: not well-formed XML: Start-end tags mismatch\n"},
       {"<vocabulary/>", "@: not a kvtml document (its root element is <vocabulary>)\n"},
@@ -189,8 +193,11 @@ TEST(QuizToolExport, WhatTsvCannotCarryIsRefusedAndNothingIsWritten) {
        "@:5: question 2 holds a TAB or a line break, which tsv cannot carry; export to csv "
        "instead (--format csv)\n"},
       {"D\n1\nq\na\r\n",  // LF-only lines read as one line
-       "@:1: the description holds a line break, which tsv cannot carry; export to csv instead "
-       "(--format csv)\n"},
+       "@:1: the description holds a TAB or a line break, which tsv cannot carry; export to csv "
+       "instead (--format csv)\n"},
+      {QuizBytes("tab\there", {{"q", "a"}}),
+       "@:1: the description holds a TAB or a line break, which tsv cannot carry; export to csv "
+       "instead (--format csv)\n"},
       {QuizBytes("D", {{"#1", "a"}}),
        "@:3: question 1 begins with '#' (a header line in tsv), which tsv cannot carry; export "
        "to csv instead (--format csv)\n"},
