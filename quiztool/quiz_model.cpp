@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/text_convert.h"
+#include "quiztool/quiz_scan.h"
 #include "storage/quizfile.h"
 #include "toolkit/bounded_text.h"
 
@@ -122,17 +123,9 @@ std::string CannotRead(std::string_view hostPath, int code) {
 }
 
 void WarnAboutListing(std::string_view hostPath, Diagnostics& diagnostics) {
-  const std::string_view name = FileNameOf(hostPath);
-  if (ExtensionOf(name) != "vlx") {
-    diagnostics.Warning(hostPath, "the program lists only files whose names end in .VLX");
-    return;
-  }
-  std::string dosName;
-  bool alias = false;
-  if (dos::DosNameOfHostFile(hostPath, dosName, &alias) != dos::kOk || !alias) return;
-  std::string shown;
-  textconv::Cp437ToUtf8(dosName, shown);
-  diagnostics.Warning(hostPath, "not an 8.3 name: the program will list it by its alias, " + shown);
+  // The same rule as check's name findings.
+  for (const Finding& finding : CheckQuizName(hostPath))
+    diagnostics.Warning(hostPath, finding.message);
 }
 
 // ------------------------------------------------------------- file names --

@@ -91,8 +91,9 @@ bool MayWrite(std::string_view hostPath, bool replaceExisting, Diagnostics& diag
 std::string CannotRead(std::string_view hostPath, int code);
 
 // A warning when the program will not list the quiz file just written
-// under its own name: a name not ending in .VLX is not listed at all, and
-// a name that is not 8.3 is listed by its alias (which the warning gives).
+// under its own name: a name not ending in .VLX, or a hidden one (a
+// leading dot), is not listed at all, and a name that is not 8.3 is listed
+// by its alias (which the warning gives).
 void WarnAboutListing(std::string_view hostPath, Diagnostics& diagnostics);
 
 // The last component of a host path ("words/FRENCH03.VLX" gives

@@ -515,4 +515,17 @@ bool HostFileExists(std::string_view hostPath, bool* isRegular) {
   return exists;
 }
 
+std::string AbsoluteHostPath(std::string_view hostPath) {
+  if (!hostPath.empty() && hostPath[0] == '/') return std::string(hostPath);
+  std::vector<char> buffer(4096);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return "";
+    buffer.resize(buffer.size() * 2);
+  }
+  std::string path(buffer.data());
+  if (hostPath.empty()) return path;
+  if (path.back() != '/') path += '/';
+  return path + std::string(hostPath);
+}
+
 }  // namespace dos

@@ -235,4 +235,10 @@ int DosNameOfHostFile(std::string_view hostPath, std::string& dosName, bool* ali
 // regular file.
 bool HostFileExists(std::string_view hostPath, bool* isRegular = nullptr);
 
+// A host path made absolute: a relative one is taken from the process's
+// working directory, so that it means what it meant to the shell (the
+// lettered drive C, not the host, is current at start). "" when the
+// working directory cannot be found.
+std::string AbsoluteHostPath(std::string_view hostPath);
+
 }  // namespace dos
