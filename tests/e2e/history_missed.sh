@@ -119,6 +119,10 @@ want=$(printf 'Missed: General knowledge\r\n3\r\nCapital city of Japan?\r\nTokyo
 [[ $(cat "$QUIZZES/MISSED.VLX") == "$want" ]] ||
   e2e_fail "MISSED.VLX: $(od -c "$QUIZZES/MISSED.VLX" | head -8)"
 
+# The companion's list sees it as the program's browser will.
+"$VELTRIX_DIST/veltrix-quiz" list | grep -qF "MISSED.VLX	3	Missed: General knowledge	" ||
+  e2e_fail "veltrix-quiz list: $("$VELTRIX_DIST/veltrix-quiz" list 2>&1)"
+
 # Once more without --force: refused, the file stays.
 run_in "$QUIZZES" "$(printf %q "$VELTRIX_DIST/veltrix-quiz") missed GENERAL.VLX -o MISSED.VLX"
 e2e_wait_exit 1
