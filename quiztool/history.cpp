@@ -51,8 +51,12 @@ void RegisterHistory(CLI::App& app, CommandContext& context) {
       context.exitCode = kExitProblem;
       return;
     }
+    const std::string today = Today();
+    const TryFilter window{options->quiz.empty() ? "" : history::QuizKey(options->quiz),
+                           DaysBefore(today, options->days - 1)};
     std::vector<history::Try> tries;
-    const int error = history::ReadHistory(path, tries);
+    const int error = history::ReadHistory(
+        path, tries, nullptr, [&window](const history::Try& t) { return window.Takes(t); });
     if (error && error != ENOENT) {
       context.diagnostics.Error(path, std::string("cannot read it: ") + std::strerror(error));
       context.exitCode = kExitProblem;
@@ -60,12 +64,11 @@ void RegisterHistory(CLI::App& app, CommandContext& context) {
     }
     ChartStyle style;
     style.utf8 = OutputIsUtf8();
-    const std::string today = Today();
     if (options->quiz.empty())
       context.out << AllQuizzesReport(tries, today, options->days, style);
     else
-      context.out << QuizReport(tries, history::QuizKey(options->quiz), FileNameOf(options->quiz),
-                                today, options->days, style);
+      context.out << QuizReport(tries, window.quizKey, FileNameOf(options->quiz), today,
+                                options->days, style);
     if (error == ENOENT) context.out << "(No answer history yet: " << path << " is not there.)\n";
     context.exitCode = kExitOk;
   });

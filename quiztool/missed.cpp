@@ -49,15 +49,19 @@ void RegisterMissed(CLI::App& app, CommandContext& context) {
     std::vector<QuizPair> quiz;
     for (QuizPair pair; reader.Next(pair);) quiz.push_back(pair);
 
+    const TryFilter filter{history::QuizKey(options->quiz), options->since};
     const std::string path = history::HistoryPath();
     std::vector<history::Try> tries;
-    const int error = path.empty() ? ENOENT : history::ReadHistory(path, tries);
+    const int error =
+        path.empty() ? ENOENT
+                     : history::ReadHistory(path, tries, nullptr, [&filter](const history::Try& t) {
+                         return filter.Takes(t);
+                       });
     if (error && error != ENOENT) {
       report.Error(path, std::string("cannot read it: ") + std::strerror(error));
       return;
     }
 
-    const TryFilter filter{history::QuizKey(options->quiz), options->since};
     const MissedQuiz missed = SelectMissed(tries, filter, quiz, options->all);
     ChartStyle style;
     style.utf8 = OutputIsUtf8();

@@ -150,35 +150,74 @@ bool ParseLine(std::string_view line, Try& entry) {
   return true;
 }
 
+namespace {
+
+// Splits bytes that arrive a piece at a time into lines and keeps the
+// tries that parse and that `keep` takes.
+class LineReader {
+ public:
+  LineReader(std::vector<Try>& tries, const TryPredicate& keep) : tries_(tries), keep_(keep) {}
+
+  void Take(std::string_view piece) {
+    while (!piece.empty()) {
+      const std::size_t end = piece.find('\n');
+      if (end == std::string_view::npos) {
+        partial_.append(piece);
+        return;
+      }
+      if (partial_.empty()) {
+        Line(piece.substr(0, end));
+      } else {
+        partial_.append(piece.substr(0, end));
+        Line(partial_);
+        partial_.clear();
+      }
+      piece.remove_prefix(end + 1);
+    }
+  }
+
+  // A last line without its line feed is torn, or still being written.
+  std::size_t Finish() { return skipped_ + (partial_.empty() ? 0 : 1); }
+
+ private:
+  void Line(std::string_view line) {
+    if (line.empty()) return;
+    if (!ParseLine(line, entry_)) ++skipped_;
+    else if (!keep_ || keep_(entry_)) tries_.push_back(entry_);
+  }
+
+  std::vector<Try>& tries_;
+  const TryPredicate& keep_;
+  std::string partial_;
+  Try entry_;
+  std::size_t skipped_ = 0;
+};
+
+}  // namespace
+
 std::vector<Try> ParseHistory(std::string_view bytes, std::size_t* skipped) {
   std::vector<Try> tries;
-  std::size_t bad = 0;
-  std::size_t start = 0;
-  Try entry;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find('\n', start);
-    if (end == std::string_view::npos) {  // no line feed: torn or still being written
-      ++bad;
-      break;
-    }
-    std::string_view line = bytes.substr(start, end - start);
-    if (!line.empty()) {
-      if (ParseLine(line, entry)) tries.push_back(entry);
-      else ++bad;
-    }
-    start = end + 1;
-  }
+  const TryPredicate all;
+  LineReader reader(tries, all);
+  reader.Take(bytes);
+  const std::size_t bad = reader.Finish();
   if (skipped) *skipped = bad;
   return tries;
 }
 
-int ReadHistory(const std::string& path, std::vector<Try>& tries, std::size_t* skipped) {
+int ReadHistory(const std::string& path, std::vector<Try>& tries, std::size_t* skipped,
+                const TryPredicate& keep) {
   tries.clear();
   if (skipped) *skipped = 0;
-  std::string bytes;
-  int error = hostfiles::ReadWholeFile(path, bytes);
-  if (error) return error;
-  tries = ParseHistory(bytes, skipped);
+  LineReader reader(tries, keep);
+  const int error =
+      hostfiles::ReadInPieces(path, [&reader](std::string_view piece) { reader.Take(piece); });
+  const std::size_t bad = reader.Finish();
+  if (error) {
+    tries.clear();
+    return error;
+  }
+  if (skipped) *skipped = bad;
   return 0;
 }
 

@@ -17,6 +17,7 @@
 // not parse is skipped by the reader. VELTRIX_HISTORY=off stops the writing.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,9 +70,13 @@ bool ParseLine(std::string_view line, Try& entry);
 // lines that do not parse are left out and counted in `skipped`.
 std::vector<Try> ParseHistory(std::string_view bytes, std::size_t* skipped = nullptr);
 
-// Reads the history file at `path`: 0, or the errno of the failure (ENOENT
+// Reads the history file at `path` a piece at a time, keeping the tries
+// that `keep` takes (every one when it is empty), so that memory follows
+// what is kept, not the file's size: 0, or the errno of the failure (ENOENT
 // when there is no history yet). `tries` is empty on a failure.
-int ReadHistory(const std::string& path, std::vector<Try>& tries, std::size_t* skipped = nullptr);
+using TryPredicate = std::function<bool(const Try&)>;
+int ReadHistory(const std::string& path, std::vector<Try>& tries, std::size_t* skipped = nullptr,
+                const TryPredicate& keep = {});
 
 // The play screen's record of a try: the quiz file by its DOS path, the
 // question number, the verdict, and the question, the stored answer and the

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace hostfiles {
@@ -98,8 +99,7 @@ int AppendRecord(const std::string& path, std::string_view record) {
   return error;
 }
 
-int ReadWholeFile(const std::string& path, std::string& bytes) {
-  bytes.clear();
+int ReadInPieces(const std::string& path, const std::function<void(std::string_view)>& take) {
   int fd;
   do fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   while (fd < 0 && errno == EINTR);
@@ -110,17 +110,22 @@ int ReadWholeFile(const std::string& path, std::string& bytes) {
     close(fd);
     return error;
   }
-  char buffer[65536];
+  std::vector<char> buffer(1 << 16);
   int error = 0;
   for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    ssize_t n = ::read(fd, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) error = errno;
     if (n <= 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
+    take(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
   }
   close(fd);
   return error;
+}
+
+int ReadWholeFile(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  return ReadInPieces(path, [&bytes](std::string_view piece) { bytes.append(piece); });
 }
 
 std::string StateHome() {

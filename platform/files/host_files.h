@@ -2,6 +2,7 @@
 // DOS drives: the answer history in the user's state directory. The DOS
 // file layer (dos_files.h) stays the way to everything a DOS program names.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,11 @@ namespace hostfiles {
 // failure; nothing is ever left open. Anything but a regular file at the
 // path (a FIFO, a device) is left alone: EINVAL.
 int AppendRecord(const std::string& path, std::string_view record);
+
+// The file from its start to its end, handed to `take` a piece at a time
+// (a piece ends anywhere, not at a line end): 0, or the errno of the
+// failure, as ReadWholeFile.
+int ReadInPieces(const std::string& path, const std::function<void(std::string_view)>& take);
 
 // The whole file: 0, or the errno of the failure (ENOENT for a missing file,
 // EISDIR for a directory, EINVAL for anything else but a regular file).

@@ -129,6 +129,42 @@ TEST(HistoryReader, TornLastLineAndDamagedLinesAreSkipped) {
   EXPECT_EQ(skipped, 1u);
 }
 
+TEST(HistoryReader, ReadsInPiecesAndKeepsWhatIsAsked) {
+  // Lines of differing lengths, so that many cross the reader's 64 KB pieces.
+  std::string bytes;
+  for (int k = 1; k <= 3000; ++k) {
+    history::Try t;
+    t.time = "2026-12-22T09:05:07+01:00";
+    t.quizPath = k % 3 == 0 ? "/q/B.VLX" : "/q/A.VLX";
+    t.question = k % 32767;
+    t.right = k % 2 == 0;
+    t.questionText = std::string(static_cast<std::size_t>(k % 97), 'q');
+    bytes += history::FormatLine(t);
+  }
+  bytes += "2026-12-22T09:05:07+01:00\t/q/A.VLX\t1";  // torn
+  const std::string path = SandboxRoot() + "/history.tsv";
+  WriteHostFile(path, bytes);
+
+  std::vector<history::Try> all, onlyB;
+  std::size_t skipped = 0;
+  ASSERT_EQ(history::ReadHistory(path, all, &skipped), 0);
+  EXPECT_EQ(all.size(), 3000u);
+  EXPECT_EQ(skipped, 1u);
+  const auto parsed = history::ParseHistory(bytes);
+  ASSERT_EQ(parsed.size(), all.size());
+  for (std::size_t i = 0; i < all.size(); ++i)
+    ASSERT_EQ(history::FormatLine(all[i]), history::FormatLine(parsed[i])) << i;
+
+  ASSERT_EQ(history::ReadHistory(path, onlyB, nullptr,
+                                 [](const history::Try& t) { return t.quizPath == "/q/B.VLX"; }),
+            0);
+  EXPECT_EQ(onlyB.size(), 1000u);
+  EXPECT_EQ(onlyB.front().question, 3);
+
+  EXPECT_EQ(history::ReadHistory(SandboxRoot() + "/none.tsv", all), ENOENT);
+  EXPECT_TRUE(all.empty());
+}
+
 // ------------------------------------------------------------ appending --
 TEST(HistoryAppend, MakesTheDirectoriesAndAppends) {
   const std::string path = SandboxRoot() + "/state/deep/veltrix/history.tsv";
