@@ -73,6 +73,8 @@ int RunCompanion(int argc, const char* const* argv, std::ostream& out, std::ostr
   RegisterMerge(app, context);
   RegisterList(app, context);
   RegisterPath(app, context);
+  RegisterHistory(app, context);
+  RegisterMissed(app, context);
 
   // A first word that names no command, said plainly (the parser would
   // only say that a command is missing).
