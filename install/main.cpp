@@ -23,6 +23,7 @@ const platform::ProgramDescription kProgram = {
     "directory of its own executable, and the quizzes from there too or, when\n"
     "installed as PREFIX/bin/veltrix-install, from PREFIX/share/veltrix; so it\n"
     "works from any directory. See veltrix-install(6).\n",
+    "",
     "Files (DOS names; drive C is the directory named above):\n"
     "  C:\\VELTRIX.OPT        the options file it writes (.VELTRIX.OPT, hidden)\n"
     "  DIR\\VELTRIX.EXE       the quiz program, copied as DIR/veltrix\n"

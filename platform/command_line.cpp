@@ -55,9 +55,9 @@ int ReadCommandLine(int argc, char** argv, const ProgramDescription& program) {
     if (option == -1) break;
     switch (option) {
       case 'h':
-        std::printf("Usage: %s [--help] [--version]\n%s\n\n%s\n%s\n%s\n%s", program.name,
+        std::printf("Usage: %s [--help] [--version]\n%s\n\n%s\n%s\n%s%s\n%s", program.name,
                     program.summary, kOptionsHelp, program.about, kEnvironmentHelp,
-                    program.files);
+                    program.environment, program.files);
         return Flushed(program.name);
       case 'V':
         std::printf("%s %s\n", program.name, VELTRIX_VERSION);

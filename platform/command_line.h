@@ -6,11 +6,13 @@
 namespace platform {
 
 // What --help prints, in this order: the usage line, `summary`, the
-// options, `about`, the environment both programs read, then `files`.
+// options, `about`, the environment both programs read and then the
+// program's own (`environment`, may be ""), then `files`.
 struct ProgramDescription {
   const char* name;  // as typed: "veltrix"
   const char* summary;
   const char* about;
+  const char* environment;
   const char* files;
 };
 

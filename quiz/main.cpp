@@ -17,12 +17,16 @@ const platform::ProgramDescription kProgram = {
     "on an 80x25 colour text screen. Needs a terminal of at least 80x25.",
     "Without options the program starts on its main menu; the screens are\n"
     "driven by the arrow keys, Enter and Esc (see veltrix(6)).\n",
+    "  VELTRIX_HISTORY       off: record no answer history\n"
+    "  XDG_STATE_HOME        where the answer history lies\n",
     "Files (DOS names; drive C is the directory named above):\n"
     "  C:\\VELTRIX.OPT        options and the quiz directory (.VELTRIX.OPT,\n"
     "                        hidden)\n"
     "  QUIZDIR\\*.VLX         the quizzes (quiz directory, default C:\\VELTRIX)\n"
     "  QUIZDIR\\VELTRIX.INI   the last quiz, its score and position\n"
     "  QUIZDIR\\tempfile.tmp  the editor's scratch file\n"
+    "  $XDG_STATE_HOME/veltrix/history.tsv (~/.local/state/veltrix/history.tsv)\n"
+    "                        every answer judged, read by veltrix-quiz history\n"
     "\n"
     "Run veltrix-install once first: it sets up the quiz directory with the\n"
     "sample quizzes. See veltrix(6), veltrix-install(6), veltrix-quiz(5).\n"};

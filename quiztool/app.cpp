@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include "quiztool/commands.h"
+#include "quiztool/history_note.h"
 #include "veltrix_version.h"
 
 namespace quiztool {
@@ -26,13 +27,15 @@ const char* const kHelpFooter =
     "  VELTRIX_DRIVE_A ... VELTRIX_DRIVE_Z\n"
     "                        host directories of the other drives\n"
     "  XDG_DATA_HOME, HOME   where the default drive C lies\n"
+    "  XDG_STATE_HOME        where the answer history lies (history, missed)\n"
     "\n"
     "Files:\n"
     "  C:\\VELTRIX.OPT        the options file on drive C (.VELTRIX.OPT, hidden);\n"
     "                        list and path take the quiz directory from it\n"
+
     "\n"
     "Run 'veltrix-quiz COMMAND --help' for a command. See veltrix-quiz(1) and\n"
-    "veltrix-quiz(5).";
+    "veltrix-quiz(5).\n";
 
 // Help or version text that did not reach standard output is no success.
 int Written(std::ostream& out, std::ostream& err) {
@@ -75,6 +78,8 @@ int RunCompanion(int argc, const char* const* argv, std::ostream& out, std::ostr
   RegisterPath(app, context);
   RegisterHistory(app, context);
   RegisterMissed(app, context);
+  // The program's own help says where the history is as well.
+  app.footer(std::string(kHelpFooter) + "\n" + kHistoryNote);
 
   // A first word that names no command, said plainly (the parser would
   // only say that a command is missing).
