@@ -40,8 +40,6 @@ void RegisterHistory(CLI::App& app, CommandContext& context) {
       ->check(CLI::Range(1, 36500))
       ->capture_default_str();
   command->footer(kHistoryNote);
-  // The program's own help says where the history is as well.
-  app.footer(kHistoryNote);
 
   command->callback([options, &context] {
     const std::string path = history::HistoryPath();
