@@ -1,38 +1,61 @@
 # The two commands a newcomer needs:
 #   make run   - installs what is missing, builds, and starts the quiz program
-#   make test  - the same setup, then builds and runs every test
+#   make test  - the same with the test tools, then builds and runs every test
 BUILD      ?= build
 BUILD_SAN  ?= build-san
+BUILD_PKG  ?= build-package
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+# Warnings fail our own builds; the package build and a plain cmake
+# configure leave them warnings.
+WERROR     ?= ON
+CONFIGURE   = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRIX_WERROR=$(WERROR)
 
-.PHONY: all setup build run test test-san bench clean
+.PHONY: all build run test test-san bench package clean
 
 all: build
 
-setup:
-	@scripts/setup.sh
-
+# A first configure for the programs alone needs no test tools; `make test`
+# turns the tests on in the same build folder.
 $(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@scripts/setup.sh run
+	cmake -S . -B $(BUILD) $(CONFIGURE) -DBUILD_TESTING=OFF
 
-build: setup $(BUILD)/build.ninja
-	cmake --build $(BUILD) -j $(JOBS)
+build: $(BUILD)/build.ninja
+	@scripts/setup.sh run
+	cmake --build $(BUILD) --target programs -j $(JOBS)
 
 run: build
 	@scripts/run.sh $(BUILD)/dist
 
-test: build
+test:
+	@scripts/setup.sh test
+	cmake -S . -B $(BUILD) $(CONFIGURE) -DBUILD_TESTING=ON
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-san
 
 # Unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
-test-san: setup
-	cmake -S . -B $(BUILD_SAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELTRIX_SANITIZE=ON
+test-san:
+	@scripts/setup.sh test
+	cmake -S . -B $(BUILD_SAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELTRIX_WERROR=$(WERROR) \
+	  -DVELTRIX_SANITIZE=ON -DBUILD_TESTING=ON
 	cmake --build $(BUILD_SAN) -j $(JOBS)
 	cd $(BUILD_SAN) && ctest --output-on-failure -j $(JOBS) -L unit
 
-bench: build
+bench:
+	@scripts/setup.sh test
+	cmake -S . -B $(BUILD) $(CONFIGURE) -DBUILD_TESTING=ON
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 
+# The Debian package, built as a distribution builds it: optimised, no
+# tests, warnings not fatal.
+package:
+	@scripts/setup.sh package
+	cmake -S . -B $(BUILD_PKG) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELTRIX_WERROR=OFF \
+	  -DBUILD_TESTING=OFF
+	cmake --build $(BUILD_PKG) -j $(JOBS)
+	cd $(BUILD_PKG) && cpack
+	@ls $(BUILD_PKG)/*.deb
+
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN)
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_PKG)

@@ -50,12 +50,30 @@ void Unlock(FileLock& lock) {
 
 void SetLockWait(int milliseconds) { lockWaitMilliseconds = milliseconds < 0 ? 0 : milliseconds; }
 
+namespace {
+int LockAt(const std::string& directory, const std::string& name, FileLock& lock);
+}  // namespace
+
 int LockFile(std::string_view path, FileLock& lock) {
   Unlock(lock);
   host::Location where;
   if (int rc = host::Locate(path, where)) return rc == kInvalidDrive ? rc : kPathNotFound;
   if (where.name.empty()) return kAccessDenied;
-  const std::string lockPath = host::Join(where.directory, LockName(where.name));
+  return LockAt(where.directory, where.name, lock);
+}
+
+int LockHostFile(std::string_view hostPath, FileLock& lock) {
+  Unlock(lock);
+  std::string path(hostPath);
+  if (path.empty() || path.back() == '/') return kAccessDenied;
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  return LockAt(directory, path.substr(slash == std::string::npos ? 0 : slash + 1), lock);
+}
+
+namespace {
+int LockAt(const std::string& directory, const std::string& name, FileLock& lock) {
+  const std::string lockPath = host::Join(directory, LockName(name));
 
   struct flock range {};
   range.l_type = F_WRLCK;
@@ -92,5 +110,7 @@ int LockFile(std::string_view path, FileLock& lock) {
     if (pause < 20000) pause *= 2;
   }
 }
+
+}  // namespace
 
 }  // namespace dos

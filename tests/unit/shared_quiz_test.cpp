@@ -173,6 +173,33 @@ TEST_F(SharedQuiz, AFileHeldElsewhereIsInUseAndLeftAlone) {
   }
 }
 
+// A file has one lock whatever names it: its DOS path (the quiz program),
+// its host path (the companion), or the hidden form of an options file.
+TEST_F(SharedQuiz, OneLockWhateverNamesTheFile) {
+  LoadQuiz("GENERAL", QuizBytes(1));
+  WriteHostFile(DriveRoot('C') + "/.VELTRIX.OPT", "C:\\QUIZ\r\n");
+  dos::SetLockWait(20);
+  struct Case {
+    const char* held;
+    std::string other;
+    bool hostPath;
+  } cases[] = {
+      {"C:\\QUIZ\\GENERAL.VLX", HostPath("GENERAL.VLX"), true},
+      {"C:\\QUIZ\\general.vlx", "C:\\QUIZ\\GENERAL.VLX", false},
+      {"C:\\VELTRIX.OPT", DriveRoot('C') + "/VELTRIX.OPT", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.held) + " against " + c.other);
+    dos::FileLock held, other;
+    ASSERT_EQ(dos::LockFile(c.held, held), dos::kOk);
+    EXPECT_EQ(c.hostPath ? dos::LockHostFile(c.other, other) : dos::LockFile(c.other, other),
+              dos::kSharingViolation);
+    dos::Unlock(held);
+    EXPECT_EQ(c.hostPath ? dos::LockHostFile(c.other, other) : dos::LockFile(c.other, other), dos::kOk)
+        << "free once released";
+  }
+}
+
 // The question on show is no longer the one at its place in the file:
 // nothing is deleted.
 TEST_F(SharedQuiz, DeletingAQuestionChangedElsewhereDeletesNothing) {
