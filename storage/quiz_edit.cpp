@@ -124,21 +124,20 @@ int AddQuizPair(AddedPairs& added, std::string_view question, std::string_view a
 
   dos::FileStamp now;
   if (int rc = dos::StampOf(QuizPath(), now)) return rc;
+  // After a delete or a count rewrite the temporary file is the quiz file
+  // under a second name. Pairs then go in place into both: tempfile.tmp is
+  // a scratch file that nothing reads before the count rewrite gives it
+  // its content again, and a copy of its own would cost a copy of the
+  // whole quiz for the first pair. Its lock is held for that.
+  dos::FileLock temporaryLock;
+  std::uint64_t names = 1;
   if (now.links == 2) {
-    // After a delete or a count rewrite the temporary file is the quiz file
-    // under a second name; it becomes a copy, so that a pair written in
-    // place goes into the quiz alone.
-    dos::FileLock temporaryLock;
     dos::FileStamp temporary;
     const PathText temporaryPath = QuizDirectoryFile("tempfile.tmp");
     if (dos::LockFile(temporaryPath, temporaryLock) == dos::kOk &&
         dos::StampOf(temporaryPath, temporary) == dos::kOk && temporary.inode == now.inode &&
-        temporary.device == now.device && dos::SeparateFile(temporaryPath) == dos::kOk) {
-      const dos::FileStamp before = now;
-      if (int rc = dos::StampOf(QuizPath(), now)) return rc;
-      // Only the count of names changed: the file is the one this program left.
-      if (added.pairs > 0 && before == added.stamp) added.stamp = now;
-    }
+        temporary.device == now.device)
+      names = 2;
   }
   QuizFileShape shape;
   if (added.pairs == 0 || added.shared || !(now == added.stamp)) {
@@ -160,12 +159,12 @@ int AddQuizPair(AddedPairs& added, std::string_view question, std::string_view a
   if (shape.lineOpen) bytes += "\r\n";
   bytes.append(question).append("\r\n").append(answer).append("\r\n");
 
-  // In place when the pair goes at the very end of a file of one name: a
-  // file that is also the temporary file (after a delete or a count
-  // rewrite) is replaced instead, which gives the quiz its own file again.
+  // In place when the pair goes at the very end of the text, in a file of
+  // one name or of the quiz's and tempfile.tmp's; a file of other names is
+  // replaced instead, which gives the quiz its own file again.
   int failure;
-  if (shape.textBytes == shape.fileBytes && now.links == 1) {
-    failure = dos::AppendInPlace(QuizPath(), bytes, added.stamp);
+  if (shape.textBytes == shape.fileBytes && now.links == names) {
+    failure = dos::AppendInPlace(QuizPath(), bytes, added.stamp, names);
   } else {
     failure = SpliceQuizFile(shape.textBytes, 0, bytes, shape.fileBytes);
     if (failure == dos::kOk) dos::StampOf(QuizPath(), added.stamp);

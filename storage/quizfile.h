@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string_view>
 
 #include "platform/files/dos_files.h"
@@ -138,6 +141,31 @@ long CopyTextLines(dos::TextFile& file, long count, std::size_t capacity, Out&& 
     const unsigned char* start = file.buffer + file.bufferPosition;
     const unsigned char* textEnd = file.buffer + file.ctrlZAt;
     const unsigned char* p = start;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: every CR of a block is a line end to check,
+    // so a line costs a few instructions rather than a search of its own.
+    {
+      const __m128i crs = _mm_set1_epi8(13);
+      bool stop = false;
+      for (const unsigned char* scan = start; !stop && copied < count && scan + 16 <= textEnd;
+           scan += 16) {
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(scan)), crs)));
+        for (; mask && copied < count; mask &= mask - 1) {
+          const unsigned char* cr = scan + __builtin_ctz(mask);
+          if (cr < p) continue;
+          if (static_cast<std::size_t>(cr - p) > capacity || cr + 1 >= textEnd || cr[1] != 10) {
+            stop = true;
+            break;
+          }
+          p = cr + 2;
+          ++copied;
+        }
+        // A line already longer than is kept: the line-by-line way below.
+        if (scan + 16 > p && static_cast<std::size_t>(scan + 16 - p) > capacity) stop = true;
+      }
+    }
+#endif
     while (copied < count) {
       const auto* cr = static_cast<const unsigned char*>(
           std::memchr(p, 13, static_cast<std::size_t>(textEnd - p)));

@@ -397,7 +397,8 @@ int StampOf(std::string_view path, FileStamp& stamp) {
   return kOk;
 }
 
-int AppendInPlace(std::string_view path, std::string_view bytes, FileStamp& after) {
+int AppendInPlace(std::string_view path, std::string_view bytes, FileStamp& after,
+                  std::uint64_t names) {
   IgnoreFileSizeSignal();
   host::Location where;
   if (host::Locate(path, where) != kOk) return kPathNotFound;
@@ -411,7 +412,7 @@ int AppendInPlace(std::string_view path, std::string_view bytes, FileStamp& afte
     close(fd);
     return kAccessDenied;
   }
-  if (st.st_nlink != 1) {
+  if (static_cast<std::uint64_t>(st.st_nlink) != names) {
     close(fd);
     return kAccessDenied;
   }

@@ -284,10 +284,11 @@ int StampOf(std::string_view path, FileStamp& stamp);
 // Puts `bytes` at the end of an existing file in place, with one write, and
 // syncs them to the disk; for a few hundred bytes at most, so that a kill
 // leaves the file as it was or with all of them. `after` is the file's
-// stamp once they are in. 0, 2, 3, 5 (also for a file with more than one
-// name, which would change under each), 101 (the disk refused: the file is
-// cut back to its old length).
-int AppendInPlace(std::string_view path, std::string_view bytes, FileStamp& after);
+// stamp once they are in. 0, 2, 3, 5 (also for a file with another number
+// of names than `names`, which would change under each), 101 (the disk
+// refused: the file is cut back to its old length).
+int AppendInPlace(std::string_view path, std::string_view bytes, FileStamp& after,
+                  std::uint64_t names = 1);
 
 // --------------------------------------------------------------- copying --
 // Copies the file `from` to `to`; when `to` is a directory, into it under
