@@ -531,16 +531,6 @@ int CopyBetween(std::string_view from, std::string_view to, bool durable) {
 
 int CopyFile(std::string_view from, std::string_view to) { return CopyBetween(from, to, true); }
 
-int SeparateFile(std::string_view path) {
-  host::Location where;
-  if (host::Locate(path, where) != kOk) return kPathNotFound;
-  if (where.name.empty() || !where.exists) return kFileNotFound;
-  if (!where.IsRegular() || (where.info.st_mode & 0222) == 0) return kAccessDenied;
-  if (where.info.st_nlink <= 1) return kOk;
-  const std::string target = RealTarget(where.Path());
-  return CopyHost(target, where.info.st_mode & 07777, target, false);
-}
-
 int ShareFile(std::string_view from, std::string_view to) {
   host::Location source;
   if (host::Locate(from, source) != kOk) return kPathNotFound;

@@ -299,14 +299,10 @@ int CopyFile(std::string_view from, std::string_view to);
 // Gives the file `from` a second name `to` (a hard link), replacing what was
 // there in one step; where the host cannot link, `to` becomes a copy that
 // is not waited for on the disk. A scratch copy that costs nothing to make:
-// the two names are one file until either is replaced, so nothing may ever
-// write to one of them in place (AppendInPlace refuses a file of two
-// names). 0, 2, 3, 5, 101.
+// the two names are one file until either is replaced, and a write in
+// place into one shows under both (AppendInPlace refuses a file of more
+// names than it is told). 0, 2, 3, 5, 101.
 int ShareFile(std::string_view from, std::string_view to);
-// Makes the file `path` names a file of its own again when it shares its
-// content with other names: a scratch copy replaces it under that name,
-// the others keep the file. 0, 2, 3, 5, 101.
-int SeparateFile(std::string_view path);
 
 // ------------------------------------------------------------- host paths --
 // For programs whose users name files the host's way (the command-line
