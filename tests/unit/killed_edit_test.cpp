@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <algorithm>
 #include <functional>
@@ -66,17 +67,23 @@ class KilledEdit : public EditorTest {
   // from three times the pass's length, 150 times; `check` looks at what
   // the kill left.
   void KillRounds(const std::function<void()>& pass, const std::function<void(int)>& check) {
-    auto started = std::chrono::steady_clock::now();
-    pid_t timing = fork();
-    ASSERT_GE(timing, 0);
-    if (timing == 0) {
-      pass();
-      _exit(0);
+    // The shortest of three passes: the first one of a process also pays
+    // for its start.
+    long passMicros = LONG_MAX;
+    for (int i = 0; i < 3; ++i) {
+      auto started = std::chrono::steady_clock::now();
+      pid_t timing = fork();
+      ASSERT_GE(timing, 0);
+      if (timing == 0) {
+        pass();
+        _exit(0);
+      }
+      waitpid(timing, nullptr, 0);
+      passMicros = std::min<long>(
+          passMicros, std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now() - started).count());
     }
-    waitpid(timing, nullptr, 0);
-    const long passMicros = std::max<long>(
-        200, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
-                 .count());
+    passMicros = std::max<long>(200, passMicros);
     unsigned seed = 4242;
     for (int round = 0; round < 150; ++round) {
       pid_t child = fork();
@@ -109,10 +116,19 @@ class KilledEdit : public EditorTest {
 TEST_F(KilledEdit, DeletingLeavesTheOldQuizOrTheNew) {
   const int n = 3000;
   LoadQuiz("GENERAL", Quiz(n, 1, n));
-  // Each pass deletes the first question the file holds.
+  // Each pass deletes the first question the file holds; a quiz running
+  // out of questions is put back whole (one atomic replace).
   auto pass = [n] {
     std::int16_t count = 0;
     ReadQuizCount("C:\\QUIZ\\GENERAL.VLX", count);
+    if (count < 10) {
+      dos::TextFile full;
+      dos::Assign(full, "C:\\QUIZ\\GENERAL.VLX");
+      if (dos::Create(full) != dos::kOk || dos::Write(full, Quiz(n, 1, n)) != dos::kOk ||
+          dos::Close(full) != dos::kOk)
+        _exit(5);
+      count = static_cast<std::int16_t>(n);
+    }
     const int first = n - count + 1;
     std::int16_t newCount = 0;
     if (DeleteQuizPair(1, Question(first), Answer(first), newCount) != dos::kOk) _exit(3);
