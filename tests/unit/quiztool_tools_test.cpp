@@ -12,6 +12,7 @@
 
 #include "quiztool/commands.h"
 #include "quiztool/quiz_directory.h"
+#include "quiztool/terminal_text.h"
 #include "quiztool/quiz_scan.h"
 #include "tests/unit/file_sandbox.h"
 #include "tests/unit/quiztool_support.h"
@@ -418,6 +419,49 @@ TEST(TerminalSafe, ControlCharactersNeverReachTheTerminal) {
   };
   for (const auto& [in, want] : cases)
     EXPECT_EQ(quiztool::TerminalSafe(in), want) << quiztool::Printable(in);
+}
+
+TEST(TerminalSafe, EscapedFormShowsEachUnsafeByte) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/tmp/caf\xC3\xA9.VLX", "/tmp/caf\xC3\xA9.VLX"},
+      {"/tmp/\x1B[2J", "/tmp/\\x1B[2J"},
+      {"a\nb\tc\x7F", "a\\x0Ab\\x09c\\x7F"},
+      {"/tmp/\xC2\x9B" "31m", "/tmp/\\xC2\\x9B31m"},  // C1 CSI in its UTF-8 form
+      {"/tmp/caf\xE9", "/tmp/caf\\xE9"},                // Latin-1, no UTF-8
+      {"/tmp/\x9B" "31m", "/tmp/\\x9B31m"},             // a lone 8-bit CSI
+  };
+  for (const auto& [in, want] : cases)
+    EXPECT_EQ(quiztool::TerminalSafe(in, quiztool::UnsafeShown::kEscaped), want)
+        << quiztool::Printable(in);
+}
+
+// Each line of `err` is plain text: no control character but the line feed
+// that ends it, and `shown` somewhere in it.
+void ExpectPlainLines(const std::string& what, const std::string& err, const std::string& shown) {
+  EXPECT_NE(err.find(shown), std::string::npos) << what << ": " << quiztool::Printable(err, 600);
+  for (std::size_t i = 0; i < err.size(); ++i) {
+    const auto b = static_cast<unsigned char>(err[i]);
+    if (b == '\n' && (i + 1 == err.size() || err[i + 1] == '/'))
+      continue;
+    EXPECT_FALSE(b < 0x20 || b == 0x7F)
+        << what << ": byte " << int(b) << " in " << quiztool::Printable(err, 600);
+  }
+}
+
+// A file name is outside input: whatever it holds, a message about it is
+// one line of plain text.
+TEST(TerminalSafe, MessagesNamingHostileFilesStayOneLineOfText) {
+  const std::string hostile = WorkPath("x\x1B]0;owned\x07\n\x1B[2J.VLX");
+  const std::string shown = WorkPath("x\\x1B]0;owned\\x07\\x0A\\x1B[2J.VLX");
+  testing_support::WriteHostFile(hostile, "A quiz\r\n5\r\nq\r\na\r\n");
+  testing_support::WriteHostFile(WorkPath("w.tsv"), "q\ta\n");
+  const std::vector<std::vector<std::string>> commands = {
+      {"check", hostile},
+      {"export", hostile + "-missing"},
+      {"merge", hostile, hostile + "-missing", "-o", WorkPath("R.VLX"), "--force"},
+      {"import", WorkPath("w.tsv"), "-o", hostile, "--force"},
+  };
+  for (const auto& args : commands) ExpectPlainLines(args[0], testing_support::RunQuizTool(args).err, shown);
 }
 
 }  // namespace
