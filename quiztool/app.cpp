@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include "quiztool/commands.h"
+#include "quiztool/terminal_text.h"
 
 #ifndef VELTRIX_VERSION
 #define VELTRIX_VERSION "2.0.0"
@@ -51,7 +52,8 @@ int RunCompanion(int argc, const char* const* argv, std::ostream& out, std::ostr
       known = known || (!option && sub->get_name() == first);
     }
     if (!known) {
-      err << "veltrix-quiz: " << (option ? "unknown option " : "unknown command ") << first
+      err << "veltrix-quiz: " << (option ? "unknown option " : "unknown command ")
+          << TerminalSafe(first, UnsafeShown::kEscaped)
           << "; the commands are " << names << "\n"
           << "Run 'veltrix-quiz --help' for the commands, or 'veltrix-quiz COMMAND --help'.\n";
       return kExitUsage;
@@ -73,7 +75,8 @@ int RunCompanion(int argc, const char* const* argv, std::ostream& out, std::ostr
     out << "veltrix-quiz " << CompanionVersion() << '\n';
     return kExitOk;
   } catch (const CLI::ParseError& e) {
-    err << "veltrix-quiz: " << e.what() << "\n"
+    // The parser's message repeats the arguments it could not take.
+    err << "veltrix-quiz: " << TerminalSafe(e.what(), UnsafeShown::kEscaped) << "\n"
         << "Run 'veltrix-quiz --help' for the commands, or 'veltrix-quiz COMMAND --help'.\n";
     return kExitUsage;
   }

@@ -441,10 +441,31 @@ void ExpectPlainLines(const std::string& what, const std::string& err, const std
   EXPECT_NE(err.find(shown), std::string::npos) << what << ": " << quiztool::Printable(err, 600);
   for (std::size_t i = 0; i < err.size(); ++i) {
     const auto b = static_cast<unsigned char>(err[i]);
-    if (b == '\n' && (i + 1 == err.size() || err[i + 1] == '/'))
+    if (b == '\n' && (i + 1 == err.size() || err[i + 1] == '/' || err.compare(i + 1, 3, "Run") == 0 ||
+                      err.compare(i + 1, 12, "veltrix-quiz") == 0))
       continue;
     EXPECT_FALSE(b < 0x20 || b == 0x7F)
         << what << ": byte " << int(b) << " in " << quiztool::Printable(err, 600);
+  }
+}
+
+// Arguments are outside input too (a script passes file names on): the
+// usage errors that repeat them keep the terminal as it was.
+TEST(TerminalSafe, UsageErrorsRepeatingArgumentsStayPlainText) {
+  const std::string hostile = "x\x1B]0;owned\x07\n\x1B[2J";
+  const std::string shown = "x\\x1B]0;owned\\x07\\x0A\\x1B[2J";
+  const std::vector<std::vector<std::string>> commands = {
+      {hostile},
+      {"--" + hostile},
+      {"import", "w.tsv", "-o", "X.VLX", "--format", hostile},
+      {"import", "w.tsv", "-o", "X.VLX", "--" + hostile},
+      {"check", "A.VLX", "--" + hostile},
+      {"shuffle", "A.VLX", "-o", "B.VLX", "--seed", hostile},
+  };
+  for (const auto& args : commands) {
+    const auto run = testing_support::RunQuizTool(args);
+    EXPECT_EQ(run.exitCode, 2) << quiztool::Printable(args.back());
+    ExpectPlainLines(args[0], run.err, shown);
   }
 }
 
