@@ -33,6 +33,7 @@ void Shuffle(const ShuffleArguments& args, Diagnostics& diagnostics) {
   std::vector<QuizPair> pairs;
   QuizPair pair;
   while (reader.Next(pair)) pairs.push_back(pair);
+  if (!ReadToTheEnd(reader, args.input, diagnostics)) return;
 
   std::uint64_t seed = args.seed;
   if (!args.seeded) {
@@ -48,8 +49,7 @@ void Shuffle(const ShuffleArguments& args, Diagnostics& diagnostics) {
                       args.output, diagnostics))
     return;
   for (const QuizPair& p : pairs) writer.Add(p.question, p.answer);
-  if (WriteSucceeded(writer.Commit(), args.output, diagnostics))
-    WarnAboutListing(args.output, diagnostics);
+  CommitQuiz(writer, args.output, diagnostics);
 }
 
 }  // namespace

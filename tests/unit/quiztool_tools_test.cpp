@@ -304,6 +304,27 @@ TEST_F(QuizTool, MergeRefusesMoreThanTheProgramCanCount) {
   EXPECT_FALSE(Exists("M.VLX"));
 }
 
+// A quiz that fails to read (here /proc/self/mem, whose reads fail at its
+// start) is no empty quiz: the commands that make a quiz from it say so and
+// write nothing.
+TEST_F(QuizTool, AQuizThatCannotBeReadMakesNoQuiz) {
+  Write("GOOD.VLX", kQuiz);
+  const std::vector<std::vector<std::string>> cases = {
+      {"reverse", "/proc/self/mem", "-o", "@OUT.VLX"},
+      {"shuffle", "/proc/self/mem", "-o", "@OUT.VLX", "--seed", "1"},
+      {"merge", "@GOOD.VLX", "/proc/self/mem", "-o", "@OUT.VLX"},
+      {"merge", "/proc/self/mem", "@GOOD.VLX", "-o", "@OUT.VLX"},
+      {"missed", "/proc/self/mem", "-o", "@OUT.VLX"},
+  };
+  for (const auto& args : cases) {
+    std::remove(Path("OUT.VLX").c_str());
+    const Result r = Run(args);
+    EXPECT_EQ(r.exitCode, 1) << args[0] << " " << args[1];
+    EXPECT_EQ(Messages(r), "/proc/self/mem: cannot read it: read error\n") << args[0] << " " << args[1];
+    EXPECT_FALSE(Exists("OUT.VLX")) << args[0] << " " << args[1];
+  }
+}
+
 TEST_F(QuizTool, WritingCommandsKeepAnExistingFileUnlessForced) {
   Write("A.VLX", kQuiz);
   for (std::vector<std::string> args :
