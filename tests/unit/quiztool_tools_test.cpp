@@ -305,8 +305,9 @@ TEST_F(QuizTool, MergeRefusesMoreThanTheProgramCanCount) {
 }
 
 // A quiz that fails to read (here /proc/self/mem, whose reads fail at its
-// start) is no empty quiz: the commands that make a quiz from it say so and
-// write nothing.
+// start) is no empty quiz: every command says so, and those that make a
+// quiz from it write nothing (fix --in-place would otherwise put what was
+// read before the failure over the whole file).
 TEST_F(QuizTool, AQuizThatCannotBeReadMakesNoQuiz) {
   Write("GOOD.VLX", kQuiz);
   const std::vector<std::vector<std::string>> cases = {
@@ -315,6 +316,8 @@ TEST_F(QuizTool, AQuizThatCannotBeReadMakesNoQuiz) {
       {"merge", "@GOOD.VLX", "/proc/self/mem", "-o", "@OUT.VLX"},
       {"merge", "/proc/self/mem", "@GOOD.VLX", "-o", "@OUT.VLX"},
       {"missed", "/proc/self/mem", "-o", "@OUT.VLX"},
+      {"check", "/proc/self/mem"},
+      {"fix", "/proc/self/mem", "-o", "@OUT.VLX"},
   };
   for (const auto& args : cases) {
     std::remove(Path("OUT.VLX").c_str());
