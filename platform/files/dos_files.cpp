@@ -402,7 +402,8 @@ int CreateHostFile(TextFile& file, std::string_view hostPath, bool replaceExisti
   const std::size_t slash = path.rfind('/');
   const std::string directory = slash == 0 ? "/" : path.substr(0, slash);
   struct stat dirInfo;
-  if (stat(directory.c_str(), &dirInfo) != 0 || !S_ISDIR(dirInfo.st_mode)) return kFileNotFound;
+  // A missing directory is a path not found, as when a DOS path names one.
+  if (stat(directory.c_str(), &dirInfo) != 0 || !S_ISDIR(dirInfo.st_mode)) return kPathNotFound;
   const int rc = BeginOutput(file, path, exists ? &st : nullptr);
   if (rc != kOk) return rc;
   file.name = path;
@@ -427,7 +428,7 @@ int CreateScratchFile(TextFile& file, std::string_view hostPathBeside) {
     fd = open(sibling.c_str(), O_RDWR | O_CLOEXEC);
     unlink(sibling.c_str());
   }
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? kFileNotFound : host::CodeOf(errno);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? kPathNotFound : host::CodeOf(errno);
   file.name = path;
   file.fd = fd;
   file.mode = TextFile::kOutput;
