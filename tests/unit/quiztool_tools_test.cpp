@@ -269,6 +269,24 @@ TEST_F(QuizTool, ShuffleOrderIsFixedBySeed) {
   EXPECT_EQ(lines(Read("S3.VLX")), lines(Read("A.VLX")));
 }
 
+// A seed is a whole number that fits 64 bits. The parser would take a
+// larger one as the largest and -1 as the largest too, so that different
+// seeds gave one order; such a seed is refused instead.
+TEST_F(QuizTool, ShuffleTakesOnlySeedsItCanKeep) {
+  Write("A.VLX", kQuiz);
+  for (const char* seed : {"0", "42", "18446744073709551615"}) {
+    const Result r = Run({"shuffle", "@A.VLX", "-o", "@S.VLX", "--force", "--seed", seed});
+    EXPECT_EQ(r.exitCode, 0) << seed << ": " << r.err;
+  }
+  for (const char* seed : {"-1", "18446744073709551616", "99999999999999999999999", "1e3", "abc", ""}) {
+    std::remove(Path("S.VLX").c_str());
+    const Result r = Run({"shuffle", "@A.VLX", "-o", "@S.VLX", "--seed", seed});
+    EXPECT_EQ(r.exitCode, 2) << seed;
+    EXPECT_NE(r.err.find("--seed"), std::string::npos) << seed << ": " << r.err;
+    EXPECT_FALSE(Exists("S.VLX")) << seed;
+  }
+}
+
 TEST_F(QuizTool, MergePutsThePairsOneAfterAnother) {
   Write("A.VLX", kQuiz);
   Write("B.VLX", "Rivers\r\n1\r\nLongest river\r\nNile\r\n");
@@ -484,7 +502,7 @@ TEST(TerminalSafe, UsageErrorsRepeatingArgumentsStayPlainText) {
       {"import", "w.tsv", "-o", "X.VLX", "--format", hostile},
       {"import", "w.tsv", "-o", "X.VLX", "--" + hostile},
       {"check", "A.VLX", "--" + hostile},
-      {"shuffle", "A.VLX", "-o", "B.VLX", "--seed", hostile},
+      {"history", "--days", hostile},
   };
   for (const auto& args : commands) {
     const auto run = testing_support::RunQuizTool(args);
