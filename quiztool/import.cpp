@@ -15,6 +15,7 @@
 #include "quiztool/commands.h"
 #include "quiztool/import_text.h"
 #include "quiztool/quiz_model.h"
+#include "quiztool/reshape.h"
 #include "quiztool/word_list.h"
 
 namespace quiztool {
@@ -147,14 +148,7 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
   }
   if (diagnostics.errors()) return kExitProblem;  // the writer leaves nothing
 
-  rc = writer.Commit(description);
-  if (rc != dos::kOk) {
-    diagnostics.Error(o.output, "cannot write it: " + DescribeFileCode(rc) +
-                                    "; nothing was written");
-    return kExitProblem;
-  }
-  WarnAboutListing(o.output, diagnostics);
-  return kExitOk;
+  return CommitQuiz(writer, o.output, diagnostics, description) ? kExitOk : kExitProblem;
 }
 
 }  // namespace

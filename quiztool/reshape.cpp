@@ -1,4 +1,4 @@
-// Shared by check, fix, reverse, shuffle, merge and missed.
+// Shared by import, check, fix, reverse, shuffle, merge and missed.
 #include "quiztool/reshape.h"
 
 namespace quiztool {
@@ -27,10 +27,21 @@ bool WriteSucceeded(int code, const std::string& path, Diagnostics& diagnostics)
   return false;
 }
 
-bool CommitQuiz(QuizWriter& writer, const std::string& path, Diagnostics& diagnostics) {
-  if (!WriteSucceeded(writer.Commit(), path, diagnostics)) return false;
+namespace {
+bool Committed(int code, const std::string& path, Diagnostics& diagnostics) {
+  if (!WriteSucceeded(code, path, diagnostics)) return false;
   WarnAboutListing(path, diagnostics);
   return true;
+}
+}  // namespace
+
+bool CommitQuiz(QuizWriter& writer, const std::string& path, Diagnostics& diagnostics) {
+  return Committed(writer.Commit(), path, diagnostics);
+}
+
+bool CommitQuiz(QuizWriter& writer, const std::string& path, Diagnostics& diagnostics,
+                std::string_view description) {
+  return Committed(writer.Commit(description), path, diagnostics);
 }
 
 }  // namespace quiztool

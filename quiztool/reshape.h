@@ -25,7 +25,10 @@ bool WriteSucceeded(int code, const std::string& path, Diagnostics& diagnostics)
 
 // Commits the quiz written to `path` (a failure reported, "nothing was
 // written"); once it stands there, warns when the program will not list it
-// under its own name.
+// under its own name. A writer begun without its head is given the
+// description here.
 bool CommitQuiz(QuizWriter& writer, const std::string& path, Diagnostics& diagnostics);
+bool CommitQuiz(QuizWriter& writer, const std::string& path, Diagnostics& diagnostics,
+                std::string_view description);
 
 }  // namespace quiztool
