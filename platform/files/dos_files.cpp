@@ -1,6 +1,6 @@
-// The DOS file layer, file side: text files and the file copy. Every write
-// goes to a hidden sibling of its target and replaces the target only once
-// the sibling is complete and on the disk.
+// The DOS file layer, file side: the hidden siblings, the text files and
+// the appends in place. Every write goes to a hidden sibling of its target
+// and replaces the target only once the sibling is complete and on the disk.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -15,31 +15,31 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "platform/files/dos_files.h"
 #include "platform/files/dos_host.h"
-#include "platform/files/dos_names.h"
+#include "platform/files/dos_internal.h"
 
 namespace dos {
-namespace {
 
-int ShareHost(const std::string& sourceHost, const struct stat& source, std::string_view to);
+using internal::BeginOutput;
+using internal::Commit;
+using internal::Discard;
+using internal::Flush;
+using internal::IgnoreFileSizeSignal;
+using internal::ReadSome;
+using internal::ShareHost;
+using internal::WriteAll;
 
 // --------------------------------------------------------------- siblings --
-std::atomic<unsigned> siblingCounter{0};
+std::atomic<unsigned> internal::siblingCounter{0};
 
-// A write past the file-size limit (ulimit -f) would end the program with
-// SIGXFSZ; ignored, it fails with EFBIG like a full disk, and the old file
-// stays.
-void IgnoreFileSizeSignal() {
+void internal::IgnoreFileSizeSignal() {
   static const bool ignored = (std::signal(SIGXFSZ, SIG_IGN), true);
   (void)ignored;
 }
 
-// Siblings of `name` left by a program that was killed while writing: their
-// writer is gone, so they can never replace anything.
-void RemoveOrphans(const std::string& directory, const std::string& name) {
+void internal::RemoveOrphans(const std::string& directory, const std::string& name) {
   DIR* dir = opendir(directory.c_str());
   if (!dir) return;
   const std::string prefix = ".~" + name + ".";
@@ -55,8 +55,7 @@ void RemoveOrphans(const std::string& directory, const std::string& name) {
   closedir(dir);
 }
 
-// Opens a new, empty hidden sibling of `target` in the same directory.
-int OpenSibling(const std::string& target, mode_t mode, std::string& sibling, int& fd) {
+int internal::OpenSibling(const std::string& target, mode_t mode, std::string& sibling, int& fd) {
   IgnoreFileSizeSignal();
   std::size_t slash = target.rfind('/');
   std::string directory = slash == 0 ? "/" : target.substr(0, slash);
@@ -74,9 +73,7 @@ int OpenSibling(const std::string& target, mode_t mode, std::string& sibling, in
   return kAccessDenied;
 }
 
-// The file a write really replaces: the target of a symbolic link, so that
-// the link stays a link.
-std::string RealTarget(const std::string& path) {
+std::string internal::RealTarget(const std::string& path) {
   struct stat st;
   if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
     char resolved[PATH_MAX];
@@ -85,7 +82,7 @@ std::string RealTarget(const std::string& path) {
   return path;
 }
 
-bool WriteAll(int fd, const unsigned char* bytes, std::size_t count) {
+bool internal::WriteAll(int fd, const unsigned char* bytes, std::size_t count) {
   while (count > 0) {
     ssize_t n = ::write(fd, bytes, count);
     if (n < 0) {
@@ -98,7 +95,7 @@ bool WriteAll(int fd, const unsigned char* bytes, std::size_t count) {
   return true;
 }
 
-ssize_t ReadSome(int fd, unsigned char* bytes, std::size_t count) {
+ssize_t internal::ReadSome(int fd, unsigned char* bytes, std::size_t count) {
   for (;;) {
     ssize_t n = ::read(fd, bytes, count);
     if (n < 0 && errno == EINTR) continue;
@@ -106,6 +103,7 @@ ssize_t ReadSome(int fd, unsigned char* bytes, std::size_t count) {
   }
 }
 
+namespace {
 // Puts the sibling at the target without replacing a file that is there:
 // in one step where the file system can, else by a look just before.
 int PlaceWithoutReplacing(const std::string& sibling, const std::string& target) {
@@ -118,11 +116,10 @@ int PlaceWithoutReplacing(const std::string& sibling, const std::string& target)
   if (rename(sibling.c_str(), target.c_str()) != 0) return host::CodeOf(errno);
   return kOk;
 }
+}  // namespace
 
-// Flushes, syncs and renames the sibling over the target; on any failure
-// the sibling goes and the target stays as it was.
-int Commit(int fd, const std::string& sibling, const std::string& target, int error,
-           bool durable = true, bool synced = false, bool keepExisting = false) {
+int internal::Commit(int fd, const std::string& sibling, const std::string& target, int error,
+                     bool durable, bool synced, bool keepExisting) {
   // A file synced already is not synced again: the directory's sync below
   // writes what changed about it since (a second name) with the rename.
   if (!error && durable && !synced && fsync(fd) != 0) error = kDiskWriteError;
@@ -157,7 +154,7 @@ int Commit(int fd, const std::string& sibling, const std::string& target, int er
   return kOk;
 }
 
-void Discard(TextFile& file) {
+void internal::Discard(TextFile& file) {
   if (file.fd >= 0) close(file.fd);
   if (file.mode == TextFile::kOutput) unlink(file.siblingPath.c_str());
   file.fd = -1;
@@ -172,7 +169,7 @@ void Discard(TextFile& file) {
   file.keepExisting = false;
 }
 
-int Flush(TextFile& file) {
+int internal::Flush(TextFile& file) {
   if (file.bufferLength && !file.writeError &&
       !WriteAll(file.fd, file.buffer, file.bufferLength))
     file.writeError = kDiskWriteError;
@@ -180,10 +177,7 @@ int Flush(TextFile& file) {
   return file.writeError;
 }
 
-// Opens the sibling that a write to `path` goes to (links resolved), with
-// the permission bits of the file it will replace (`existing`, if any),
-// and binds it to `file` for output.
-int BeginOutput(TextFile& file, const std::string& path, const struct stat* existing) {
+int internal::BeginOutput(TextFile& file, const std::string& path, const struct stat* existing) {
   const std::string target = RealTarget(path);
   int fd = -1;
   std::string sibling;
@@ -200,6 +194,7 @@ int BeginOutput(TextFile& file, const std::string& path, const struct stat* exis
   return kOk;
 }
 
+namespace {
 // Where a write to the bound file goes: checks the target and opens the
 // sibling. `mustExist` for appending.
 int StartWriting(TextFile& file, bool mustExist) {
@@ -438,270 +433,5 @@ int AppendInPlace(std::string_view path, std::string_view bytes, FileStamp& afte
   if (close(fd) != 0 && !error) error = kDiskWriteError;
   return error;
 }
-
-// ---------------------------------------------------------------- copying --
-namespace {
-// Copies the host file `sourceHost` over `finalTarget` through a sibling.
-int CopyHost(const std::string& sourceHost, mode_t mode, const std::string& finalTarget, bool durable) {
-  int in = open(sourceHost.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return kAccessDenied;
-  std::string sibling;
-  int out = -1;
-  int rc = OpenSibling(finalTarget, mode, sibling, out);
-  if (rc != kOk) {
-    close(in);
-    return rc;
-  }
-  int error = kOk;
-  // In the kernel where it can (no copy through this program), by reads
-  // and writes where it cannot.
-  ssize_t n;
-  bool copied = false;
-  while ((n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0)) > 0) copied = true;
-  if (n < 0 && !copied && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-    unsigned char chunk[16384];
-    while ((n = ReadSome(in, chunk, sizeof chunk)) > 0)
-      if (!WriteAll(out, chunk, static_cast<std::size_t>(n))) {
-        error = kDiskWriteError;
-        break;
-      }
-    if (n < 0) error = kDiskReadError;
-  } else if (n < 0) {
-    error = errno == ENOSPC || errno == EFBIG || errno == EDQUOT ? kDiskWriteError : kDiskReadError;
-  }
-  close(in);
-  return Commit(out, sibling, finalTarget, error, durable);
-}
-
-// Gives the host file `sourceHost` the second name `to`, replacing what was
-// there in one step, or makes `to` a scratch copy of it.
-int ShareHost(const std::string& sourceHost, const struct stat& source, std::string_view to) {
-  host::Location target;
-  if (host::Locate(to, target) != kOk) return kPathNotFound;
-  if (target.name.empty() || target.IsDirectory()) return kAccessDenied;
-  if (target.exists && (!target.IsRegular() || (target.info.st_mode & 0222) == 0)) return kAccessDenied;
-  if (target.exists && target.info.st_dev == source.st_dev && target.info.st_ino == source.st_ino)
-    return kOk;
-  const std::string finalTarget = RealTarget(target.Path());
-  const std::size_t slash = finalTarget.rfind('/');
-  const std::string directory = slash == 0 ? "/" : finalTarget.substr(0, slash);
-  const std::string name = finalTarget.substr(slash + 1);
-  RemoveOrphans(directory, name);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char tail[64];
-    std::snprintf(tail, sizeof tail, ".%ld.%u.tmp", static_cast<long>(getpid()), siblingCounter.fetch_add(1));
-    const std::string sibling = host::Join(directory, ".~" + name + tail);
-    if (link(sourceHost.c_str(), sibling.c_str()) != 0) {
-      if (errno == EEXIST) continue;
-      break;  // no links here (another drive, a file system without them): a copy
-    }
-    if (rename(sibling.c_str(), finalTarget.c_str()) != 0) {
-      const int code = host::CodeOf(errno);
-      unlink(sibling.c_str());
-      return code;
-    }
-    return kOk;
-  }
-  return CopyHost(sourceHost, source.st_mode & 0777, finalTarget, false);
-}
-
-int CopyBetween(std::string_view from, std::string_view to, bool durable) {
-  host::Location source;
-  if (host::Locate(from, source) != kOk) return kPathNotFound;
-  if (!source.exists || source.name.empty()) return kFileNotFound;
-  if (!source.IsRegular()) return kAccessDenied;
-
-  host::Location target;
-  if (host::Locate(to, target) != kOk) return kPathNotFound;
-  if (target.IsDirectory()) {
-    // Into a directory the copy goes under the source's DOS name, as DOS
-    // copies it; an existing entry of that name keeps its host name.
-    std::string directory = target.Path();
-    std::string dosName = names::DosNameOf(source.directory, source.name);
-    if (dosName.empty()) return kFileNotFound;
-    std::string entry = names::FindEntry(directory, dosName);
-    target = host::Location{};
-    target.directory = directory;
-    target.name = entry.empty() ? names::CreationName(dosName) : entry;
-    target.exists = stat(target.Path().c_str(), &target.info) == 0;
-  }
-  if (target.name.empty() || target.IsDirectory()) return kAccessDenied;
-  if (target.exists && (!target.IsRegular() || (target.info.st_mode & 0222) == 0))
-    return kAccessDenied;
-  if (target.exists && target.info.st_dev == source.info.st_dev &&
-      target.info.st_ino == source.info.st_ino)
-    return kAccessDenied;  // a file cannot be copied onto itself
-
-  return CopyHost(source.Path(), source.info.st_mode & 0777, RealTarget(target.Path()), durable);
-}
-}  // namespace
-
-int CopyFile(std::string_view from, std::string_view to) { return CopyBetween(from, to, true); }
-
-int ShareFile(std::string_view from, std::string_view to) {
-  host::Location source;
-  if (host::Locate(from, source) != kOk) return kPathNotFound;
-  if (!source.exists || source.name.empty()) return kFileNotFound;
-  if (!source.IsRegular()) return kAccessDenied;
-  return ShareHost(source.Path(), source.info, to);
-}
-
-// ------------------------------------------------------------- host paths --
-int OpenHostFileForReading(TextFile& file, std::string_view hostPath) {
-  Close(file);
-  const std::string path(hostPath);
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) return errno == ENOENT ? kFileNotFound : kPathNotFound;
-  if (S_ISDIR(st.st_mode)) return kAccessDenied;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? kFileNotFound : kAccessDenied;
-  file.name = path;
-  file.fd = fd;
-  file.mode = TextFile::kInput;
-  file.bufferLength = file.bufferPosition = file.ctrlZAt = 0;
-  file.endOfFile = false;
-  file.readFailed = false;
-  file.filled = 0;
-  return kOk;
-}
-
-int CreateHostFile(TextFile& file, std::string_view hostPath, bool replaceExisting) {
-  Close(file);
-  std::string path(hostPath);
-  if (path.empty() || path.back() == '/') return kAccessDenied;
-  if (path.find('/') == std::string::npos) path = "./" + path;
-  struct stat st;
-  const bool exists = stat(path.c_str(), &st) == 0;
-  if (exists && !replaceExisting) return kFileExists;
-  if (exists && (!S_ISREG(st.st_mode) || access(path.c_str(), W_OK) != 0)) return kAccessDenied;
-  const std::size_t slash = path.rfind('/');
-  const std::string directory = slash == 0 ? "/" : path.substr(0, slash);
-  struct stat dirInfo;
-  // A missing directory is a path not found, as when a DOS path names one.
-  if (stat(directory.c_str(), &dirInfo) != 0 || !S_ISDIR(dirInfo.st_mode)) return kPathNotFound;
-  const int rc = BeginOutput(file, path, exists ? &st : nullptr);
-  if (rc != kOk) return rc;
-  file.name = path;
-  file.keepExisting = !replaceExisting;
-  return kOk;
-}
-
-int CreateScratchFile(TextFile& file, std::string_view hostPathBeside) {
-  Close(file);
-  IgnoreFileSizeSignal();
-  std::string path(hostPathBeside);
-  if (path.find('/') == std::string::npos) path = "./" + path;
-  const std::size_t slash = path.rfind('/');
-  const std::string directory = slash == 0 ? "/" : path.substr(0, slash);
-  int fd = open(directory.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
-  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-    // A file system without unnamed files: a sibling, unlinked at once.
-    std::string sibling;
-    const int rc = OpenSibling(path, 0600, sibling, fd);
-    if (rc != kOk) return rc;
-    close(fd);
-    fd = open(sibling.c_str(), O_RDWR | O_CLOEXEC);
-    unlink(sibling.c_str());
-  }
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? kPathNotFound : host::CodeOf(errno);
-  file.name = path;
-  file.fd = fd;
-  file.mode = TextFile::kOutput;
-  file.targetPath.clear();
-  file.siblingPath.clear();
-  file.bufferLength = 0;
-  file.writeError = 0;
-  return kOk;
-}
-
-int RewindScratchFile(TextFile& file) {
-  if (file.mode != TextFile::kOutput || !file.targetPath.empty()) return kFileNotOpenForOutput;
-  if (Flush(file) || lseek(file.fd, 0, SEEK_SET) != 0) {
-    Discard(file);
-    return kDiskWriteError;
-  }
-  file.mode = TextFile::kInput;
-  file.bufferLength = file.bufferPosition = file.ctrlZAt = 0;
-  file.endOfFile = false;
-  file.readFailed = false;
-  file.filled = 0;
-  return kOk;
-}
-
-// The copy is the kernel's where it can (no bytes through this process),
-// read and write otherwise.
-int CopyScratchFile(TextFile& scratch, TextFile& file) {
-  if (scratch.mode != TextFile::kInput || file.mode != TextFile::kOutput) {
-    Discard(scratch);
-    return kFileNotOpenForOutput;
-  }
-  if (Flush(file)) {
-    Discard(scratch);
-    return kDiskWriteError;
-  }
-  int error = kOk;
-  struct stat st;
-  off_t remaining = fstat(scratch.fd, &st) == 0 ? st.st_size : 0;
-  bool kernel = true;
-  while (remaining > 0 && kernel) {
-    const ssize_t n = copy_file_range(scratch.fd, nullptr, file.fd, nullptr,
-                                      static_cast<std::size_t>(remaining), 0);
-    if (n > 0) remaining -= n;
-    else if (n < 0 && errno == EINTR) continue;
-    else if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
-                       errno == EOPNOTSUPP))
-      kernel = false;
-    else {
-      error = n == 0 ? kDiskReadError : kDiskWriteError;
-      break;
-    }
-  }
-  if (!error && !kernel) {
-    unsigned char chunk[16384];
-    ssize_t n;
-    while ((n = ReadSome(scratch.fd, chunk, sizeof chunk)) > 0)
-      if (!WriteAll(file.fd, chunk, static_cast<std::size_t>(n))) {
-        error = kDiskWriteError;
-        break;
-      }
-    if (n < 0) error = kDiskReadError;
-  }
-  if (error) file.writeError = error;
-  Discard(scratch);
-  return error;
-}
-
-int DosNameOfHostFile(std::string_view hostPath, std::string& dosName, bool* alias) {
-  std::string path(hostPath);
-  if (path.find('/') == std::string::npos) path = "./" + path;
-  const std::size_t slash = path.rfind('/');
-  const std::string directory = slash == 0 ? "/" : path.substr(0, slash);
-  const std::string name = path.substr(slash + 1);
-  dosName = names::DosNameOf(directory, name);
-  if (dosName.empty()) return kFileNotFound;
-  if (alias) *alias = names::SeenByAlias(directory, name);
-  return kOk;
-}
-
-bool HostFileExists(std::string_view hostPath, bool* isRegular) {
-  struct stat st;
-  const bool exists = stat(std::string(hostPath).c_str(), &st) == 0;
-  if (isRegular) *isRegular = exists && S_ISREG(st.st_mode);
-  return exists;
-}
-
-std::string AbsoluteHostPath(std::string_view hostPath) {
-  if (!hostPath.empty() && hostPath[0] == '/') return std::string(hostPath);
-  std::vector<char> buffer(4096);
-  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) return "";
-    buffer.resize(buffer.size() * 2);
-  }
-  std::string path(buffer.data());
-  if (hostPath.empty()) return path;
-  if (path.back() != '/') path += '/';
-  return path + std::string(hostPath);
-}
-
 
 }  // namespace dos

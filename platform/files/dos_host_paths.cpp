@@ -1,0 +1,184 @@
+// The DOS file layer, host paths: text files opened, created and asked
+// about by a host path, not a DOS one, and the unnamed scratch files.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files/dos_files.h"
+#include "platform/files/dos_host.h"
+#include "platform/files/dos_internal.h"
+#include "platform/files/dos_names.h"
+
+namespace dos {
+
+using internal::BeginOutput;
+using internal::Discard;
+using internal::Flush;
+using internal::IgnoreFileSizeSignal;
+using internal::OpenSibling;
+using internal::ReadSome;
+using internal::WriteAll;
+
+// ------------------------------------------------------------- host paths --
+int OpenHostFileForReading(TextFile& file, std::string_view hostPath) {
+  Close(file);
+  const std::string path(hostPath);
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return errno == ENOENT ? kFileNotFound : kPathNotFound;
+  if (S_ISDIR(st.st_mode)) return kAccessDenied;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? kFileNotFound : kAccessDenied;
+  file.name = path;
+  file.fd = fd;
+  file.mode = TextFile::kInput;
+  file.bufferLength = file.bufferPosition = file.ctrlZAt = 0;
+  file.endOfFile = false;
+  file.readFailed = false;
+  file.filled = 0;
+  return kOk;
+}
+
+int CreateHostFile(TextFile& file, std::string_view hostPath, bool replaceExisting) {
+  Close(file);
+  std::string path(hostPath);
+  if (path.empty() || path.back() == '/') return kAccessDenied;
+  if (path.find('/') == std::string::npos) path = "./" + path;
+  struct stat st;
+  const bool exists = stat(path.c_str(), &st) == 0;
+  if (exists && !replaceExisting) return kFileExists;
+  if (exists && (!S_ISREG(st.st_mode) || access(path.c_str(), W_OK) != 0)) return kAccessDenied;
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = slash == 0 ? "/" : path.substr(0, slash);
+  struct stat dirInfo;
+  // A missing directory is a path not found, as when a DOS path names one.
+  if (stat(directory.c_str(), &dirInfo) != 0 || !S_ISDIR(dirInfo.st_mode)) return kPathNotFound;
+  const int rc = BeginOutput(file, path, exists ? &st : nullptr);
+  if (rc != kOk) return rc;
+  file.name = path;
+  file.keepExisting = !replaceExisting;
+  return kOk;
+}
+
+int CreateScratchFile(TextFile& file, std::string_view hostPathBeside) {
+  Close(file);
+  IgnoreFileSizeSignal();
+  std::string path(hostPathBeside);
+  if (path.find('/') == std::string::npos) path = "./" + path;
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = slash == 0 ? "/" : path.substr(0, slash);
+  int fd = open(directory.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    // A file system without unnamed files: a sibling, unlinked at once.
+    std::string sibling;
+    const int rc = OpenSibling(path, 0600, sibling, fd);
+    if (rc != kOk) return rc;
+    close(fd);
+    fd = open(sibling.c_str(), O_RDWR | O_CLOEXEC);
+    unlink(sibling.c_str());
+  }
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? kPathNotFound : host::CodeOf(errno);
+  file.name = path;
+  file.fd = fd;
+  file.mode = TextFile::kOutput;
+  file.targetPath.clear();
+  file.siblingPath.clear();
+  file.bufferLength = 0;
+  file.writeError = 0;
+  return kOk;
+}
+
+int RewindScratchFile(TextFile& file) {
+  if (file.mode != TextFile::kOutput || !file.targetPath.empty()) return kFileNotOpenForOutput;
+  if (Flush(file) || lseek(file.fd, 0, SEEK_SET) != 0) {
+    Discard(file);
+    return kDiskWriteError;
+  }
+  file.mode = TextFile::kInput;
+  file.bufferLength = file.bufferPosition = file.ctrlZAt = 0;
+  file.endOfFile = false;
+  file.readFailed = false;
+  file.filled = 0;
+  return kOk;
+}
+
+// The copy is the kernel's where it can (no bytes through this process),
+// read and write otherwise.
+int CopyScratchFile(TextFile& scratch, TextFile& file) {
+  if (scratch.mode != TextFile::kInput || file.mode != TextFile::kOutput) {
+    Discard(scratch);
+    return kFileNotOpenForOutput;
+  }
+  if (Flush(file)) {
+    Discard(scratch);
+    return kDiskWriteError;
+  }
+  int error = kOk;
+  struct stat st;
+  off_t remaining = fstat(scratch.fd, &st) == 0 ? st.st_size : 0;
+  bool kernel = true;
+  while (remaining > 0 && kernel) {
+    const ssize_t n = copy_file_range(scratch.fd, nullptr, file.fd, nullptr,
+                                      static_cast<std::size_t>(remaining), 0);
+    if (n > 0) remaining -= n;
+    else if (n < 0 && errno == EINTR) continue;
+    else if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
+                       errno == EOPNOTSUPP))
+      kernel = false;
+    else {
+      error = n == 0 ? kDiskReadError : kDiskWriteError;
+      break;
+    }
+  }
+  if (!error && !kernel) {
+    unsigned char chunk[16384];
+    ssize_t n;
+    while ((n = ReadSome(scratch.fd, chunk, sizeof chunk)) > 0)
+      if (!WriteAll(file.fd, chunk, static_cast<std::size_t>(n))) {
+        error = kDiskWriteError;
+        break;
+      }
+    if (n < 0) error = kDiskReadError;
+  }
+  if (error) file.writeError = error;
+  Discard(scratch);
+  return error;
+}
+
+int DosNameOfHostFile(std::string_view hostPath, std::string& dosName, bool* alias) {
+  std::string path(hostPath);
+  if (path.find('/') == std::string::npos) path = "./" + path;
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = slash == 0 ? "/" : path.substr(0, slash);
+  const std::string name = path.substr(slash + 1);
+  dosName = names::DosNameOf(directory, name);
+  if (dosName.empty()) return kFileNotFound;
+  if (alias) *alias = names::SeenByAlias(directory, name);
+  return kOk;
+}
+
+bool HostFileExists(std::string_view hostPath, bool* isRegular) {
+  struct stat st;
+  const bool exists = stat(std::string(hostPath).c_str(), &st) == 0;
+  if (isRegular) *isRegular = exists && S_ISREG(st.st_mode);
+  return exists;
+}
+
+std::string AbsoluteHostPath(std::string_view hostPath) {
+  if (!hostPath.empty() && hostPath[0] == '/') return std::string(hostPath);
+  std::vector<char> buffer(4096);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return "";
+    buffer.resize(buffer.size() * 2);
+  }
+  std::string path(buffer.data());
+  if (hostPath.empty()) return path;
+  if (path.back() != '/') path += '/';
+  return path + std::string(hostPath);
+}
+
+}  // namespace dos
