@@ -4,8 +4,11 @@
 # command to run and stops.
 set -euo pipefail
 
+# clang and its runtime libraries build the fuzz harnesses of tests/fuzz
+# (libFuzzer); the programs themselves are built with g++.
 packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libasound2-dev tmux perl python3)
+          libbenchmark-dev libasound2-dev tmux perl python3
+          clang libclang-rt-dev)
 
 missing=()
 for p in "${packages[@]}"; do
