@@ -1,6 +1,7 @@
 #include "platform/headless.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "platform/console.h"
 #include "platform/cp437.h"
@@ -38,11 +39,21 @@ void Headless::Present(ScreenBuffer& screen) {
   screen.ClearDirty();
 }
 
+void Headless::Do(std::function<void()> action) {
+  actions_.emplace_back(burstsTaken_ + bursts_.size(), std::move(action));
+}
+
 int Headless::ReadKey() {
+  while (buffer_.empty() && !actions_.empty() && actions_.front().first == burstsTaken_) {
+    auto action = std::move(actions_.front().second);
+    actions_.pop_front();
+    action();
+  }
   if (buffer_.empty()) {
     if (bursts_.empty()) throw KeysExhausted{};
     TypeAhead(bursts_.front());
     bursts_.pop_front();
+    ++burstsTaken_;
   }
   const int k = buffer_.front();
   buffer_.pop_front();

@@ -4,8 +4,10 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/backends.h"
@@ -30,6 +32,10 @@ class Headless : public Display, public KeySource, public Speaker, public Clock 
   void TypeAhead(std::string_view codes);
   static std::string Ext(int scanCode);
   std::size_t PendingKeys() const;
+  // Runs `action` when the program next waits for a key with the buffer
+  // empty, in its place among the bursts queued so far: something that
+  // happens to the machine between two screens, such as a disk filling up.
+  void Do(std::function<void()> action);
 
   void Present(ScreenBuffer& screen) override;
   int ReadKey() override;
@@ -50,6 +56,9 @@ class Headless : public Display, public KeySource, public Speaker, public Clock 
   int presents = 0;
 
  private:
+  // Each action with the number of bursts taken before it is due.
+  std::deque<std::pair<std::size_t, std::function<void()>>> actions_;
+  std::size_t burstsTaken_ = 0;
   std::deque<std::uint8_t> buffer_;
   std::deque<std::string> bursts_;
 };

@@ -1,5 +1,8 @@
 // The edit menu of the loaded quiz: adding questions, deleting them through
 // the question viewer, and the way back to the main menu.
+#include <cstdio>
+#include <cstring>
+
 #include "platform/console.h"
 #include "platform/dos_files.h"
 #include "quiz/screens.h"
@@ -15,54 +18,45 @@ constexpr const char* kTitle = "TEV QUIZ - By Ivo Dorran";
 bool NoQuizLoaded() { return QuizSession.quizName.empty() || QuizSession.quizMissing != 0; }
 
 // ------------------------------------------------------- adding questions --
+// A count line holds a signed 16-bit number: no quiz can hold more.
+constexpr std::int16_t kMostQuestions = 32767;
+
 dos::TextFile temporaryFile;
 
-bool AtEndOfText(dos::TextFile& file) {
-  const int b = dos::PeekByte(file);
-  return b < 0 || b == 26;
-}
+// What this run of adding has put into the quiz file so far. The pairs go
+// at the end of its readable text, each as soon as it has been typed.
+struct AddedPairs {
+  QuizFileShape before;    // the file before the first pair went in
+  int pairs = 0;
+  long insertedBytes = 0;  // the pairs and the line end written before them
+  long FileBytesNow() const { return before.fileBytes + insertedBytes; }
+};
 
-// What the quiz file holds before anything is appended: its lines, by the
-// reading rules, and its bytes as appending keeps them (a Ctrl-Z at the very
-// end is dropped). False when it cannot be read.
-bool MeasureQuizFile(long& lines, long& bytes) {
-  dos::TextFile& quizFile = QuizFileCursor.quizFile;
-  if (dos::OpenForReading(quizFile) != dos::kOk) return false;
-  int b, last = -1;
-  for (bytes = 0; (b = dos::ReadByte(quizFile)) >= 0; ++bytes) last = b;
-  if (last == 26) --bytes;
-  dos::OpenForReading(quizFile);
-  for (lines = 0; !AtEndOfText(quizFile); ++lines) SkipLine(quizFile);
-  dos::Close(quizFile);
-  return true;
-}
-
-// Cuts the appended pairs off again, byte for byte back to the old file.
-void TakeBackAppendedPairs(long bytes) {
-  dos::TextFile& quizFile = QuizFileCursor.quizFile;
-  dos::TextFile oldText;
-  dos::Assign(oldText, quizFile.name);
-  if (dos::OpenForReading(oldText) != dos::kOk) return;
-  int failure = dos::Create(quizFile);
-  char chunk[512];
-  std::size_t held = 0;
-  for (long i = 0; i < bytes && failure == dos::kOk; ++i) {
-    const int b = dos::ReadByte(oldText);
-    if (b < 0) break;
-    chunk[held++] = static_cast<char>(b);
-    if (held == sizeof chunk || i + 1 == bytes) {
-      failure = dos::Write(quizFile, std::string_view(chunk, held));
-      held = 0;
-    }
+// Puts the typed pair at the end of the readable text. A last line without
+// a line end gets one first, so the question does not join that line.
+int InsertTypedPair(AddedPairs& added) {
+  char bytes[2 + 255 + 2 + 255 + 2];
+  std::size_t length = 0;
+  auto put = [&](std::string_view text) {
+    if (!text.empty()) std::memcpy(bytes + length, text.data(), text.size());
+    length += text.size();
+  };
+  if (added.pairs == 0 && added.before.lineOpen) put("\r\n");
+  put(QuizSession.questionText);
+  put("\r\n");
+  put(QuizSession.answerText);
+  put("\r\n");
+  const int failure = SpliceQuizFile(added.before.textBytes + added.insertedBytes, 0,
+                                     std::string_view(bytes, length), added.FileBytesNow());
+  if (failure == dos::kOk) {
+    ++added.pairs;
+    added.insertedBytes += static_cast<long>(length);
   }
-  if (held > 0 && failure == dos::kOk) dos::Write(quizFile, std::string_view(chunk, held));
-  dos::Close(quizFile);
-  dos::Close(oldText);
-  QuizFileCursor.quizFileClosed = 1;
+  return failure;
 }
 
-// Copies lines first..last of the quiz file to the temporary file; lines the
-// quiz file does not have are written empty.
+// Copies lines first..last of the quiz file to the temporary file; lines
+// past `linesThere` are written empty.
 int CopyQuizFileLines(long first, long last, long linesThere) {
   dos::TextFile& quizFile = QuizFileCursor.quizFile;
   int failure = dos::OpenForReading(quizFile);
@@ -72,60 +66,67 @@ int CopyQuizFileLines(long first, long last, long linesThere) {
     if (line <= linesThere) ReadTextLine(quizFile, text);
     failure = WriteTextLine(temporaryFile, text);
   }
-  dos::Close(quizFile);
+  CloseQuizFile();
   return failure;
 }
 
-// Gives the quiz file its new count. The pairs counted before stay first and
-// the added ones follow them, as they were numbered on the screen; pairs the
-// old count did not cover (lines 3 + 2 * oldCount to the old end) come after.
-int RewriteQuizCount(std::int16_t oldCount, long linesBefore) {
+// Copies what follows the readable text of the quiz file, from its first
+// Ctrl-Z on.
+int CopyQuizFileTail() {
   dos::TextFile& quizFile = QuizFileCursor.quizFile;
-  dos::Assign(temporaryFile, QuizDirectoryFile("tempfile.tmp"));
   int failure = dos::OpenForReading(quizFile);
-  if (failure == dos::kOk) failure = dos::Create(temporaryFile);
-  if (failure == dos::kOk) {
-    ReadTextLine(quizFile, QuizSession.description);
-    failure = WriteTextLine(temporaryFile, QuizSession.description);
-  }
-  dos::Close(quizFile);
-  if (failure == dos::kOk) failure = WriteNumberLine(temporaryFile, QuizSession.questionCount);
+  while (!AtEndOfText(quizFile)) SkipLine(quizFile);
+  if (failure == dos::kOk) failure = CopyRestOfFile(quizFile, temporaryFile);
+  CloseQuizFile();
+  return failure;
+}
 
-  const long added = 2L * (QuizSession.questionCount - oldCount);
+// Gives the quiz file its new count. The `oldCount` pairs counted before
+// stay first (empty ones stand in for those the file lacked), the added
+// ones follow them, as they were numbered on the screen, then the pairs the
+// old count did not cover, and last what stood after the readable text.
+int RewriteQuizCount(std::int16_t oldCount, const AddedPairs& added) {
+  const long linesBefore = added.before.lines;
   const long counted = 2 + 2L * oldCount;
+  const long addedLines = 2L * added.pairs;
+  dos::Assign(temporaryFile, QuizDirectoryFile("tempfile.tmp"));
+  int failure = dos::Create(temporaryFile);
+  if (failure == dos::kOk) {
+    dos::TextFile& quizFile = QuizFileCursor.quizFile;
+    failure = dos::OpenForReading(quizFile);
+    QuizSession.description.Clear();
+    if (linesBefore >= 1) ReadTextLine(quizFile, QuizSession.description);
+    CloseQuizFile();
+  }
+  if (failure == dos::kOk) failure = WriteTextLine(temporaryFile, QuizSession.description);
+  if (failure == dos::kOk) failure = WriteNumberLine(temporaryFile, QuizSession.questionCount);
   if (failure == dos::kOk) failure = CopyQuizFileLines(3, counted, linesBefore);
   if (failure == dos::kOk)
-    failure = CopyQuizFileLines(linesBefore + 1, linesBefore + added, linesBefore + added);
+    failure = CopyQuizFileLines(linesBefore + 1, linesBefore + addedLines, linesBefore + addedLines);
   if (failure == dos::kOk && linesBefore > counted)
     failure = CopyQuizFileLines(counted + 1, linesBefore, linesBefore);
+  if (failure == dos::kOk) failure = CopyQuizFileTail();
 
-  const int closed = dos::Close(temporaryFile);
+  const int closed = failure == dos::kOk ? dos::Close(temporaryFile) : dos::kOk;
+  dos::Assign(temporaryFile, "");  // a failed file is thrown away, not put in place
   if (failure == dos::kOk) failure = closed;
-  CloseQuizFile();
   if (failure == dos::kOk) failure = ReplaceQuizFile();
   return failure;
 }
 
-// Appends one typed pair to the quiz file.
-int AppendPair() {
-  dos::TextFile& quizFile = QuizFileCursor.quizFile;
-  int failure = dos::OpenForAppending(quizFile);
-  if (failure == dos::kOk) failure = WriteTextLine(quizFile, QuizSession.questionText);
-  if (failure == dos::kOk) failure = WriteTextLine(quizFile, QuizSession.answerText);
-  const int closed = dos::Close(quizFile);
-  if (failure == dos::kOk) failure = closed;
-  QuizFileCursor.quizFileClosed = 1;
-  return failure;
-}
-
 void AddQuestions() {
-  const std::int16_t oldCount = QuizSession.questionCount;
-  long linesBefore = -1;  // measured just before the first pair is appended
-  long bytesBefore = 0;
-  newQuestionNumber = QuizSession.questionCount;
-  do {
+  const std::int16_t fileCount = QuizSession.questionCount;
+  // A count line below zero counts no pair: the new ones are numbered from 1.
+  const std::int16_t oldCount = fileCount < 0 ? 0 : fileCount;
+  AddedPairs added;
+  newQuestionNumber = oldCount;
+  for (;;) {
+    if (newQuestionNumber >= kMostQuestions) {
+      ShowFileFailure("Quizfile Is Full", "It holds the most questions a quiz can: 32767");
+      break;
+    }
     newQuestionNumber = static_cast<std::int16_t>(newQuestionNumber + 1);
-    QuizSession.questionCount = static_cast<std::int16_t>(QuizSession.questionCount + 1);
+    QuizSession.questionCount = newQuestionNumber;
     DrawQuestionEntry();
 
     SetColours(11, 4);
@@ -136,29 +137,40 @@ void AddQuestions() {
     ReadLineInWindow(7, 18, 72, 20, QuizSession.answerText);
 
     if (QuizFileCursor.quizFileClosed == 0) CloseQuizFile();
-    if (linesBefore < 0 && !MeasureQuizFile(linesBefore, bytesBefore)) linesBefore = -1;
-    if (linesBefore < 0 || AppendPair() != dos::kOk) {
-      // Stop here; the pairs appended before this one are still counted in.
-      QuizSession.questionCount = static_cast<std::int16_t>(newQuestionNumber - 1);
+    if ((added.pairs == 0 && MeasureQuizFile(added.before) != dos::kOk) ||
+        InsertTypedPair(added) != dos::kOk) {
+      // Stop here; the pairs put in before this one are still counted in.
+      QuizSession.questionCount = static_cast<std::int16_t>(oldCount + added.pairs);
       ShowFileFailure("Quizfile Could Not Be Written", "This question has not been added");
       break;
     }
-    QuizSession.questionCount = newQuestionNumber;
 
     SetColours(12, 4);
     HideCursor();
     lastKey = static_cast<std::uint8_t>(console::ReadKey());
     ShowCursor();
-  } while (lastKey != 27);
-
-  if (QuizSession.questionCount == oldCount) return;  // nothing reached the file
-  if (RewriteQuizCount(oldCount, linesBefore) != dos::kOk) {
-    // A quiz file whose count leaves out pairs at its end is no quiz file:
-    // it goes back to what it was before.
-    TakeBackAppendedPairs(bytesBefore);
-    QuizSession.questionCount = oldCount;
-    ShowFileFailure("Quizfile Could Not Be Written", "The new questions have not been added");
+    if (lastKey == 27) break;
   }
+
+  if (added.pairs == 0) {  // nothing reached the file
+    QuizSession.questionCount = fileCount;
+    return;
+  }
+  QuizSession.questionCount = static_cast<std::int16_t>(oldCount + added.pairs);
+  if (RewriteQuizCount(oldCount, added) == dos::kOk) return;
+
+  // A quiz file whose count leaves out pairs at its end is no quiz file: it
+  // goes back to what it was before, if it can.
+  QuizSession.questionCount = fileCount;
+  if (SpliceQuizFile(added.before.textBytes, added.insertedBytes, "", added.FileBytesNow()) ==
+      dos::kOk) {
+    ShowFileFailure("Quizfile Could Not Be Written", "The new questions have not been added");
+    return;
+  }
+  char count[40];
+  std::snprintf(count, sizeof count, "but its count still says %d", fileCount);
+  ShowFileFailure("Quizfile Could Not Be Written", "The new questions are at the end of the file,",
+                  count);
 }
 }  // namespace
 

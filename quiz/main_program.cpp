@@ -70,7 +70,7 @@ int RunQuizProgram() {
     }
 
     SaveSettings();
-    return 0;
+    return UnwrittenFilesExitCode();
   } catch (const platform::ProgramEnd& end) {
     return end.exitCode;
   }

@@ -6,6 +6,7 @@
 
 #include "platform/console.h"
 #include "platform/services.h"
+#include "quiz/percentage.h"
 #include "quiz/screens.h"
 #include "quiz/window_text.h"
 #include "storage/quizfile.h"
@@ -58,9 +59,7 @@ void ShowScore() {
   console::Write("    ");
   console::GotoXY(7, 7);
   if (QuizSession.attempted != 0) {
-    const double percentage =
-        static_cast<double>(QuizSession.correct) / QuizSession.attempted * 100.0;
-    console::WriteReal(percentage, 3, 0);
+    WritePercentage(QuizSession.correct, QuizSession.attempted, 3, 0);
     console::Write("% percent");
   } else {
     console::Write("  0% percent");

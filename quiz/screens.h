@@ -7,9 +7,10 @@ int RunQuizProgram();  // start-up, the main menu loop, exit; gives the exit cod
 void ShowMainMenu();
 void ResetSession();
 void ShowNoQuizLoaded();
-// A file of the quiz could not be written: a box with what was kept, and a
-// key to go on. Shared by the editor's screens.
-void ShowFileFailure(std::string_view title, std::string_view message);
+// A file of the quiz could not be written: a box with what was kept, in one
+// or two lines, and a key to go on. Shared by the editor's screens.
+void ShowFileFailure(std::string_view title, std::string_view message,
+                     std::string_view secondLine = {});
 
 void BrowseQuizFiles();   // browser.cpp
 void PlayQuiz();          // play.cpp

@@ -1,5 +1,6 @@
 // The statistics screen: the score that play keeps, as it stands.
 #include "platform/console.h"
+#include "quiz/percentage.h"
 #include "quiz/screens.h"
 #include "storage/records.h"
 #include "toolkit/screen.h"
@@ -22,9 +23,7 @@ void ShowStatistics() {
   console::WriteInt(QuizSession.correct);
   WriteAt(29, 15, "Percentage: ");
   if (QuizSession.attempted != 0) {
-    const double percentage =
-        static_cast<double>(QuizSession.correct) / QuizSession.attempted * 100.0;
-    console::WriteReal(percentage, 4, 1);
+    WritePercentage(QuizSession.correct, QuizSession.attempted, 4, 1);
     console::Write("%");
   } else {
     console::Write("0%");

@@ -107,10 +107,12 @@ void ViewQuestions() {
 }
 
 // ---------------------------------------------------------- file failure --
-void ShowFileFailure(std::string_view title, std::string_view message) {
+void ShowFileFailure(std::string_view title, std::string_view message,
+                     std::string_view secondLine) {
   DrawBox(14, 12, 66, 16, 14, 4, 1, title);
   SetColours(15, 4);
   WriteAt(40 - static_cast<int>(message.size()) / 2, 14, message);
+  if (!secondLine.empty()) WriteAt(40 - static_cast<int>(secondLine.size()) / 2, 15, secondLine);
   WaitKey(0);
 }
 
@@ -149,9 +151,17 @@ void DeleteCurrentQuestion() {
     SkipLine(quizFile);
     SkipLine(quizFile);
     for (int i = c; i <= QuizSession.questionCount; ++i) copyPair();
-    note(dos::Close(temporary));
+    // The lines the count did not cover, then what follows the readable
+    // text: nothing of the file but the deleted pair goes.
+    while (!AtEndOfText(quizFile)) {
+      Text255 line;
+      ReadTextLine(quizFile, line);
+      note(WriteTextLine(temporary, line));
+    }
+    note(CopyRestOfFile(quizFile, temporary));
+    if (failure == dos::kOk) note(dos::Close(temporary));
   }
-  dos::Close(temporary);
+  dos::Assign(temporary, "");  // a failed file is thrown away, not put in place
   CloseQuizFile();
   if (failure == dos::kOk) note(ReplaceQuizFile());
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "storage/records.h"
 
@@ -203,4 +204,102 @@ int ReplaceQuizFile() {
 void CloseQuizFile() {
   dos::Close(QuizFileCursor.quizFile);
   QuizFileCursor.quizFileClosed = 1;
+}
+
+// ------------------------------------------------------ adding, deleting --
+bool AtEndOfText(dos::TextFile& file) {
+  const int b = dos::PeekByte(file);
+  return b < 0 || b == kCtrlZ;
+}
+
+int MeasureQuizFile(QuizFileShape& shape) {
+  CloseQuizFile();
+  dos::TextFile& file = QuizFileCursor.quizFile;
+  shape = QuizFileShape{};
+  const int opened = dos::OpenForReading(file);
+  if (opened != dos::kOk) return opened;
+  int b, last = -1, beforeLast = -1;
+  bool inText = true;
+  for (; (b = dos::ReadByte(file)) >= 0; ++shape.fileBytes) {
+    if (b == kCtrlZ) inText = false;
+    if (!inText) continue;
+    ++shape.textBytes;
+    beforeLast = last;
+    last = b;
+  }
+  // A line ends at its CR; the LF after it belongs to that line end.
+  shape.lineOpen = last >= 0 && last != kCr && !(last == kLf && beforeLast == kCr);
+
+  dos::OpenForReading(file);
+  while (!AtEndOfText(file)) {
+    SkipLine(file);
+    ++shape.lines;
+  }
+  CloseQuizFile();
+  return dos::kOk;
+}
+
+namespace {
+// Bytes for a file being written, passed on in chunks; the first failure
+// is kept and stops the writing.
+struct ChunkWriter {
+  explicit ChunkWriter(dos::TextFile& file) : to(file) {}
+  dos::TextFile& to;
+  int failure = dos::kOk;
+  char chunk[512] = {};
+  std::size_t held = 0;
+
+  void Put(int b) {
+    chunk[held++] = static_cast<char>(b);
+    if (held == sizeof chunk) Flush();
+  }
+  void Put(std::string_view bytes) {
+    Flush();
+    if (failure == dos::kOk) failure = dos::Write(to, bytes);
+  }
+  void Flush() {
+    if (held > 0 && failure == dos::kOk) failure = dos::Write(to, std::string_view(chunk, held));
+    held = 0;
+  }
+};
+}  // namespace
+
+int SpliceQuizFile(long at, long drop, std::string_view insert, long fileBytes) {
+  CloseQuizFile();
+  dos::TextFile& quizFile = QuizFileCursor.quizFile;
+  const std::string name = quizFile.name;
+  dos::TextFile old;
+  dos::Assign(old, name);
+  int failure = dos::OpenForReading(old);
+  if (failure == dos::kOk) failure = dos::Create(quizFile);
+  if (failure != dos::kOk) {
+    dos::Close(old);
+    return failure;
+  }
+
+  ChunkWriter out(quizFile);
+  long read = 0;
+  int b;
+  for (; read < at && (b = dos::ReadByte(old)) >= 0; ++read) out.Put(b);
+  out.Put(insert);
+  for (long dropped = 0; dropped < drop && dos::ReadByte(old) >= 0; ++dropped) ++read;
+  for (; (b = dos::ReadByte(old)) >= 0; ++read) out.Put(b);
+  out.Flush();
+  dos::Close(old);
+
+  if (out.failure == dos::kOk && read != fileBytes) out.failure = dos::kDiskReadError;
+  if (out.failure != dos::kOk) {
+    dos::Assign(quizFile, name);  // throws the new content away: the old file stays
+    return out.failure;
+  }
+  failure = dos::Close(quizFile);
+  QuizFileCursor.quizFileClosed = 1;
+  return failure;
+}
+
+int CopyRestOfFile(dos::TextFile& from, dos::TextFile& to) {
+  ChunkWriter out(to);
+  for (int b; (b = dos::ReadByte(from)) >= 0;) out.Put(b);
+  out.Flush();
+  return out.failure;
 }

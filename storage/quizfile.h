@@ -79,3 +79,33 @@ void FetchQuestion(std::int16_t n);
 int ReplaceQuizFile();
 // Closes the quiz file if it is open; quizFileClosed becomes 1.
 void CloseQuizFile();
+
+// ---------------------------------------------------- adding and deleting --
+// The readable text of a quiz file ends at its first Ctrl-Z. New pairs go
+// at the end of that text, and every rewrite keeps what stands after it
+// byte for byte, though nothing reads it.
+
+// At a Ctrl-Z or at the end of the file: no more readable lines.
+bool AtEndOfText(dos::TextFile& file);
+
+// The bound quiz file as adding needs to know it.
+struct QuizFileShape {
+  long lines = 0;         // readable lines, by the reading rules
+  long textBytes = 0;     // bytes of the readable text
+  long fileBytes = 0;     // every byte of the file
+  bool lineOpen = false;  // the readable text ends inside a line (no CR)
+};
+// Closes the quiz file and reads it through: 0, or OpenForReading's code.
+int MeasureQuizFile(QuizFileShape& shape);
+
+// Replaces the quiz file, in one step, by its first `at` bytes, then
+// `insert`, then what follows its first at + drop bytes. `fileBytes` is the
+// size the file has now; when the file does not read as that many bytes (a
+// read error, or someone else's change) nothing is replaced and the result
+// is 100. Otherwise 0, or the first failing step's code; on any failure
+// the quiz file keeps its old content. The quiz file is left closed.
+int SpliceQuizFile(long at, long drop, std::string_view insert, long fileBytes);
+
+// Copies what is left to read in `from` to `to`, byte for byte: 0 or the
+// first failing write's code.
+int CopyRestOfFile(dos::TextFile& from, dos::TextFile& to);

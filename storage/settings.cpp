@@ -56,41 +56,103 @@ void LoadSettings() {
 }
 
 // ------------------------------------------------------------ SaveSettings --
-// Nothing here is checked: a file that cannot be written is simply not
-// written, and every file that is written replaces the old one in one step.
-void SaveSettings() {
+UnwrittenFilesRecord UnwrittenFiles;
+
+namespace {
+// The first failure among the steps that write one file.
+struct FirstFailure {
+  int code = dos::kOk;
+  void Note(int result) {
+    if (code == dos::kOk) code = result;
+  }
+};
+
+void NoteUnwritten(std::string_view dosPath, int code) {
+  if (code == dos::kOk || UnwrittenFiles.count == 2) return;
+  UnwrittenFile& file = UnwrittenFiles.files[UnwrittenFiles.count++];
+  file.dosPath = PathText{};
+  file.dosPath.Append(dosPath);
+  file.code = code;
+  file.hostPath.clear();
+  if (dos::HostPathOf(dosPath, file.hostPath) != dos::kOk) file.hostPath.clear();
+}
+
+const char* ReasonOf(int code) {
+  switch (code) {
+    case dos::kFileNotFound: return "file not found";
+    case dos::kPathNotFound: return "path not found";
+    case dos::kAccessDenied: return "access denied";
+    case dos::kInvalidDrive: return "invalid drive";
+    case dos::kDiskReadError: return "disk read error";
+    case dos::kDiskWriteError: return "disk write error (the disk is full or refused the write)";
+    default: return "input/output error";
+  }
+}
+}  // namespace
+
+// Every step is done in the order the program has always kept, whatever
+// failed before it; each file is written beside its old one and replaces it
+// in one step, so a file that fails keeps its old content. What failed is
+// noted for the entry point, which tells the user once the screen is gone.
+int SaveSettings() {
+  UnwrittenFiles = UnwrittenFilesRecord{};
   if (QuizFileCursor.quizFileClosed == 0) CloseQuizFile();
 
   if (QuizOptions.saveOnExit == 1) {
+    const PathText progressPath = QuizDirectoryFile("VELTRIX.INI");
     dos::TextFile progress;
-    dos::Assign(progress, QuizDirectoryFile("VELTRIX.INI"));
-    dos::Create(progress);
-    WriteTextLine(progress, QuizSession.quizName);
-    WriteNumberLine(progress, QuizSession.attempted);
-    WriteNumberLine(progress, QuizSession.correct);
-    WriteNumberLine(progress, QuizSession.currentQuestion);
-    dos::Close(progress);
+    dos::Assign(progress, progressPath);
+    FirstFailure failure;
+    failure.Note(dos::Create(progress));
+    failure.Note(WriteTextLine(progress, QuizSession.quizName));
+    failure.Note(WriteNumberLine(progress, QuizSession.attempted));
+    failure.Note(WriteNumberLine(progress, QuizSession.correct));
+    failure.Note(WriteNumberLine(progress, QuizSession.currentQuestion));
+    failure.Note(dos::Close(progress));
+    NoteUnwritten(progressPath, failure.code);
     ShowCursor();
   }
 
   dos::TextFile options;
   dos::Assign(options, kOptionsFile);
-  dos::SetFileAttributes(kOptionsFile, dos::kArchive);
-  dos::Create(options);
-  WriteTextLine(options, QuizOptions.quizDirectory);
-  WriteNumberLine(options, static_cast<std::int8_t>(QuizOptions.soundOn));
-  WriteNumberLine(options, static_cast<std::int8_t>(QuizOptions.capitalsOn));
-  WriteNumberLine(options, static_cast<std::int8_t>(QuizOptions.randomOn));
-  WriteNumberLine(options, static_cast<std::int8_t>(QuizOptions.showAnswers));
-  WriteNumberLine(options, static_cast<std::int8_t>(QuizOptions.percentageGame));
-  WriteNumberLine(options, static_cast<std::int8_t>(QuizOptions.saveOnExit));
-  dos::Close(options);
+  dos::SetFileAttributes(kOptionsFile, dos::kArchive);  // no file yet is no failure
+  FirstFailure failure;
+  failure.Note(dos::Create(options));
+  failure.Note(WriteTextLine(options, QuizOptions.quizDirectory));
+  failure.Note(WriteNumberLine(options, static_cast<std::int8_t>(QuizOptions.soundOn)));
+  failure.Note(WriteNumberLine(options, static_cast<std::int8_t>(QuizOptions.capitalsOn)));
+  failure.Note(WriteNumberLine(options, static_cast<std::int8_t>(QuizOptions.randomOn)));
+  failure.Note(WriteNumberLine(options, static_cast<std::int8_t>(QuizOptions.showAnswers)));
+  failure.Note(WriteNumberLine(options, static_cast<std::int8_t>(QuizOptions.percentageGame)));
+  failure.Note(WriteNumberLine(options, static_cast<std::int8_t>(QuizOptions.saveOnExit)));
+  failure.Note(dos::Close(options));
 
   CursorOn();
   // Hidden again, done in-process: the host's hidden attribute is the dot name.
   dos::SetFileAttributes(kOptionsFile, dos::kArchive | dos::kHidden);
+  NoteUnwritten(kOptionsFile, failure.code);  // its host name as it stands now
   // Ctrl-Break checking has no host form: the terminal is given back whole
   // when the program ends.
   SetColours(7, 0);
   ClearScreen();
+  return UnwrittenFiles.count;
+}
+
+std::string UnwrittenFilesReport() {
+  std::string report;
+  for (int i = 0; i < UnwrittenFiles.count; ++i) {
+    const UnwrittenFile& file = UnwrittenFiles.files[i];
+    report += "veltrix: ";
+    report += file.dosPath.view();
+    report += " was not written (host file ";
+    report += file.hostPath.empty() ? std::string("unknown") : file.hostPath;
+    report += "): ";
+    report += ReasonOf(file.code);
+    report += ", DOS error " + std::to_string(file.code) + "\n";
+  }
+  return report;
+}
+
+int UnwrittenFilesExitCode() {
+  return UnwrittenFiles.count == 0 ? 0 : UnwrittenFiles.files[0].code;
 }

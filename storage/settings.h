@@ -1,5 +1,33 @@
 // The options file and the progress file.
 #pragma once
+#include <string>
+
+#include "storage/quizfile.h"
 
 void LoadSettings();
-void SaveSettings();
+// Writes the progress file (when Save On Exit is on) and the options file,
+// and gives the console back clean. Gives the number of files it could not
+// write; they are listed in UnwrittenFiles.
+int SaveSettings();
+
+// ------------------------------------------------------- unwritten files --
+// The files the last SaveSettings could not write, in the order it tried
+// them. The program says so once the terminal is given back.
+struct UnwrittenFile {
+  PathText dosPath;      // e.g. C:\VELTRIX.OPT
+  std::string hostPath;  // where that lands on the host; empty when it cannot be told
+  int code = 0;          // the file layer's result code of the first failing step
+};
+struct UnwrittenFilesRecord {
+  int count = 0;
+  UnwrittenFile files[2];
+};
+extern UnwrittenFilesRecord UnwrittenFiles;
+
+// One line per unwritten file: its DOS path, its host path and the reason.
+// Empty when every file was written.
+std::string UnwrittenFilesReport();
+// The exit code that goes with the report: 0 when every file was written,
+// otherwise the result code of the first file not written (3, 5, 101, ...),
+// as the installer ends with its input/output error number.
+int UnwrittenFilesExitCode();

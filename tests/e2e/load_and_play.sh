@@ -85,7 +85,8 @@ e2e_expect_text 6 9 "                                          "
 e2e_keys Space
 main_menu
 e2e_keys Up Enter
-e2e_wait_exit 0
+# Save On Exit is on, and the progress file has no directory to go to.
+e2e_wait_exit 3
 
 # ------------------------------------------------------ empty directory --
 write_options "$E2E_TMP/empty"

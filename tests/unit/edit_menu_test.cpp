@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <optional>
+
 #include "quiz/screens.h"
 #include "storage/records.h"
 #include "tests/unit/editor_support.h"
+#include "tests/unit/file_size_limit.h"
 #include "tests/unit/test_support.h"
 #include "toolkit/menu.h"
 #include "toolkit/screen.h"
@@ -118,6 +122,27 @@ TEST_F(EditMenu, AddingRewritesTheCount) {
        QuizBytes("Numbers", 4, 1, 2) + NewPairs(3, 4) + OldPairs(3, 4)},
       {"to a file with fewer pairs than its count", QuizBytes("Numbers", 3, 1, 2), 3, 4, 4,
        QuizBytes("Numbers", 4, 1, 2) + "\r\n\r\n" + NewPairs(4, 4)},
+      // The last line has no line end: the new question must not join it.
+      {"after a last answer without CR LF", "Numbers\r\n1\r\nQ1\r\nA1", 1, 2, 3,
+       QuizBytes("Numbers", 3, 1, 1) + NewPairs(2, 3)},
+      {"after a last answer ending in a lone CR", "Numbers\r\n1\r\nQ1\r\nA1\r", 1, 2, 2,
+       QuizBytes("Numbers", 2, 1, 1) + NewPairs(2, 2)},
+      // What follows a Ctrl-Z cannot be read: the pairs go before it, and it stays.
+      {"to a file with a Ctrl-Z after its pairs", QuizBytes(2) + "\x1a" "old\r\n", 2, 3, 4,
+       QuizBytes("Numbers", 4, 1, 2) + NewPairs(3, 4) + "\x1a" "old\r\n"},
+      {"to a file ending in a Ctrl-Z", QuizBytes(2) + "\x1a", 2, 3, 3,
+       QuizBytes("Numbers", 3, 1, 2) + NewPairs(3, 3) + "\x1a"},
+      {"to a file with a Ctrl-Z inside its last line", "Numbers\r\n1\r\nQ1\r\nA1\x1a" "A1 too\r\n",
+       1, 2, 2, QuizBytes("Numbers", 2, 1, 1) + NewPairs(2, 2) + "\x1a" "A1 too\r\n"},
+      // A count below zero counts no pair, and every pair there is kept.
+      {"to a negative count", "Numbers\r\n-3\r\nQ1\r\nA1\r\n", 0, 1, 1,
+       "Numbers\r\n1\r\n" + NewPairs(1, 1) + "Q1\r\nA1\r\n"},
+      {"to a count of 32768, read as -32768", "Numbers\r\n32768\r\nQ1\r\nA1\r\n", 0, 1, 2,
+       "Numbers\r\n2\r\n" + NewPairs(1, 2) + "Q1\r\nA1\r\n"},
+      {"to a count of $FFFF, read as -1", "Numbers\r\n$FFFF\r\nQ1\r\nA1\r\n", 0, 1, 1,
+       "Numbers\r\n1\r\n" + NewPairs(1, 1) + "Q1\r\nA1\r\n"},
+      {"to an empty file", "", 0, 1, 1, "\r\n1\r\n" + NewPairs(1, 1)},
+      {"to a description alone", "Numbers\r\n", 0, 1, 1, "Numbers\r\n1\r\n" + NewPairs(1, 1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -137,20 +162,72 @@ TEST_F(EditMenu, AddingRewritesTheCount) {
     EXPECT_EQ(QuizSession.attempted, 5);
     EXPECT_EQ(QuizFileCursor.quizFileClosed, 1);
     EXPECT_EQ(menuChoice, 0);
-    FetchQuestion(static_cast<std::int16_t>(c.first));
-    EXPECT_EQ(QuizSession.questionText, "NQ" + std::to_string(c.first))
-        << "the first new pair is numbered as it was shown";
+    for (int n : {c.first, c.last}) {
+      FetchQuestion(static_cast<std::int16_t>(n));
+      EXPECT_EQ(QuizSession.questionText, "NQ" + std::to_string(n))
+          << "each new pair reads back under the number it was shown with";
+      EXPECT_EQ(QuizSession.answerText, "NA" + std::to_string(n));
+    }
   }
 }
 
 TEST_F(EditMenu, EachPairIsInTheFileBeforeTheNextKey) {
-  LoadQuizOf(10);
+  struct Case {
+    const char* what;
+    std::string before, whileTyping;
+  };
+  const Case cases[] = {
+      {"ten pairs", QuizBytes(10), QuizBytes(10) + NewPairs(11, 11)},
+      {"no line end at the end", "Numbers\r\n10\r\nA10", "Numbers\r\n10\r\nA10\r\n" + NewPairs(11, 11)},
+      {"a Ctrl-Z", QuizBytes(10) + "\x1a" "tail", QuizBytes(10) + NewPairs(11, 11) + "\x1a" "tail"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetProgramState();
+    machine.Install();
+    QuizOptions.quizDirectory = "C:\\QUIZ";
+    LoadQuiz("GENERAL", c.before);
+    machine.Type(kEnter);
+    machine.Type("NQ11\r");
+    machine.Type("NA11\r");
+    EXPECT_TRUE(RunUntilKeysRunOut([] { EditQuiz(); }));
+    EXPECT_EQ(FileBytes("GENERAL.VLX"), c.whileTyping) << "the old count until Esc";
+    EXPECT_EQ(QuizSession.questionCount, 11);
+  }
+}
+
+// The count line holds at most 32767: at that many questions adding asks
+// for nothing and writes nothing; one short of it, the last one goes in.
+TEST_F(EditMenu, AQuizOf32767QuestionsTakesNoMore) {
+  LoadQuiz("GENERAL", QuizBytes("Numbers", 32767, 1, 2));
   machine.Type(kEnter);
-  machine.Type("NQ11\r");
-  machine.Type("NA11\r");
   EXPECT_TRUE(RunUntilKeysRunOut([] { EditQuiz(); }));
-  EXPECT_EQ(FileBytes("GENERAL.VLX"), QuizBytes(10) + NewPairs(11, 11)) << "the old count until Esc";
-  EXPECT_EQ(QuizSession.questionCount, 11);
+  EXPECT_EQ(Text(32, 13, 16), "Quizfile Is Full");
+  EXPECT_EQ(Text(18, 14, 45), "It holds the most questions a quiz can: 32767");
+  EXPECT_EQ(Text(7, 12, 1), " ") << "no question is asked for";
+  EXPECT_EQ(FileBytes("GENERAL.VLX"), QuizBytes("Numbers", 32767, 1, 2));
+  EXPECT_FALSE(HostExists(HostPath("TEMPFILE.TMP")));
+  EXPECT_EQ(QuizSession.questionCount, 32767);
+
+  ResetProgramState();
+  machine.Install();
+  QuizOptions.quizDirectory = "C:\\QUIZ";
+  LoadQuiz("GENERAL", QuizBytes("Numbers", 32766, 1, 32766));
+  machine.Type(kEnter);
+  machine.Type("NQ32767\r");
+  machine.Type("NA32767\r");
+  machine.Type(" ");  // asks for one more
+  std::string shown;
+  machine.Do([&shown] { shown = Text(32, 13, 16); });
+  machine.Type(" ");  // the box goes, and the count is written
+  machine.Type(kUp + kEnter);
+  EditQuiz();
+  EXPECT_EQ(shown, "Quizfile Is Full");
+  EXPECT_EQ(QuizSession.questionCount, 32767);
+  const std::string written = FileBytes("GENERAL.VLX");
+  EXPECT_EQ(written, QuizBytes("Numbers", 32767, 1, 32766) + NewPairs(32767, 32767));
+  FetchQuestion(32767);
+  EXPECT_EQ(QuizSession.questionText, "NQ32767");
 }
 
 TEST_F(EditMenu, AFailedCountRewriteTakesThePairsBackAndSaysSo) {
@@ -162,6 +239,41 @@ TEST_F(EditMenu, AFailedCountRewriteTakesThePairsBackAndSaysSo) {
   EXPECT_EQ(Text(22, 14, 37), "The new questions have not been added");
   EXPECT_EQ(FileBytes("GENERAL.VLX"), QuizBytes(10));
   EXPECT_EQ(QuizSession.questionCount, 10);
+}
+
+// The disk fills up after the first pair went in: the count cannot be
+// rewritten, nor can the pair be taken back, and the box says what the file
+// now holds. Nothing half-written is left beside it.
+TEST_F(EditMenu, DiskFullMidAddSaysWhatTheFileHolds) {
+  LoadQuizOf(10);
+  std::optional<FileSizeLimit> diskFull;
+  machine.Type(kEnter);
+  machine.Type("NQ11\r");
+  machine.Type("NA11\r");
+  machine.Do([&diskFull] { diskFull.emplace(0); });
+  machine.Type(kEsc);
+  EXPECT_TRUE(RunUntilKeysRunOut([] { EditQuiz(); }));
+  diskFull.reset();
+  EXPECT_EQ(Text(26, 13, 29), "Quizfile Could Not Be Written");
+  EXPECT_EQ(Text(18, 14, 45), "The new questions are at the end of the file,");
+  EXPECT_EQ(Text(27, 15, 27), "but its count still says 10");
+  EXPECT_EQ(FileBytes("GENERAL.VLX"), QuizBytes(10) + NewPairs(11, 11));
+  EXPECT_EQ(QuizSession.questionCount, 10) << "as the file says";
+  for (const auto& entry : std::filesystem::directory_iterator(HostPath("")))
+    EXPECT_NE(entry.path().filename().string().rfind(".~", 0), 0u) << entry.path();
+}
+
+// The disk is full before the first pair: nothing goes in.
+TEST_F(EditMenu, DiskFullAtTheFirstPairAddsNothing) {
+  LoadQuizOf(2);
+  FileSizeLimit diskFull(0);
+  machine.Type(kEnter);
+  machine.Type("NQ3\r");
+  machine.Type("NA3\r");
+  EXPECT_TRUE(RunUntilKeysRunOut([] { EditQuiz(); }));
+  EXPECT_EQ(Text(24, 14, 32), "This question has not been added");
+  EXPECT_EQ(FileBytes("GENERAL.VLX"), QuizBytes(2));
+  EXPECT_EQ(QuizSession.questionCount, 2);
 }
 
 TEST_F(EditMenu, AFailedAppendIsShownAndAddsNothing) {

@@ -3,6 +3,8 @@
 
 #include "quiz/screens.h"
 #include "storage/records.h"
+#include "storage/settings.h"
+#include "tests/unit/file_size_limit.h"
 #include "tests/unit/test_support.h"
 #include "toolkit/menu.h"
 #include "toolkit/screen.h"
@@ -52,6 +54,17 @@ TEST_F(MainProgram, ExitEndsWithCodeZeroAndAClearedScreen) {
   }());
   console::Flush();
   EXPECT_TRUE(console::Screen().cursorVisible);
+}
+
+TEST_F(MainProgram, ExitWithDriveCFullEndsWithTheWriteErrorCode) {
+  int code;
+  {
+    FileSizeLimit diskFull(0);
+    code = Run({kUp + kEnter});
+  }
+  EXPECT_EQ(code, 101);
+  EXPECT_EQ(UnwrittenFiles.count, 1) << "the options file; Save On Exit is off";
+  EXPECT_EQ(ColourRuns(1), "1-80:7/0") << "the screen is still given back clean";
 }
 
 TEST_F(MainProgram, ArrowsWrapAndOtherKeysDoNothing) {

@@ -119,6 +119,11 @@ TEST_F(Play, ScoreLineTable) {
       {1, 3, "1/3    ", " 33% percent"}, {2, 3, "2/3    ", " 67% percent"},
       {1, 8, "1/8    ", " 13% percent"}, {5, 5, "5/5    ", "100% percent"},
       {0, 0, "0/0    ", "  0% percent"}, {0, 7, "0/7    ", "  0% percent"},
+      // Exact halves, which binary floating point puts a hair below .5.
+      {23, 40, "23/40  ", " 58% percent"}, {29, 200, "29/200 ", " 15% percent"},
+      {23, 80, "23/80  ", " 29% percent"}, {41, 80, "41/80  ", " 51% percent"},
+      {51, 80, "51/80  ", " 64% percent"}, {80, 80, "80/80  ", "100% percent"},
+      {0, 200, "0/200  ", "  0% percent"}, {-1, 8, "-1/8   ", "-13% percent"},
   };
   Load("TEN", Numbered(10));
   for (const Case& c : cases) {

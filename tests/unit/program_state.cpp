@@ -4,6 +4,7 @@
 #include "quiz/browser.h"
 #include "storage/quizfile.h"
 #include "storage/records.h"
+#include "storage/settings.h"
 #include "toolkit/menu.h"
 #include "toolkit/screen.h"
 
@@ -25,6 +26,7 @@ void ResetProgramState() {
   scanResult = 0;
   installDirectory.Clear();
   directoryAccepted = 0;
+  UnwrittenFiles = UnwrittenFilesRecord{};
 }
 
 }  // namespace testing_support

@@ -13,6 +13,7 @@
 #include "storage/quizfile.h"
 #include "storage/records.h"
 #include "tests/unit/file_sandbox.h"
+#include "tests/unit/file_size_limit.h"
 #include "tests/unit/test_support.h"
 
 using namespace testing_support;
@@ -161,7 +162,7 @@ TEST_F(Settings, SaveOnExitOffLeavesTheProgressFileOfAnEarlierRun) {
 
   QuizOptions.saveOnExit = 1;
   QuizOptions.quizDirectory = "C:\\NOWHERE";  // a missing directory: nothing is written
-  SaveSettings();
+  EXPECT_EQ(SaveSettings(), 1) << "the progress file is not written, and that is told";
   EXPECT_FALSE(HostExists(c + "/NOWHERE"));
   EXPECT_EQ(ReadHostFile(hidden), "C:\\NOWHERE\r\n1\r\n1\r\n0\r\n1\r\n1\r\n1\r\n");
 }
@@ -176,6 +177,65 @@ TEST_F(Settings, AnEmptyDirectoryLineLooksInTheRootOfTheCurrentDrive) {
   EXPECT_EQ(QuizSession.quizMissing, 0);
   EXPECT_EQ(QuizSession.description, "At the root");
   EXPECT_EQ(QuizOptions.quizDirectory, "C:\\VELTRIX");
+}
+
+// ------------------------------------------------- files not written --
+// Every file that exit cannot write is named in the report that the entry
+// point prints once the terminal is back: DOS path, host path, reason. The
+// files keep their old content, and the exit code is the first failure's.
+TEST_F(Settings, FilesNotWrittenAtExitAreReported) {
+  const std::string oldOptions = "C:\\QUIZ\r\n1\r\n1\r\n0\r\n1\r\n1\r\n1\r\n";
+  const std::string oldProgress = "OLD\r\n1\r\n1\r\n1\r\n";
+  struct Case {
+    const char* what;
+    const char* directory;
+    bool diskFull;
+    std::string report;  // with HOST for the sandbox's drive C
+    int exitCode;
+  } cases[] = {
+      {"both written", "C:\\QUIZ", false, "", 0},
+      {"drive C full", "C:\\QUIZ", true,
+       "veltrix: C:\\QUIZ\\VELTRIX.INI was not written (host file HOST/QUIZ/VELTRIX.INI): "
+       "disk write error (the disk is full or refused the write), DOS error 101\n"
+       "veltrix: C:\\VELTRIX.OPT was not written (host file HOST/.VELTRIX.OPT): "
+       "disk write error (the disk is full or refused the write), DOS error 101\n",
+       101},
+      {"quiz directory missing", "C:\\NOWHERE", false,
+       "veltrix: C:\\NOWHERE\\VELTRIX.INI was not written (host file unknown): "
+       "path not found, DOS error 3\n",
+       3},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Restart();
+    MakeHostDirectory(c + "/QUIZ");
+    WriteHostFile(hidden, oldOptions);
+    WriteHostFile(c + "/QUIZ/VELTRIX.INI", oldProgress);
+    LoadSettings();
+    QuizOptions.quizDirectory = k.directory;
+    QuizSession.attempted = 7;
+    QuizOptions.soundOn = 0;
+    int unwritten;
+    {
+      FileSizeLimit limit(k.diskFull ? 4 : RLIM_INFINITY);
+      unwritten = SaveSettings();
+    }
+    std::string expected = k.report;
+    for (std::size_t at; (at = expected.find("HOST")) != std::string::npos;)
+      expected.replace(at, 4, c);
+    EXPECT_EQ(UnwrittenFilesReport(), expected);
+    EXPECT_EQ(unwritten, UnwrittenFiles.count);
+    EXPECT_EQ(UnwrittenFilesExitCode(), k.exitCode);
+    if (k.diskFull) {
+      EXPECT_EQ(ReadHostFile(hidden), oldOptions) << "the old options stay, hidden";
+      EXPECT_FALSE(HostExists(visible));
+      EXPECT_EQ(ReadHostFile(c + "/QUIZ/VELTRIX.INI"), oldProgress);
+    } else {
+      EXPECT_EQ(ReadHostFile(hidden), std::string(k.directory) + "\r\n0\r\n1\r\n0\r\n1\r\n1\r\n1\r\n");
+    }
+    // The screen is given back clean whatever failed.
+    EXPECT_EQ(platform::RowText(1), std::string(80, ' '));
+  }
 }
 
 }  // namespace

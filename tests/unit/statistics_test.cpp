@@ -31,6 +31,11 @@ TEST_F(Statistics, PercentageHasOneDecimalInAFieldOfFour) {
       {2, 3, "66.7%"},   {1, 3, "33.3%"},  {1, 8, "12.5%"},   {1, 16, " 6.3%"},
       {0, 4, " 0.0%"},   {3, 3, "100.0%"}, {0, 0, "0%"},      {5, 0, "0%"},
       {1, 1000, " 0.1%"}, {999, 1000, "99.9%"},
+      // Exact halves at the digit kept, which binary floating point puts a
+      // hair below the half.
+      {23, 40, "57.5%"}, {29, 200, "14.5%"}, {23, 80, "28.8%"}, {41, 80, "51.3%"},
+      {51, 80, "63.8%"}, {80, 80, "100.0%"}, {0, 200, " 0.0%"}, {1, 2000, " 0.1%"},
+      {-1, 16, "-6.3%"}, {32767, 1, "3276700.0%"},
   };
   for (const auto& c : cases) {
     Show(c.correct, c.attempted);

@@ -190,6 +190,41 @@ TEST_F(Deleting, RewritesTheQuizWithoutTheQuestion) {
   }
 }
 
+// Only the deleted pair goes: pairs beyond the count stay after the counted
+// ones, and what follows a Ctrl-Z stays byte for byte.
+TEST_F(Deleting, KeepsEveryOtherPairAndWhatFollowsTheText) {
+  struct Case {
+    const char* what;
+    std::string before;
+    int at;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"pairs beyond the count", QuizBytes("Numbers", 3, 1, 5), 2,
+       "Numbers\r\n2\r\nQ1\r\nA1\r\nQ3\r\nA3\r\nQ4\r\nA4\r\nQ5\r\nA5\r\n"},
+      {"a line beyond the count", QuizBytes("Numbers", 2, 1, 2) + "stray", 1,
+       "Numbers\r\n1\r\nQ2\r\nA2\r\nstray\r\n"},
+      {"a Ctrl-Z after the pairs", QuizBytes(3) + "\x1a" + "kept\r\n\x1a", 3,
+       QuizBytes(2) + "\x1a" + "kept\r\n\x1a"},
+      // The pairs past the Ctrl-Z read as empty, as the viewer showed them.
+      {"a Ctrl-Z inside a counted pair",
+       "Numbers\r\n3\r\nQ1\r\nA1\r\nQ2\x1a" "A2\r\nQ3\r\nA3\r\n", 1,
+       "Numbers\r\n2\r\nQ2\r\n\r\n\r\n\r\n\x1a" "A2\r\nQ3\r\nA3\r\n"},
+      {"no line end after the last answer", "Numbers\r\n2\r\nQ1\r\nA1\r\nQ2\r\nA2", 1,
+       "Numbers\r\n1\r\nQ2\r\nA2\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetProgramState();
+    machine.Install();
+    QuizOptions.quizDirectory = "C:\\QUIZ";
+    deleteEnabled = 1;
+    LoadQuiz("NUMBERS", c.before);
+    DeleteAt(c.at, "y");
+    EXPECT_EQ(FileBytes("NUMBERS.VLX"), c.after);
+  }
+}
+
 TEST_F(Deleting, PromptAsDrawn) {
   LoadQuiz("NUMBERS", QuizBytes(5));
   machine.Type(kEnter);
