@@ -1,11 +1,15 @@
 // The whole quiz program on the headless machine: a fuzzed quiz file (and
 // options and progress files) in a private drive C, played with a fuzzed
 // key script through whatever screens the keys reach (load, play, view,
-// add, delete, create, options, exit). Besides the sanitizers, after the
-// run:
-// - every quiz file the program wrote reads by the rules with a count from
-//   0 to 32,767;
-// - no half-written sibling of a file is left behind;
+// add, delete, create, options), and then left the way a person in a hurry
+// leaves it: Esc, Up and Enter, again and again, until it has ended. Besides
+// the sanitizers, afterwards:
+// - every quiz file the program changed reads by the rules with a count
+//   from 0 to 32,767 (a screen stopped in the middle of adding, when the
+//   keys ran out, may have appended pairs without rewriting the count yet:
+//   then an old count may stand, but no new count outside that range);
+// - once the program has ended, no half-written sibling of a file is left
+//   behind;
 // - nothing was written outside drive C (a typed host path such as "/tmp"
 //   as the quiz directory is refused by the sandbox guard, as a read-only
 //   host would refuse it).
@@ -18,6 +22,7 @@
 // (C:\VELTRIX\VELTRIX.INI) default to a quiz directory of C:\VELTRIX and
 // the quiz FUZZ loaded.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdint>
@@ -38,6 +43,11 @@ namespace {
 constexpr std::string_view kMarker = "\n--8<--\n";
 constexpr std::string_view kOptions = "C:\\VELTRIX\r\n1\r\n1\r\n0\r\n1\r\n1\r\n1\r\n";
 constexpr std::string_view kProgress = "FUZZ\r\n0\r\n0\r\n1\r\n";
+// Esc leaves a screen (a second one a question it asked on the way), Up
+// then Enter picks the last item of a menu (Exit in the main menu); Enter
+// also ends a line being typed.
+constexpr std::string_view kLeave{"\x1b\x1b\x00\x48\r", 5};
+constexpr int kLeaveRounds = 40;
 constexpr std::string_view kOther = "Other quiz\r\n2\r\nOne\r\n1\r\nTwo\r\n2\r\n";
 
 std::string root;
@@ -74,19 +84,36 @@ void Collect(const std::string& directory, const std::string& below, std::map<st
   }
 }
 
-void CheckFiles(const std::map<std::string, std::string>& before) {
+// A sibling the file layer writes before it replaces a file:
+// ".~NAME.<pid>.<n>.tmp", with this process's id. A quiz the user named
+// ".~X" is none.
+bool IsSibling(const std::string& name) {
+  const std::string pid = "." + std::to_string(getpid()) + ".";
+  const std::size_t at = name.rfind(pid);
+  if (name.rfind(".~", 0) != 0 || at == std::string::npos || name.size() < 4 ||
+      name.compare(name.size() - 4, 4, ".tmp") != 0)
+    return false;
+  const std::string counter = name.substr(at + pid.size(), name.size() - 4 - at - pid.size());
+  return !counter.empty() && counter.find_first_not_of("0123456789") == std::string::npos;
+}
+
+std::int16_t CountOf(const std::string& bytes) {
+  fuzz::Model model{bytes};
+  model.Line(40);
+  return static_cast<std::int16_t>(model.Number());
+}
+
+void CheckFiles(const std::map<std::string, std::string>& before, bool ended) {
   std::map<std::string, std::string> after;
   Collect(root, "", after);
   for (const auto& [path, bytes] : after) {
     const std::string name = path.substr(path.rfind('/') + 1);
-    if (name.rfind(".~", 0) == 0)
+    if (ended && IsSibling(name))
       fuzz::Fail("a half-written sibling %s is left behind; input %s", path.c_str(), fuzz::Quoted(input).c_str());
     auto old = before.find(path);
     if (!IsQuizFile(name) || (old != before.end() && old->second == bytes)) continue;
-    fuzz::Model model{bytes};
-    model.Line(40);
-    const std::int16_t count = static_cast<std::int16_t>(model.Number());
-    if (count < 0)
+    const std::int16_t count = CountOf(bytes);
+    if (count < 0 && (ended || old == before.end() || count != CountOf(old->second)))
       fuzz::Fail("the program wrote %s with the count %d; input %s; file %s", path.c_str(), count,
                  fuzz::Quoted(input).c_str(), fuzz::Quoted(bytes).c_str());
   }
@@ -113,18 +140,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::Headless machine;
   machine.Install();
   for (char k : keys) machine.Type(std::string(1, k));
+  for (int i = 0; i < kLeaveRounds; ++i)
+    for (char k : kLeave) machine.Type(std::string(1, k));
 
   fuzz::GuardWrites(true);
+  bool ended = false;
   try {
     RunQuizProgram();
+    ended = true;
   } catch (const platform::KeysExhausted&) {
-    // The keys ran out on some screen; what was written so far is checked.
+    // Still not out: what was written so far is checked all the same.
   }
   fuzz::GuardWrites(false);
   dos::Close(QuizFileCursor.quizFile);
   platform::InstallBackends(platform::Backends{});
 
-  CheckFiles(before);
+  CheckFiles(before, ended);
   for (const std::string& name : fuzz::ListHostDirectory(fuzz::SandboxRoot()))
     if (name != "C" && name.rfind("xdg-", 0) != 0)
       fuzz::Fail("%s was written beside drive C; input %s", name.c_str(), fuzz::Quoted(input).c_str());
