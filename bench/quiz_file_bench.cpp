@@ -30,8 +30,10 @@ struct Fixture {
     root = mkdtemp(pattern.data());
     bigDirectory = root + "/big";
     manyDirectory = root + "/many";
+    longDirectory = root + "/long";
     std::filesystem::create_directory(bigDirectory);
     std::filesystem::create_directory(manyDirectory);
+    std::filesystem::create_directory(longDirectory);
 
     // Questions and answers of ordinary length, every line ending in CR LF.
     std::ofstream big(bigDirectory + "/BIG.VLX", std::ios::binary);
@@ -48,13 +50,21 @@ struct Fixture {
       q << "Description of quiz number " << k << "\r\n20\r\n";
       for (int i = 1; i <= 20; ++i) q << "Question " << i << "\r\nAnswer " << i << "\r\n";
     }
+    // The same quizzes under host names that are no DOS names, so each is
+    // listed and opened through its alias (LONGER~1.VLX ... LONG~297.VLX).
+    for (int k = 1; k <= kQuizFiles; ++k) {
+      std::ofstream q(longDirectory + "/Longer quiz number " + std::to_string(k) + ".vlx",
+                      std::ios::binary);
+      q << "Description of quiz number " << k << "\r\n20\r\n";
+      for (int i = 1; i <= 20; ++i) q << "Question " << i << "\r\nAnswer " << i << "\r\n";
+    }
   }
   ~Fixture() {
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);
   }
 
-  std::string root, bigDirectory, manyDirectory, bigPath;
+  std::string root, bigDirectory, manyDirectory, longDirectory, bigPath;
   std::uintmax_t bigBytes = 0;
 };
 
@@ -117,10 +127,10 @@ BENCHMARK(BM_RandomFetch)->Unit(benchmark::kMillisecond);
 // ---------------------------------------------------------- browser's scan --
 // A full list shows the "too many files" box, which waits for a key; the
 // headless machine has one typed ahead for each scan.
-void BM_ScanQuizDirectory(benchmark::State& state) {
+void BM_ScanQuizDirectory(benchmark::State& state, bool aliases) {
   platform::Headless machine;
   machine.Install();
-  QuizOptions.quizDirectory = Files().manyDirectory;
+  QuizOptions.quizDirectory = aliases ? Files().longDirectory : Files().manyDirectory;
   for (auto _ : state) {
     machine.TypeAhead("  ");  // the box itself takes one
     QuizFileList.entryCount = 0;
@@ -130,7 +140,8 @@ void BM_ScanQuizDirectory(benchmark::State& state) {
   state.counters["per_file"] = benchmark::Counter(
       kQuizFiles, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ScanQuizDirectory)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScanQuizDirectory, short_names, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScanQuizDirectory, aliases, true)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

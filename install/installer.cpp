@@ -7,7 +7,7 @@
 
 #include "platform/backends.h"
 #include "platform/console.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "toolkit/screen.h"
 
 #ifndef VELTRIX_SUPPORT_EMAIL
@@ -16,6 +16,7 @@
 
 BoundedText<255> installDirectory;
 std::uint8_t directoryAccepted = 0;
+std::string distributionDirectory;
 
 namespace {
 
@@ -57,7 +58,13 @@ int CopyIntoDirectory(std::string_view fileName, std::string_view directory) {
   }
   target.Append(fileName);
   if (target.size() != wanted) return dos::kPathNotFound;  // no such path fits
-  return dos::CopyFile(fileName, target);
+  std::string source(fileName);
+  if (!distributionDirectory.empty()) {
+    source = distributionDirectory;
+    if (source.back() != '/') source += '/';
+    source += fileName;
+  }
+  return dos::CopyFile(source, target);
 }
 
 int WriteLines(dos::TextFile& file, std::initializer_list<std::string_view> lines) {

@@ -3,11 +3,16 @@
 // at its first start.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "toolkit/bounded_text.h"
 
 extern BoundedText<255> installDirectory;  // the directory to install into
 extern std::uint8_t directoryAccepted;     // 1 ends the directory prompt
+// The host directory that holds the distribution's files: the installer's
+// own folder (set by its entry point), so it works from wherever it is
+// started; "" takes them from the current directory.
+extern std::string distributionDirectory;
 
 // The whole run, from the notice to "DONE"; gives the exit code.
 int RunInstaller();

@@ -6,6 +6,7 @@
 #include "platform/backends.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/program_directory.h"
 #include "platform/sound/sound.h"
 #include "platform/terminal/terminal.h"
 
@@ -36,6 +37,7 @@ int main() {
   platform::Backends backends = platform::ActiveBackends();
   backends.speaker = &sound::SystemSpeaker(terminal::RingBell);
   platform::InstallBackends(backends);
+  distributionDirectory = platform::ProgramDirectory();
   int exitCode = RunInstaller();
   console::Flush();
   terminal::Stop();

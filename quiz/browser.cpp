@@ -4,7 +4,7 @@
 
 #include "platform/backends.h"
 #include "platform/console.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "quiz/screens.h"
 #include "storage/quizfile.h"
 #include "storage/records.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/console.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "quiz/screens.h"
 #include "quiz/window_text.h"
 #include "storage/quizfile.h"

@@ -2,7 +2,7 @@
 // until Esc; the pairs wait in the temporary file until the quiz file is
 // written from it.
 #include "platform/console.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "quiz/screens.h"
 #include "quiz/window_text.h"
 #include "storage/quizfile.h"

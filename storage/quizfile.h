@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "toolkit/bounded_text.h"
 
 // ------------------------------------------------------------ the cursor --

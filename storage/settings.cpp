@@ -2,7 +2,7 @@
 // quiz directory: read once at start-up, written once at exit.
 #include "storage/settings.h"
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "storage/quizfile.h"
 #include "storage/records.h"
 #include "toolkit/screen.h"

@@ -88,6 +88,21 @@ expect_installed "$drive_d/QUIZ"
 expect_options "$drive_c/.VELTRIX.OPT" 'D:\QUIZ'
 [[ ! -e $drive_c/VELTRIX ]] || e2e_fail "the drive D install also wrote to drive C"
 
+# ------------------------------------------ started from another folder --
+# The files come from the installer's own folder, not the current one.
+drive_c=$E2E_TMP/c6
+elsewhere=$E2E_TMP/elsewhere
+mkdir -p "$drive_c" "$elsewhere"
+printf 'not the distribution\r\n' > "$elsewhere/GENERAL.VLX"
+run_in "$elsewhere" "$(printf %q "$dist/veltrix-install")" VELTRIX_DRIVE_C="$drive_c"
+e2e_wait_for "Press any key to continue"
+e2e_keys x
+e2e_wait_for "Install Directory"
+e2e_keys Enter
+e2e_wait_exit 0
+expect_line "DONE"
+expect_installed "$drive_c/VELTRIX"
+
 # -------------------------------------------------------- missing parent --
 drive_c=$E2E_TMP/c3
 mkdir -p "$drive_c"

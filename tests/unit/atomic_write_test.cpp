@@ -10,7 +10,7 @@
 #include <chrono>
 #include <string>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "storage/quizfile.h"
 #include "storage/records.h"
 #include "storage/settings.h"

@@ -158,6 +158,36 @@ TEST_F(Browser, ListsVisibleQuizFilesInUpperCase) {
   EXPECT_EQ(BackgroundAt(10, 14), 4);
 }
 
+// Host names that are no 8.3 names are listed under their short aliases,
+// with their descriptions, and Enter on an alias loads the long-named file.
+TEST_F(Browser, LongHostNamesAreListedAndLoadedThroughTheirAliases) {
+  quizzes.WriteQuiz("GENERAL.VLX", "General knowledge", {{"q", "a"}});
+  quizzes.WriteQuiz("LongerFrenchQuiz.vlx", "Longer French", {{"Chien?", "Dog"}, {"Chat?", "Cat"}});
+  quizzes.WriteQuiz("A.B.C.VLX", "Dotted", {{"q", "a"}});
+  quizzes.WriteQuiz("name with spaces.VLX", "Spaced", {{"q", "a"}});
+  quizzes.WriteQuiz("CAPITALS_OF_EUROPE.VLX", "Capitals", {{"q", "a"}});
+  Visit("");
+  ASSERT_EQ(QuizFileList.entryCount, 5);
+  std::vector<std::string> listed;
+  for (int k = 1; k <= 5; ++k) listed.push_back(Entry(k));
+  EXPECT_EQ(listed, (std::vector<std::string>{
+                        "ABC~1.VLX     Dotted", "CAPITA~1.VLX  Capitals",
+                        "GENERAL.VLX   General knowledge", "LONGER~1.VLX  Longer French",
+                        "NAMEWI~1.VLX  Spaced"}));
+
+  machine.Type(kDown);
+  machine.Type(kDown);
+  machine.Type(kDown);
+  machine.Type(kEnter);
+  BrowseQuizFiles();
+  EXPECT_EQ(selectedFileName, "LONGER~1.VLX");
+  EXPECT_EQ(QuizSession.quizName, "LONGER~1");
+  EXPECT_EQ(QuizSession.description, "Longer French");
+  EXPECT_EQ(QuizSession.questionCount, 2);
+  EXPECT_EQ(QuizSession.questionText, "Chien?");
+  EXPECT_EQ(QuizSession.answerText, "Dog");
+}
+
 TEST_F(Browser, DescriptionsAreCutToFortyAndMayBeBlank) {
   quizzes.WriteFile("LONG.VLX", std::string(60, 'x') + "\r\n1\r\nq\r\na\r\n");
   quizzes.WriteFile("EMPTY.VLX", "");

@@ -1,6 +1,6 @@
 // The DOS file layer: drives, path forms, names, hidden and read-only files,
 // the directory search, directories, atomic text files and the copy.
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -105,13 +105,41 @@ TEST_F(DosFiles, DriveCDefaultsToTheDataHomeAndIsMadeOnFirstUse) {
   EXPECT_EQ(ReadHostFile(home + "/VELTRIX.OPT"), "x");
 }
 
-TEST_F(DosFiles, TheStartIsTheProcessDirectoryOnTheHost) {
+// At start drive C is the current drive: a root-relative path lands on C,
+// not at the host's "/". Its current directory is the working directory
+// when that lies inside C's root (through a link too), and C's root
+// otherwise. A path that begins with "/" stays a host path.
+TEST_F(DosFiles, AtStartDriveCIsCurrent) {
+  char saved[4096];
+  ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+  MakeHostDirectory(c + "/QUIZ/Long French Folder");
+  const std::string link = SandboxRoot() + "/link-to-c";
+  ASSERT_EQ(symlink(c.c_str(), link.c_str()), 0);
+  struct Case {
+    std::string working, current, relative, rooted;
+  } cases[] = {
+      {"/", "C:\\", c + "/X.TXT", c + "/QUIZ"},
+      {SandboxRoot(), "C:\\", c + "/X.TXT", c + "/QUIZ"},
+      {c, "C:\\", c + "/X.TXT", c + "/QUIZ"},
+      {c + "/QUIZ/French", "C:\\QUIZ\\FRENCH", c + "/QUIZ/French/X.TXT", c + "/QUIZ"},
+      {c + "/QUIZ/Long French Folder", "C:\\QUIZ\\LONGFR~1",
+       c + "/QUIZ/Long French Folder/X.TXT", c + "/QUIZ"},
+      {link + "/QUIZ", "C:\\QUIZ", c + "/QUIZ/X.TXT", c + "/QUIZ"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.working);
+    ASSERT_EQ(chdir(k.working.c_str()), 0);
+    dos::ResetFileLayer();
+    EXPECT_EQ(dos::CurrentDirectory(), k.current);
+    EXPECT_EQ(HostOf("x.txt"), k.relative);
+    EXPECT_EQ(HostOf("\\QUIZ"), k.rooted);
+    EXPECT_EQ(HostOf("/tmp"), "/tmp");
+  }
+  ASSERT_EQ(chdir(saved), 0);
+  // Without a drive C the host drive is current, at the working directory.
+  setenv("VELTRIX_DRIVE_C", (SandboxRoot() + "/missing").c_str(), 1);
   dos::ResetFileLayer();
-  char here[4096];
-  ASSERT_NE(getcwd(here, sizeof here), nullptr);
-  EXPECT_EQ(dos::CurrentDirectory(), here);
-  EXPECT_EQ(HostOf("x.txt"), std::string(here) + "/X.TXT");
-  EXPECT_EQ(HostOf("\\tmp"), "/tmp");
+  EXPECT_EQ(dos::CurrentDirectory(), saved);
 }
 
 // ------------------------------------------------------ change directory --

@@ -1,5 +1,6 @@
 #include "tests/unit/file_sandbox.h"
 
+#include <dirent.h>
 #include <ftw.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +10,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 
 namespace testing_support {
 namespace {
@@ -77,5 +78,15 @@ bool HostExists(const std::string& path) {
 }
 
 void MakeHostDirectory(const std::string& path) { mkdir(path.c_str(), 0777); }
+
+std::set<std::string> HostNames(const std::string& directory) {
+  std::set<std::string> names;
+  if (DIR* d = opendir(directory.c_str())) {
+    while (dirent* e = readdir(d))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
+    closedir(d);
+  }
+  return names;
+}
 
 }  // namespace testing_support

@@ -2,6 +2,7 @@
 // own, so no test reads or writes the user's real files and no test sees
 // another's. These helpers reach the host files behind the DOS names.
 #pragma once
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,7 @@ void WriteHostFile(const std::string& path, std::string_view bytes);
 std::string ReadHostFile(const std::string& path);  // "" when missing
 bool HostExists(const std::string& path);
 void MakeHostDirectory(const std::string& path);
+// The names in a host directory, "." and ".." left out.
+std::set<std::string> HostNames(const std::string& directory);
 
 }  // namespace testing_support

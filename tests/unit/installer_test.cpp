@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <climits>
+#include <cstdlib>
+
 #include <string>
 
 #include "install/installer.h"
-#include "platform/dos_files.h"
+#include "platform/program_directory.h"
+#include "platform/files/dos_files.h"
 #include "tests/unit/file_sandbox.h"
 #include "tests/unit/golden.h"
 #include "tests/unit/test_support.h"
@@ -49,16 +53,17 @@ class Installer : public HeadlessTest {
     for (const char* q : kQuizzes) WriteHostFile(dist + "/" + q, std::string(q) + "\r\n0\r\n");
   }
 
-  // The installer is started from the distribution folder.
+  // The installer's own folder holds the distribution; it is started from
+  // drive C's root.
   int Run(std::initializer_list<std::string> typing) {
-    EXPECT_EQ(dos::ChangeDirectory(dist), dos::kOk);
+    distributionDirectory = dist;
     for (const auto& t : typing) machine.Type(t);
     int code = -1;
     EXPECT_FALSE(RunUntilKeysRunOut([&] { code = RunInstaller(); })) << "waiting for keys";
     return code;
   }
   bool RunUntilIdle(std::initializer_list<std::string> typing) {
-    EXPECT_EQ(dos::ChangeDirectory(dist), dos::kOk);
+    distributionDirectory = dist;
     for (const auto& t : typing) machine.Type(t);
     return RunUntilKeysRunOut([] { RunInstaller(); });
   }
@@ -127,6 +132,32 @@ TEST_F(Installer, DefaultInstall) {
   EXPECT_EQ(Trimmed(1), "DONE");
   EXPECT_EQ(platform::ColourRuns(1), "1-80:7/0");
   EXPECT_EQ(dos::CurrentDirectory(), "C:\\VELTRIX");
+}
+
+// The files come from the installer's own folder wherever it is started:
+// from a directory holding other files of the same names, and from a long
+// host path whose names are no DOS names.
+TEST_F(Installer, TheDistributionComesFromTheInstallersOwnFolder) {
+  const std::string elsewhere = driveC + "/OTHER";
+  MakeHostDirectory(elsewhere);
+  for (const char* q : kQuizzes) WriteHostFile(elsewhere + "/" + q, "not the distribution");
+  ASSERT_EQ(dos::ChangeDirectory("C:\\OTHER"), dos::kOk);
+  EXPECT_EQ(Run({" ", kEnter}), 0);
+  ExpectInstalledIn(driveC + "/VELTRIX");
+
+  const std::string longFolder = SandboxRoot() + "/Veltrix Distribution.unpacked";
+  ASSERT_EQ(rename(dist.c_str(), longFolder.c_str()), 0);
+  dist = longFolder;
+  machine.Install();
+  EXPECT_EQ(Run({" ", kEnter, "y"}), 0);
+  ExpectInstalledIn(driveC + "/VELTRIX");
+}
+
+TEST_F(Installer, ItsOwnFolderIsWhereItsExecutableIs) {
+  // The test program stands one level above the distribution folder.
+  char expected[PATH_MAX];
+  ASSERT_NE(realpath(VELTRIX_DIST_DIR "/..", expected), nullptr);
+  EXPECT_EQ(platform::ProgramDirectory(), expected);
 }
 
 TEST_F(Installer, DriveDTakesTheTypedName) {

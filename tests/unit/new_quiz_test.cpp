@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <set>
+#include <string>
+
+#include "quiz/browser.h"
 #include "quiz/screens.h"
 #include "storage/records.h"
 #include "tests/unit/editor_support.h"
@@ -105,6 +109,41 @@ TEST_F(NewQuiz, WritesTheQuizFileAndLoadsIt) {
     EXPECT_EQ(QuizFileCursor.quizFileClosed, 1);
     FetchQuestion(1);
     EXPECT_EQ(QuizSession.questionText, "Q1") << "the new quiz is the loaded one";
+  }
+}
+
+// DOS keeps 8 characters of the name: the quiz is written as ABCDEFGH.VLX,
+// and the browser lists it with its description.
+TEST_F(NewQuiz, ALongNameWritesItsEightCharacterFile) {
+  machine.Type("abcdefghijkl\r");
+  machine.Type("Letters\r");
+  TypePairs(1);
+  CreateNewQuiz();
+  EXPECT_EQ(FileBytes("ABCDEFGH.VLX"), QuizBytes("Letters", 1, 1, 1));
+  EXPECT_EQ(HostNames(DriveRoot('C') + "/QUIZ"),
+            (std::set<std::string>{"ABCDEFGH.VLX", "TEMPFILE.TMP"}));
+  EXPECT_EQ(QuizSession.questionCount, 1);
+
+  machine.Type(kEsc);
+  BrowseQuizFiles();
+  EXPECT_EQ(QuizFileList.entryCount, 1);
+  EXPECT_EQ(QuizFileList.fileNames[1], "ABCDEFGH.VLX");
+  EXPECT_EQ(QuizFileList.descriptions[1], "Letters" + std::string(33, ' '));
+}
+
+// An empty name (or only blanks) names no file: nothing hidden is written,
+// the box says so and the pairs stay in the temporary file.
+TEST_F(NewQuiz, AnEmptyNameIsNotWritten) {
+  for (const char* name : {"", "   "}) {
+    SCOPED_TRACE(std::string("name \"") + name + "\"");
+    machine.Type(std::string(name) + "\r");
+    machine.Type("Nameless\r");
+    TypePairs(1);
+    EXPECT_TRUE(RunUntilKeysRunOut([] { CreateNewQuiz(); }));
+    EXPECT_EQ(Text(24, 13, 33), "New Quizfile Could Not Be Written");
+    EXPECT_EQ(HostNames(DriveRoot('C') + "/QUIZ"), (std::set<std::string>{"TEMPFILE.TMP"}));
+    EXPECT_EQ(FileBytes("TEMPFILE.TMP"), "Nameless\r\nQ1\r\nA1\r\n");
+    machine.Install();
   }
 }
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "quiz/screens.h"
 #include "storage/records.h"
 #include "tests/unit/file_sandbox.h"
@@ -290,6 +290,16 @@ TEST_F(DirectoryDialog, DrivesAndHostPaths) {
   EXPECT_EQ(Directory(), host);
   EXPECT_TRUE(NoMessageBox());
   EXPECT_EQ(fs::path(dos::CurrentDirectory()), root / "quizzes");
+}
+
+// A path from the root means drive C at start, not the host's "/".
+TEST_F(DirectoryDialog, AtStartARootPathIsOnDriveC) {
+  dos::ResetFileLayer();
+  EXPECT_FALSE(Retype("\\QUIZ", {"y"}));
+  EXPECT_EQ(Directory(), "\\QUIZ");
+  EXPECT_TRUE(fs::is_directory(root / "C" / "QUIZ"));
+  EXPECT_FALSE(Retype("\\QUIZ"));
+  EXPECT_EQ(dos::CurrentDirectory(), "C:\\QUIZ");
 }
 
 TEST_F(DirectoryDialog, ARelativePathIsTakenFromTheDirectoryItMadeCurrent) {

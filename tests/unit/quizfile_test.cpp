@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "storage/records.h"
 #include "tests/unit/file_sandbox.h"
 #include "tests/unit/test_support.h"
@@ -18,16 +18,6 @@
 using namespace testing_support;
 
 namespace {
-
-std::set<std::string> HostNames(const std::string& directory) {
-  std::set<std::string> names;
-  if (DIR* d = opendir(directory.c_str())) {
-    while (dirent* e = readdir(d))
-      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
-    closedir(d);
-  }
-  return names;
-}
 
 // Replaces a host file the way another program would, in one step, so a
 // file that is still open keeps reading the old text.
@@ -257,20 +247,32 @@ TEST_F(QuizFile, NamesThatAShellWouldReadNeverRunAnythingAndReplaceTheFileRead) 
   setenv("COMSPEC", spy.c_str(), 1);
   setenv("SHELL", spy.c_str(), 1);
 
-  const char* names[] = {"a;touch RAN", "b&touch RAN", "$(touch RAN)", "`touch RAN`",
-                         "it's \"q\"",  "two words",   "x|y>z",        "a b c d e f"};
-  for (const char* name : names) {
-    SCOPED_TRACE(name);
-    const std::string host = dir + "/" + [&] {
-      std::string u = name;
-      for (char& ch : u) ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
-      return u + ".VLX";
-    }();
+  // Each name as the new-quiz screen takes it, and the host file it makes:
+  // cut to 8.3 in upper case; a name with a byte DOS refuses makes nothing.
+  struct Case {
+    const char* name;
+    const char* host;
+  } cases[] = {
+      {"a;touch RAN", nullptr},          {"b&touch RAN", "B&TOUCH.VLX"},
+      {"$(touch RAN)", "$(TOUCH.VLX"},   {"`touch RAN`", "`TOUCH R.VLX"},
+      {"it's \"q\"", nullptr},           {"two words", "TWO WORD.VLX"},
+      {"x|y>z", nullptr},                {"a b c d e f", "A B C D.VLX"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
     WriteHostFile(dir + "/TWOWORDS.VLX", "bystander");  // where a blank-stripped copy would go
 
-    QuizSession.quizName = name;
+    QuizSession.quizName = k.name;
     dos::TextFile q;  // made as the new-quiz screen makes it
     dos::Assign(q, QuizFilePath());
+    if (!k.host) {
+      const std::set<std::string> before = HostNames(dir);
+      EXPECT_EQ(dos::Create(q), dos::kPathNotFound);
+      EXPECT_EQ(dos::Close(q), dos::kOk);
+      EXPECT_EQ(HostNames(dir), before);
+      continue;
+    }
+    const std::string host = dir + "/" + k.host;
     ASSERT_EQ(dos::Create(q), dos::kOk);
     dos::Write(q, Quiz("old", 1, 1));
     ASSERT_EQ(dos::Close(q), dos::kOk);
@@ -281,8 +283,7 @@ TEST_F(QuizFile, NamesThatAShellWouldReadNeverRunAnythingAndReplaceTheFileRead) 
     ReplaceQuizFile();
     EXPECT_EQ(ReadHostFile(host), Quiz("new", 2, 2));
     EXPECT_EQ(ReadHostFile(dir + "/TWOWORDS.VLX"), "bystander");
-    EXPECT_EQ(HostNames(dir), (std::set<std::string>{"TEMPFILE.TMP", "TWOWORDS.VLX",
-                                                      host.substr(dir.size() + 1)}));
+    EXPECT_EQ(HostNames(dir), (std::set<std::string>{"TEMPFILE.TMP", "TWOWORDS.VLX", k.host}));
     EXPECT_FALSE(HostExists(mark));
     unlink(host.c_str());
   }
@@ -292,10 +293,10 @@ TEST_F(QuizFile, NamesThatAShellWouldReadNeverRunAnythingAndReplaceTheFileRead) 
 TEST_F(QuizFile, ALongQuizDirectoryIsNotCutShort) {
   std::string dos = "C:";
   std::string host = DriveRoot('C');
-  for (const char* part : {"FIRST_LEVEL_OF_A_RATHER_LONG_PATH_NAME", "SECOND_LEVEL_OF_A_RATHER_LONG_PATH",
-                           "THIRD_LEVEL_OF_A_RATHER_LONG_PATH_NAME", "QUIZZES_FOR_THE_WINTER_TERM"}) {
-    dos += std::string("\\") + part;
-    host += std::string("/") + part;
+  for (int level = 1; level <= 16; ++level) {
+    const std::string part = "LEVEL_" + std::to_string(10 + level);
+    dos += "\\" + part;
+    host += "/" + part;
     MakeHostDirectory(host);
   }
   ASSERT_GT(dos.size(), 126u);

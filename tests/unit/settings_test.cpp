@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "storage/quizfile.h"
 #include "storage/records.h"
 #include "tests/unit/file_sandbox.h"
@@ -165,6 +165,18 @@ TEST_F(Settings, SaveOnExitOffLeavesTheProgressFileOfAnEarlierRun) {
   EXPECT_EQ(SaveSettings(), 1) << "the progress file is not written, and that is told";
   EXPECT_FALSE(HostExists(c + "/NOWHERE"));
   EXPECT_EQ(ReadHostFile(hidden), "C:\\NOWHERE\r\n1\r\n1\r\n0\r\n1\r\n1\r\n1\r\n");
+}
+
+// At start drive C is current, so an empty directory line means C's root
+// even when the program is started from a folder outside drive C.
+TEST_F(Settings, AtStartAnEmptyDirectoryLineLooksInTheRootOfDriveC) {
+  dos::ResetFileLayer();
+  WriteHostFile(hidden, "\r\n1\r\n1\r\n0\r\n1\r\n1\r\n0\r\n");
+  WriteHostFile(c + "/VELTRIX.INI", "ROOT\r\n1\r\n0\r\n1\r\n");
+  WriteHostFile(c + "/ROOT.VLX", "At the root\r\n1\r\nq\r\na\r\n");
+  LoadSettings();
+  EXPECT_EQ(QuizSession.quizMissing, 0);
+  EXPECT_EQ(QuizSession.description, "At the root");
 }
 
 TEST_F(Settings, AnEmptyDirectoryLineLooksInTheRootOfTheCurrentDrive) {

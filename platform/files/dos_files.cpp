@@ -14,8 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/dos_files.h"
-#include "platform/dos_host.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/dos_host.h"
+#include "platform/files/dos_names.h"
 
 namespace dos {
 namespace {
@@ -291,11 +292,15 @@ int CopyFile(std::string_view from, std::string_view to) {
   host::Location target;
   if (host::Locate(to, target) != kOk) return kPathNotFound;
   if (target.IsDirectory()) {
+    // Into a directory the copy goes under the source's DOS name, as DOS
+    // copies it; an existing entry of that name keeps its host name.
     std::string directory = target.Path();
-    std::string entry = host::FindEntry(directory, host::NormaliseName(source.name));
+    std::string dosName = names::DosNameOf(source.directory, source.name);
+    if (dosName.empty()) return kFileNotFound;
+    std::string entry = names::FindEntry(directory, dosName);
     target = host::Location{};
     target.directory = directory;
-    target.name = entry.empty() ? source.name : entry;
+    target.name = entry.empty() ? names::CreationName(dosName) : entry;
     target.exists = stat(target.Path().c_str(), &target.info) == 0;
   }
   if (target.name.empty() || target.IsDirectory()) return kAccessDenied;

@@ -8,30 +8,24 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
-#include "platform/dos_files.h"
-#include "platform/dos_host.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/dos_host.h"
+#include "platform/files/dos_names.h"
 
 namespace dos {
 namespace {
 
 // ------------------------------------------------------------------ names --
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 std::string UpperCase(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = Upper(c);
   return out;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  return true;
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -70,14 +64,40 @@ std::string ProcessDirectory() {
   return "/";
 }
 
+Drive* DriveOf(int index);
+
+// The host names below `root` that lead to `path`, when `path` lies inside
+// it (both resolved, so links on the way do not matter).
+bool InsideRoot(const std::string& root, const std::string& path,
+                std::vector<std::string>& components) {
+  char resolvedRoot[PATH_MAX], resolvedPath[PATH_MAX];
+  if (!realpath(root.c_str(), resolvedRoot) || !realpath(path.c_str(), resolvedPath)) return false;
+  std::string r = resolvedRoot, p = resolvedPath;
+  if (r == "/") r.clear();
+  if (p != r && p.compare(0, r.size() + 1, r + "/") != 0) return false;
+  components = SplitHost(p.substr(r.size()));
+  return true;
+}
+
+// At start drive C is the current drive, as on the PC. Its current
+// directory is the process's working directory when that lies inside C's
+// root, so a program started from its own folder on C finds its files
+// there, and C's root otherwise. The host drive keeps the working directory
+// too, for paths that begin with "/".
 void Start() {
   if (state.started) return;
   state = State{};
   state.started = true;
+  const std::string working = ProcessDirectory();
   state.drives[0].known = true;
   state.drives[0].root = "/";
-  state.drives[0].cwd = SplitHost(ProcessDirectory());
+  state.drives[0].cwd = SplitHost(working);
   state.current = 0;
+  if (Drive* c = DriveOf(3)) {
+    state.current = 3;
+    std::vector<std::string> components;
+    if (InsideRoot(c->root, working, components)) c->cwd = components;
+  }
 }
 
 bool IsDirectoryPath(const std::string& path) {
@@ -138,11 +158,16 @@ struct ParsedPath {
   int drive = 0;
   bool namedDrive = false;  // "X:" or a leading "/"
   bool fromRoot = false;
+  bool invalid = false;     // a byte below 32: the path names nothing
   std::vector<std::string> parts;
 };
 
 void Parse(std::string_view path, ParsedPath& parsed) {
   Start();
+  // A NUL or another control byte never reaches the host, where it would
+  // cut the path short or name something else.
+  for (char c : path)
+    if (static_cast<unsigned char>(c) < 32) parsed.invalid = true;
   std::string_view rest = path;
   parsed.drive = state.current;
   if (path.size() >= 2 && path[1] == ':' && Upper(path[0]) >= 'A' && Upper(path[0]) <= 'Z') {
@@ -170,23 +195,50 @@ std::string HostOf(const Drive& drive, const std::vector<std::string>& component
   return path;
 }
 
-// Walks `count` parts as directories from where the path starts.
+bool IsHostDrive(const Drive& drive) { return &drive == &state.drives[0]; }
+
+// The host entry of `directory` that one part of a path names, or "" when
+// none; `kind` and `dosName` are what the part reads as. On the host drive a
+// part that is exactly the name of an entry names that entry, so host paths
+// typed by the user ("/home/me/.quizzes") mean what they mean to the shell.
+std::string EntryOf(const Drive& drive, const std::string& directory, const std::string& part,
+                    names::Kind kind, const std::string& dosName) {
+  if (IsHostDrive(drive)) {
+    struct stat st;
+    if (lstat(host::Join(directory, part).c_str(), &st) == 0) return part;
+  }
+  if (kind != names::Kind::kName) return "";
+  return names::FindEntry(directory, dosName);
+}
+
+// Walks `count` parts as directories from where the path starts; ".."
+// stops at the drive's root.
 int Walk(const Drive& drive, const ParsedPath& parsed, std::size_t count,
          std::vector<std::string>& components) {
+  if (parsed.invalid) return kPathNotFound;
   components = parsed.fromRoot ? std::vector<std::string>{} : drive.cwd;
   for (std::size_t k = 0; k < count; ++k) {
-    const std::string& part = parsed.parts[k];
-    if (part == ".") continue;
-    if (part == "..") {
+    std::string dosName;
+    const names::Kind kind = names::ReadComponent(parsed.parts[k], dosName);
+    if (kind == names::Kind::kCurrent) continue;
+    if (kind == names::Kind::kParent) {
       if (!components.empty()) components.pop_back();
       continue;
     }
     std::string here = HostOf(drive, components);
-    std::string entry = host::FindEntry(here, host::NormaliseName(part));
+    std::string entry = EntryOf(drive, here, parsed.parts[k], kind, dosName);
     if (entry.empty() || !IsDirectoryPath(host::Join(here, entry))) return kPathNotFound;
     components.push_back(entry);
   }
   return kOk;
+}
+
+// True when the last part of the path is a name rather than "." or "..".
+bool EndsInName(const ParsedPath& parsed) {
+  if (parsed.parts.empty()) return false;
+  std::string dosName;
+  names::Kind kind = names::ReadComponent(parsed.parts.back(), dosName);
+  return kind != names::Kind::kCurrent && kind != names::Kind::kParent;
 }
 
 // --------------------------------------------------------- directory search --
@@ -229,14 +281,6 @@ std::uint8_t AttributesOf(const std::string& hostName, const struct stat& st) {
   return a;
 }
 
-std::string DosNameOf(const std::string& hostName, const struct stat& st) {
-  std::string name = hostName[0] == '.' ? hostName.substr(1) : hostName;
-  bool program = S_ISREG(st.st_mode) && (st.st_mode & 0111) && name.find('.') == std::string::npos;
-  name = UpperCase(name);
-  if (program && !name.empty()) name += ".EXE";
-  return name;
-}
-
 void Take(SearchRec& rec) {
   const SearchRec::Entry& e = rec.remaining[rec.next++];
   rec.name = e.name;
@@ -256,64 +300,6 @@ std::string Join(const std::string& directory, const std::string& name) {
   return directory + "/" + name;
 }
 
-std::string NormaliseName(std::string_view component) {
-  if (component == "." || component == "..") return std::string(component);
-  // A name given with its leading dot is a host name (a hidden entry).
-  std::string prefix;
-  while (!component.empty() && component[0] == '.') {
-    prefix += '.';
-    component.remove_prefix(1);
-  }
-  std::string_view base = component, ext;
-  std::size_t dot = component.rfind('.');
-  if (dot != std::string_view::npos) {
-    base = component.substr(0, dot);
-    ext = component.substr(dot + 1);
-  }
-  while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
-  while (!ext.empty() && ext.back() == ' ') ext.remove_suffix(1);
-  if (base.empty()) return prefix.empty() ? std::string() : prefix + std::string(ext);
-  if (prefix.empty() && SameName(ext, "EXE")) {
-    std::string program(base);
-    for (char& c : program) c = Lower(c);
-    return program;
-  }
-  std::string out = prefix + std::string(base);
-  if (!ext.empty()) out += "." + std::string(ext);
-  return out;
-}
-
-// A new entry's host name: upper case as DOS stores it, except a program
-// (X.EXE gives x) and a name given with its leading dot, kept as given.
-std::string CreationName(std::string_view component, const std::string& dosName) {
-  if (dosName[0] == '.') return dosName;
-  std::string_view trimmed = component;
-  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
-  if (trimmed.size() > 4 && SameName(trimmed.substr(trimmed.size() - 4), ".EXE")) return dosName;
-  return UpperCase(dosName);
-}
-
-std::string FindEntry(const std::string& directory, const std::string& dosName) {
-  if (dosName.empty()) return "";
-  struct stat st;
-  if (lstat(Join(directory, dosName).c_str(), &st) == 0) return dosName;  // exact
-  DIR* dir = opendir(directory.c_str());
-  if (!dir) return "";
-  std::string visible, hidden;
-  const bool dotted = dosName[0] == '.';
-  while (dirent* d = readdir(dir)) {
-    std::string_view entry = d->d_name;
-    if (entry == "." || entry == "..") continue;
-    if (SameName(entry, dosName)) {
-      if (visible.empty()) visible = entry;
-    } else if (!dotted && entry[0] == '.' && SameName(entry.substr(1), dosName)) {
-      if (hidden.empty()) hidden = entry;
-    }
-  }
-  closedir(dir);
-  return visible.empty() ? hidden : visible;
-}
-
 int Locate(std::string_view path, Location& where) {
   ParsedPath parsed;
   Parse(path, parsed);
@@ -321,15 +307,16 @@ int Locate(std::string_view path, Location& where) {
   if (!drive) return kInvalidDrive;
   where = Location{};
   std::size_t count = parsed.parts.size();
-  bool last = count > 0 && parsed.parts.back() != "." && parsed.parts.back() != "..";
+  bool last = EndsInName(parsed);
   std::vector<std::string> components;
   if (int rc = Walk(*drive, parsed, last ? count - 1 : count, components)) return rc;
   where.directory = HostOf(*drive, components);
   if (last) {
-    std::string dosName = NormaliseName(parsed.parts.back());
-    if (dosName.empty()) return kPathNotFound;
-    std::string entry = FindEntry(where.directory, dosName);
-    where.name = entry.empty() ? CreationName(parsed.parts.back(), dosName) : entry;
+    std::string dosName;
+    const names::Kind kind = names::ReadComponent(parsed.parts.back(), dosName);
+    std::string entry = EntryOf(*drive, where.directory, parsed.parts.back(), kind, dosName);
+    if (entry.empty() && kind != names::Kind::kName) return kPathNotFound;
+    where.name = entry.empty() ? names::CreationName(dosName) : entry;
   }
   where.exists = stat(where.Path().c_str(), &where.info) == 0;
   return kOk;
@@ -379,6 +366,7 @@ int MakeDirectory(std::string_view path) {
 int ChangeDirectory(std::string_view path) {
   ParsedPath parsed;
   Parse(path, parsed);
+  if (parsed.invalid) return kPathNotFound;
   if (parsed.namedDrive) {
     if (!DriveOf(parsed.drive)) return kInvalidDrive;
     state.current = parsed.drive;
@@ -398,9 +386,12 @@ std::string CurrentDirectory() {
   const Drive& drive = state.drives[state.current];
   if (state.current == 0) return HostOf(drive, drive.cwd);
   std::string out = std::string(1, static_cast<char>('A' + state.current - 1)) + ":\\";
+  std::string here = drive.root;
   for (std::size_t i = 0; i < drive.cwd.size(); ++i) {
     if (i) out += "\\";
-    out += UpperCase(drive.cwd[i]);
+    std::string name = names::DosNameOf(here, drive.cwd[i]);
+    out += name.empty() ? UpperCase(drive.cwd[i]) : name;
+    here = host::Join(here, drive.cwd[i]);
   }
   return out;
 }
@@ -414,33 +405,28 @@ int FindFirst(std::string_view pattern, std::uint8_t attributes, SearchRec& rec)
   std::vector<std::string> components;
   if (Walk(*drive, parsed, parsed.parts.size() - 1, components)) return kPathNotFound;
   const std::string directory = HostOf(*drive, components);
-  std::string wanted = host::NormaliseName(parsed.parts.back());
-  const bool wild = wanted.find_first_of("*?") != std::string::npos;
+  std::string wanted;
+  const names::Kind kind = names::ReadComponent(parsed.parts.back(), wanted, true);
+  const bool wild = kind == names::Kind::kName && wanted.find_first_of("*?") != std::string::npos;
+  // A plain name is found as every other service finds it.
+  std::string hostEntry;
   if (!wild) {
-    // A plain name: the same lookup as every other service, so X.EXE and
-    // padded names are found here too.
-    std::string entry = host::FindEntry(directory, wanted);
-    if (entry.empty()) return kFileNotFound;
-    wanted = entry;
+    hostEntry = EntryOf(*drive, directory, parsed.parts.back(), kind, wanted);
+    if (hostEntry.empty()) return kind == names::Kind::kName ? kFileNotFound : kPathNotFound;
   }
 
-  DIR* dir = opendir(directory.c_str());
-  if (!dir) return kPathNotFound;
+  std::vector<names::Entry> entries;
+  if (!names::ListDirectory(directory, entries)) return kPathNotFound;
   const std::uint8_t special = kHidden | kSystem | kDirectory;
-  while (dirent* d = readdir(dir)) {
-    std::string hostName = d->d_name;
-    if (hostName == "." || hostName == "..") continue;
-    if (!wild && hostName != wanted) continue;
+  for (const names::Entry& e : entries) {
+    if (wild ? !PatternMatches(wanted, e.dosName) : e.hostName != hostEntry) continue;
     struct stat st;
-    if (stat(host::Join(directory, hostName).c_str(), &st) != 0) continue;
+    if (stat(host::Join(directory, e.hostName).c_str(), &st) != 0) continue;
     if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
-    std::uint8_t a = AttributesOf(hostName, st);
+    std::uint8_t a = AttributesOf(e.hostName, st);
     if ((a & special) & ~attributes) continue;
-    std::string name = DosNameOf(hostName, st);
-    if (name.empty() || (wild && !PatternMatches(wanted, name))) continue;
-    rec.remaining.push_back({name, a, static_cast<std::uint64_t>(st.st_size)});
+    rec.remaining.push_back({e.dosName, a, static_cast<std::uint64_t>(st.st_size)});
   }
-  closedir(dir);
   std::sort(rec.remaining.begin(), rec.remaining.end(),
             [](const SearchRec::Entry& x, const SearchRec::Entry& y) { return x.name < y.name; });
   if (rec.remaining.empty()) return wild ? kNoMoreFiles : kFileNotFound;

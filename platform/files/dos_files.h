@@ -9,19 +9,25 @@
 //   variable VELTRIX_DRIVE_X. Drive C defaults to $XDG_DATA_HOME/veltrix/C
 //   (~/.local/share/veltrix/C when XDG_DATA_HOME is unset), made on first
 //   use. Any other letter exists only while its variable names a directory.
-//   Each drive keeps its own current directory, at first its root.
+//   Each drive keeps its own current directory, at first its root. At
+//   start drive C is the current drive; its current directory is the
+//   process's working directory when that lies inside C's root.
 //   Besides the lettered drives there is the host drive: its root is "/",
-//   it has no letter, and at start it is the current drive, with the
-//   process's working directory as its current directory.
+//   it has no letter, and its current directory is the process's working
+//   directory.
 // - Paths. "X:\a\b" (from drive X's root), "X:a" (from drive X's current
 //   directory), "\a" (from the current drive's root), "a\b" (from the
 //   current directory). "\" and "/" both separate components. A path that
-//   begins with "/" is a host absolute path on the host drive. "." and ".."
-//   work as usual; ".." never climbs above a drive's root.
-// - Names. Each component matches what exists without regard to case (an
-//   exact match wins). Blanks at the end of a base name or an extension are
-//   dropped ("AB      .VLX" is AB.VLX). A new file or directory gets its
-//   name in upper case. A name with an empty base (".VLX") names nothing.
+//   begins with "/" is a host absolute path on the host drive, where a
+//   component that is exactly an entry's host name names it. "." and ".."
+//   (blanks at their end dropped) work as usual; ".." never climbs above a
+//   drive's root. A byte below 32 makes a path invalid (3).
+// - Names (dos_names.h). A name is cut to 8.3 and put in upper case, as DOS
+//   does ("abcdefghijkl.VLX" is ABCDEFGH.VLX; "AB      .VLX" is AB.VLX); an
+//   empty base, a second dot or a byte DOS refuses makes it invalid (3).
+//   Each host entry is seen under one DOS name: its own when it is 8.3 in
+//   any case, otherwise a short alias (LongerFrenchQuiz.vlx is
+//   LONGER~1.VLX); every service works through that name.
 // - Hidden is a leading dot on the host: the DOS name VELTRIX.OPT matches the
 //   host entries VELTRIX.OPT and .VELTRIX.OPT (the visible one first), and
 //   setting or clearing the hidden attribute renames. Read-only is a file

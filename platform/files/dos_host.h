@@ -1,5 +1,5 @@
 // Inside the DOS file layer: how a DOS path is found on the host. Shared by
-// dos_paths.cpp and dos_files.cpp; nothing outside platform/ includes it.
+// the files of platform/files/; nothing outside that folder includes it.
 #pragma once
 #include <string>
 #include <string_view>
@@ -21,16 +21,10 @@ struct Location {
   bool IsRegular() const { return exists && S_ISREG(info.st_mode); }
 };
 
-// 0, 3 (a directory on the way is missing, or the last name is empty),
-// 15 (the drive cannot be selected).
+// 0, 3 (a directory on the way is missing, or a name is invalid: an empty
+// base, a control byte, a byte DOS refuses), 15 (the drive cannot be
+// selected).
 int Locate(std::string_view path, Location& where);
-
-// The entry of `directory` that a DOS name stands for, or "" when none.
-std::string FindEntry(const std::string& directory, const std::string& dosName);
-
-// A component with the blanks at the end of its base name and extension
-// dropped and X.EXE turned into x; "" when nothing is left of the base.
-std::string NormaliseName(std::string_view component);
 
 std::string Join(const std::string& directory, const std::string& name);
 
