@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -83,7 +83,9 @@ void Step(std::string_view line) {
     std::string name;
     for (char c : path)
       if (c != '\0') name += c == '/' ? '_' : c;
-    if (name.empty() || name == "." || name == ".." || name.size() > 200) return;
+    if (name.empty() || name == "." || name == ".." || name.size() > 200 ||
+        fuzz::HostExists(rootC + "/QUIZ/" + name))
+      return;
     fuzz::WriteHostFile(rootC + "/QUIZ/" + name, "");
     return;
   }

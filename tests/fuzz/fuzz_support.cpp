@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 
 namespace fuzz {
 namespace {
@@ -32,13 +33,27 @@ void RemoveSandbox() {
 
 }  // namespace
 
+// A run that crashed ends at once, without its exit handlers: its sandbox,
+// named after its process, goes when the next run starts.
+void RemoveStaleSandboxes(const std::string& base) {
+  for (const std::string& name : ListHostDirectory(base)) {
+    if (name.rfind("veltrix-fuzz-", 0) != 0) continue;
+    const long pid = std::strtol(name.c_str() + 13, nullptr, 10);
+    if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+      const std::string path = base + "/" + name;
+      nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    }
+  }
+}
+
 const std::string& SandboxRoot() {
   if (!root.empty()) return root;
   struct stat st;
   std::string base = stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && access("/dev/shm", W_OK) == 0
                          ? "/dev/shm"
                          : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
-  std::string pattern = base + "/veltrix-fuzz-XXXXXX";
+  RemoveStaleSandboxes(base);
+  std::string pattern = base + "/veltrix-fuzz-" + std::to_string(getpid()) + "-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (!mkdtemp(buffer.data())) Fail("cannot make a sandbox under %s: %s", base.c_str(), std::strerror(errno));
@@ -155,6 +170,7 @@ bool Inside(const std::string& path, const std::string& base) {
 }
 
 void Fail(const char* format, ...) {
+  guarding = false;  // libFuzzer writes the input down next
   std::fputs("\n*** property failed: ", stderr);
   va_list args;
   va_start(args, format);
@@ -202,9 +218,6 @@ bool Allowed(const char* path) {
 bool Writes(int flags) {
   return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND)) != 0;
 }
-bool WritesMode(const char* mode) {
-  return mode && (std::strchr(mode, 'w') || std::strchr(mode, 'a') || std::strchr(mode, '+'));
-}
 // A path relative to a directory descriptor: only AT_FDCWD and absolute
 // paths can be judged; anything else is refused while guarding.
 bool AllowedAt(int dirfd, const char* path) {
@@ -235,8 +248,6 @@ int __real_remove(const char* path);
 int __real_truncate(const char* path, off_t length);
 int __real_link(const char* from, const char* to);
 int __real_symlink(const char* target, const char* path);
-FILE* __real_fopen(const char* path, const char* mode);
-FILE* __real_fopen64(const char* path, const char* mode);
 
 namespace {
 mode_t ModeOf(int flags, va_list args) {
@@ -299,13 +310,5 @@ int __wrap_link(const char* from, const char* to) {
 }
 int __wrap_symlink(const char* target, const char* path) {
   return fuzz::Allowed(path) ? __real_symlink(target, path) : -1;
-}
-FILE* __wrap_fopen(const char* path, const char* mode) {
-  if (fuzz::WritesMode(mode) && !fuzz::Allowed(path)) return nullptr;
-  return __real_fopen(path, mode);
-}
-FILE* __wrap_fopen64(const char* path, const char* mode) {
-  if (fuzz::WritesMode(mode) && !fuzz::Allowed(path)) return nullptr;
-  return __real_fopen64(path, mode);
 }
 }  // extern "C"

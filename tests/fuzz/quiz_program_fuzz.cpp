@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "platform/headless.h"
 #include "quiz/screens.h"
 #include "storage/quizfile.h"

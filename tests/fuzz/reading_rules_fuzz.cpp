@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "storage/quizfile.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/reading_model.h"
