@@ -209,7 +209,8 @@ namespace {
 // guard is off or when it stays inside the sandbox.
 bool Allowed(const char* path) {
   if (!guarding) return true;
-  if (path && Inside(path, root)) return true;
+  // An empty path names nothing: the call fails on its own (ENOENT).
+  if (path && (path[0] == '\0' || Inside(path, root))) return true;
   ++refused;
   lastRefused = path ? path : "(null)";
   errno = EACCES;
