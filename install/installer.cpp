@@ -213,6 +213,11 @@ int RunInstaller() {
     WriteLine("The installation is not complete.");
     return failedError[0];
   } catch (const platform::ProgramEnd& end) {
+    // Told to end by a signal: nothing of the screen stays behind.
+    if (end.signal != 0) {
+      SetColours(7, 0);
+      ClearScreen();
+    }
     return end.exitCode;
   }
 }

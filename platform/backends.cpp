@@ -15,6 +15,8 @@ Backends& ActiveBackends() { return active; }
 
 void EndProgram(int exitCode) { throw ProgramEnd{exitCode}; }
 
+void EndOnSignal(int signal) { throw ProgramEnd{128 + signal, signal}; }
+
 void SetTerminalRestore(void (*restore)()) { terminalRestore = restore; }
 
 void RunTimeError(const char* what) {

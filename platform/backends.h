@@ -63,8 +63,14 @@ Backends& ActiveBackends();
 // terminal and returns the code. Tests catch it the same way.
 struct ProgramEnd {
   int exitCode;
+  int signal = 0;  // the signal that asked the program to end, or 0
 };
 [[noreturn]] void EndProgram(int exitCode);
+
+// SIGHUP (the terminal closed) or SIGTERM reached the program: it ends as
+// through its own Exit, with exit code 128 + the signal's number. Thrown from
+// the key wait, so every screen is left the way it leaves on its own.
+[[noreturn]] void EndOnSignal(int signal);
 
 // A failing console write: the message goes to the restored terminal and the
 // program ends with a non-zero code.

@@ -5,6 +5,7 @@
 
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/key_decoder.h"
 
 namespace platform {
 
@@ -20,6 +21,15 @@ void Headless::Install() {
 
 void Headless::Type(std::string_view codes) {
   if (!codes.empty()) bursts_.emplace_back(codes);
+}
+
+void Headless::TypeTerminalBytes(std::string_view bytes) {
+  KeyDecoder decoder;
+  decoder.Feed(bytes, 0);
+  decoder.Poll(KeyDecoder::kEscWaitMs);
+  std::string codes;
+  while (decoder.HasKey()) codes += static_cast<char>(decoder.TakeKey());
+  Type(codes);
 }
 
 void Headless::TypeAhead(std::string_view codes) {

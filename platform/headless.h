@@ -28,6 +28,9 @@ class Headless : public Display, public KeySource, public Speaker, public Clock 
   // empty, as a person types in answer to what the screen shows.
   // Ext(scan) gives the two codes of an extended key.
   void Type(std::string_view codes);
+  // Queues one burst of what a terminal would send (UTF-8, escape
+  // sequences), turned into key codes by the real key decoder.
+  void TypeTerminalBytes(std::string_view bytes);
   // Puts key codes straight into the keyboard buffer: keys typed ahead.
   void TypeAhead(std::string_view codes);
   static std::string Ext(int scanCode);

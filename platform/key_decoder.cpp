@@ -96,6 +96,31 @@ constexpr KeySequence kSequences[] = {
     {"\x1bOy", '9', false},
 };
 
+// Alt with a key of the main block: the PC gives it as an extended key with
+// the scan code of that key, whatever Shift does (Alt+A and Alt+Shift+A are
+// both 0, 30). Index: the printable ASCII character the terminal sent after
+// its Esc. 0 where the PC's keyboard call gives nothing: Alt with the
+// punctuation keys and with Backspace, Tab and Enter exist only on the
+// enhanced keyboard, which that call never reports (as with F11 and F12).
+// Alt+Space is just a space on the PC.
+constexpr std::uint8_t kAltScanCodes[0x7F - 0x20] = {
+    //  space  !    "    #    $    %    &    '    (    )    *    +    ,    -    .    /
+    0, 120, 0, 122, 123, 124, 126, 0, 128, 129, 127, 131, 0, 130, 0, 0,
+    //  0    1    2    3    4    5    6    7    8    9    :    ;    <    =    >    ?
+    129, 120, 121, 122, 123, 124, 125, 126, 127, 128, 0, 0, 0, 131, 0, 0,
+    //  @   A   B   C   D   E   F   G   H   I   J   K   L   M   N   O
+    121, 30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50, 49, 24,
+    //  P   Q   R   S   T   U   V   W   X   Y   Z   [   \   ]   ^    _
+    25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44, 0, 0, 0, 125, 130,
+    //  `   a   b   c   d   e   f   g   h   i   j   k   l   m   n   o
+    0, 30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50, 49, 24,
+    //  p   q   r   s   t   u   v   w   x   y   z   {   |   }   ~
+    25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44, 0, 0, 0, 0,
+};
+
+// Backspace, Tab and Enter with Alt: keys the PC's call never gives either.
+bool IsAltControlKey(std::uint8_t b) { return b == 0x7F || b == 0x08 || b == 0x09 || b == 0x0D; }
+
 // CSI and SS3 sequence bytes: parameters and intermediates, then a final.
 bool IsParameter(std::uint8_t b) { return b >= 0x20 && b <= 0x3F; }
 bool IsFinal(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
@@ -142,10 +167,12 @@ void KeyDecoder::Poll(std::int64_t nowMs) {
   if (stalled == State::kEsc) {
     Push(key::kEsc);  // a real Esc key
   } else if ((stalled == State::kCsi || stalled == State::kSs3) && seqLen_ == 2) {
-    // Esc then '[' or 'O' typed (or Alt with them): give both.
-    Push(key::kEsc);
-    Push(static_cast<std::uint8_t>(seq_[1]));
+    // Esc and '[' or 'O' at once with nothing after them: Alt with that key
+    // (Alt+O; Alt+[ gives nothing).
+    if (int scan = kAltScanCodes[static_cast<std::uint8_t>(seq_[1]) - 0x20]; scan != 0)
+      Extended(scan);
   }
+  dropCharacter_ = false;
   seqLen_ = 0;
   // A stalled longer sequence or half a UTF-8 character is dropped.
 }
@@ -159,17 +186,41 @@ std::int64_t KeyDecoder::MsUntilSettled(std::int64_t nowMs) const {
 int KeyDecoder::TakeKey() {
   int code = ring_[head_];
   head_ = (head_ + 1) % kRing;
+  if (head_ == tail_) lastBase_ = 0;  // a key taken can no longer change
   return code;
 }
 
-void KeyDecoder::Push(int code) {
+bool KeyDecoder::Push(int code) {
+  lastBase_ = 0;
   int next = (tail_ + 1) % kRing;
-  if (next == head_) return;  // full, like the PC's keyboard buffer
+  if (next == head_) return false;  // full, like the PC's keyboard buffer
   ring_[tail_] = code;
   tail_ = next;
+  return true;
+}
+
+void KeyDecoder::PushChar(int byte, char32_t ch) {
+  if (Push(byte)) lastBase_ = ch;
+}
+
+// Decomposed text: a letter, then a mark that goes on it. The letter is
+// still the last key in the buffer, and becomes the accented one where code
+// page 437 has it; otherwise the letter stays and the mark is dropped.
+void KeyDecoder::ComposeWithLast(char32_t mark) {
+  if (lastBase_ == 0) return;
+  int byte = cp437::Compose(lastBase_, mark);
+  if (byte < 0) return;
+  ring_[(tail_ + kRing - 1) % kRing] = byte;
+  lastBase_ = cp437::ToUnicode(static_cast<std::uint8_t>(byte));
+}
+
+bool KeyDecoder::MayCompose() const {
+  int used = (tail_ - head_ + kRing) % kRing;
+  return lastBase_ != 0 && used + kRoomForARead < kRing;
 }
 
 void KeyDecoder::Extended(int scan) {
+  lastBase_ = 0;
   int used = (tail_ - head_ + kRing) % kRing;
   if (used + 2 >= kRing) return;  // both codes or neither
   Push(key::kExtended);
@@ -187,10 +238,25 @@ void KeyDecoder::Byte(std::uint8_t b) {
         state_ = b == '[' ? State::kCsi : State::kSs3;
         return;
       }
-      // Esc followed by anything else is the Esc key, then that byte.
-      Push(key::kEsc);
       state_ = State::kGround;
       seqLen_ = 0;
+      // Esc and a key at once: the terminal's way of sending Alt with it.
+      if (b >= 0x20 && b < 0x7F) {
+        if (b == ' ')
+          PushChar(' ', U' ');
+        else if (int scan = kAltScanCodes[b - 0x20]; scan != 0)
+          Extended(scan);
+        return;
+      }
+      if (IsAltControlKey(b)) return;
+      if (b >= 0xC2 && b <= 0xF4) {
+        // Alt with a character the PC's keyboard has no key for: read
+        // whole, then dropped.
+        dropCharacter_ = true;
+        break;
+      }
+      // Esc followed by anything else is the Esc key, then that byte.
+      Push(key::kEsc);
       break;
 
     case State::kCsi:
@@ -224,11 +290,19 @@ void KeyDecoder::Byte(std::uint8_t b) {
         // Overlong forms and surrogates are not characters.
         bool valid = utf8_ >= utf8Min_ && utf8_ <= 0x10FFFF &&
                      !(utf8_ >= 0xD800 && utf8_ <= 0xDFFF);
-        int byte = valid ? cp437::FromUnicode(utf8_) : -1;
-        if (byte >= 0) Push(byte);  // a character the PC lacks is dropped
+        bool dropped = dropCharacter_;
+        dropCharacter_ = false;
+        if (!valid || dropped) return;
+        if (cp437::IsCombiningMark(utf8_)) {
+          ComposeWithLast(utf8_);
+          return;
+        }
+        int byte = cp437::FromUnicode(utf8_);
+        if (byte >= 0) PushChar(byte, utf8_);  // a character the PC lacks is dropped
         return;
       }
       state_ = State::kGround;  // a broken character is dropped
+      dropCharacter_ = false;
       break;
   }
 
@@ -237,7 +311,7 @@ void KeyDecoder::Byte(std::uint8_t b) {
   if (b < 0x20 || b == 0x7F) {
     Control(b);
   } else if (b < 0x80) {
-    Push(b);
+    PushChar(b, b);
   } else if (b >= 0xC2 && b <= 0xF4) {  // a UTF-8 lead byte
     state_ = State::kUtf8;
     seqStartMs_ = nowMs_;

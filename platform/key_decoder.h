@@ -1,7 +1,9 @@
 // Turns the bytes a terminal sends for key presses into PC key codes: a
 // character as its code page 437 byte, an extended key as 0 followed by its
-// scan code. Pure: it sees only the bytes and the time they arrived, so the
-// terminal backend and the tests drive it the same way.
+// scan code (Alt with a key too, as the terminal's Esc prefix gives it), a
+// letter followed by a combining mark as the accented letter. Pure: it sees
+// only the bytes and the time they arrived, so the terminal backend and the
+// tests drive it the same way.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -29,13 +31,25 @@ class KeyDecoder {
   int TakeKey();  // the next key code; only when HasKey()
 
   // Forgets every decoded key (bytes of an unfinished sequence stay).
-  void DropKeys() { head_ = tail_; }
+  void DropKeys() {
+    head_ = tail_;
+    lastBase_ = 0;
+  }
+
+  // True while the last decoded key is a character that a combining mark in
+  // the next bytes would still change, and there is room for another read
+  // of up to kRoomForARead bytes: a reader with more bytes waiting should
+  // feed them before it hands the key on.
+  static constexpr int kRoomForARead = 256;
+  bool MayCompose() const;
 
  private:
   void Byte(std::uint8_t b);
   void Control(std::uint8_t b);
   void FinishSequence();
-  void Push(int code);
+  bool Push(int code);                 // false when the buffer is full
+  void PushChar(int byte, char32_t ch);  // a character, which a mark may change
+  void ComposeWithLast(char32_t mark);
   void Extended(int scan);
 
   enum class State { kGround, kEsc, kCsi, kSs3, kCsiBracket, kUtf8 };
@@ -52,6 +66,8 @@ class KeyDecoder {
   int utf8Left_ = 0;            // continuation bytes still expected
   char32_t utf8Min_ = 0;        // the least value its length may encode
   bool afterCr_ = false;        // an LF right after a CR is the same Enter
+  bool dropCharacter_ = false;  // the character being assembled came with Alt
+  char32_t lastBase_ = 0;       // the last key, while a mark may still change it
 
   // Decoded codes; a ring large enough for any single read of the terminal.
   static constexpr int kRing = 1024;

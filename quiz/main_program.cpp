@@ -72,6 +72,10 @@ int RunQuizProgram() {
     SaveSettings();
     return UnwrittenFilesExitCode();
   } catch (const platform::ProgramEnd& end) {
+    // The terminal was closed, or the program told to end: it leaves as
+    // through Exit, so the options and the progress are kept. The screen
+    // is no longer drawn by then.
+    if (end.signal != 0) SaveSettings();
     return end.exitCode;
   }
 }

@@ -25,6 +25,7 @@
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/terminal/clock.h"
+#include "platform/terminal/rendition.h"
 
 namespace terminal {
 namespace {
@@ -75,6 +76,11 @@ void AddCapability(const char* name) {
   }
 }
 
+bool HasCapability(const char* name) {
+  char* cap = tigetstr(name);
+  return cap != nullptr && cap != reinterpret_cast<char*>(-1) && cap[0] != '\0';
+}
+
 void RestoreScreen() { WriteAll(restoreBytes, restoreLength); }
 
 termios savedModes;
@@ -88,49 +94,141 @@ volatile sig_atomic_t resized = 1;  // 1: the size has yet to be looked at
 
 void OnResize(int) { resized = 1; }
 
-void OnFatalSignal(int sig) {
+// Stopped from outside (kill -TSTP; the terminal's own Ctrl-Z is a key):
+// the terminal is handed back while the program sleeps and taken again when
+// it goes on, then the whole screen is drawn anew.
+termios programModes;         // the modes the program runs in
+bool haveProgramModes = false;
+char takeBytes[64];           // what enters the program's screen again
+std::size_t takeLength = 0;
+volatile sig_atomic_t resumed = 0;
+
+void OnContinue(int) {
+  resumed = 1;
+  resized = 1;  // whatever the terminal showed meanwhile is painted over
+}
+
+void OnTerminalStop(int sig) {
+  const int savedErrno = errno;
+  const bool taken = undoCount.load() != 0;
+  if (taken) {
+    RestoreScreen();
+    RestoreModes();
+  }
+  struct sigaction dfl {}, mine {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, &mine);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  // Stops here until SIGCONT; in an orphaned process group, where nobody
+  // could continue it, the kernel does not stop it at all.
+  raise(sig);
+  sigaction(sig, &mine, nullptr);
+  if (taken && undoCount.load() != 0) {
+    if (haveProgramModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &programModes);
+    WriteAll(takeBytes, takeLength);
+    resumed = 1;
+    resized = 1;
+  }
+  errno = savedErrno;
+}
+
+// SIGHUP (the terminal was closed) and SIGTERM end the program the way its
+// own Exit does, so that what the user set is saved: the handler only notes
+// the signal, and the key wait leaves through the program's exit path.
+volatile sig_atomic_t endSignal = 0;
+
+void OnEndSignal(int sig) {
+  if (endSignal == 0) endSignal = sig;
+}
+
+// Every other signal whose default action ends the program: the terminal is
+// given back, then the program dies of that very signal, as it would have.
+void OnDeadlySignal(int sig) {
   Stop();
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
   sigaction(sig, &dfl, nullptr);
   raise(sig);  // delivered with its own default action once this returns
 }
 
-void OnEndSignal(int sig) {
-  Stop();
-  _exit(128 + sig);
-}
+// Faults of the program itself: caught even when the caller ignored them,
+// since ignoring them is no way to go on.
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+// Sent from outside; one that the caller ignored (nohup, a shell's trap,
+// SIGPIPE in a pipeline) stays ignored.
+constexpr int kOutsideSignals[] = {
+    SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
+constexpr int kEndSignals[] = {SIGHUP, SIGTERM};
 
-constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr int kSignalCount = std::size(kFatalSignals) + std::size(kEndSignals) + 1;
-int handledSignals[kSignalCount];
-struct sigaction savedActions[kSignalCount];
+// Room for every signal there is, the real-time ones included.
+constexpr int kMaxHandled = 96;
+int handledSignals[kMaxHandled];
+struct sigaction savedActions[kMaxHandled];
+int handledCount = 0;
 
 void RestoreSignals() {
-  for (int i = 0; i < kSignalCount; ++i)
+  for (int i = 0; i < handledCount; ++i)
     sigaction(handledSignals[i], &savedActions[i], nullptr);
+  handledCount = 0;
 }
 
 void InstallSignals() {
-  int n = 0;
-  auto install = [&n](int sig, void (*handler)(int)) {
+  auto install = [](int sig, void (*handler)(int), bool keepIgnored) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) != 0) return;  // no such signal here
+    if (keepIgnored && old.sa_handler == SIG_IGN) return;
+    if (handledCount >= kMaxHandled) return;
     struct sigaction sa {};
     sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
-    handledSignals[n] = sig;
-    sigaction(sig, &sa, &savedActions[n++]);
+    handledSignals[handledCount] = sig;
+    if (sigaction(sig, &sa, &savedActions[handledCount]) == 0) ++handledCount;
   };
-  for (int sig : kFatalSignals) install(sig, OnFatalSignal);
-  for (int sig : kEndSignals) install(sig, OnEndSignal);
-  install(SIGWINCH, OnResize);
+  for (int sig : kFaultSignals) install(sig, OnDeadlySignal, false);
+  for (int sig : kOutsideSignals) install(sig, OnDeadlySignal, true);
+  // The real-time signals end a program too, unless the C library keeps
+  // some for itself (below SIGRTMIN).
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig, OnDeadlySignal, true);
+  for (int sig : kEndSignals) install(sig, OnEndSignal, true);
+  install(SIGWINCH, OnResize, false);
+  install(SIGTSTP, OnTerminalStop, true);
+  install(SIGCONT, OnContinue, false);
+}
+
+// The signals that the key wait lets in only while it sleeps.
+sigset_t WaitSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGWINCH);
+  sigaddset(&set, SIGCONT);
+  for (int sig : kEndSignals) sigaddset(&set, sig);
+  return set;
 }
 
 // ======================================================================
 // The display and the keyboard
 // ======================================================================
-
-constexpr short kDosToAnsi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
 std::int64_t NowMs() {
   using namespace std::chrono;
@@ -140,7 +238,8 @@ std::int64_t NowMs() {
 class Terminal final : public platform::Display, public platform::KeySource {
  public:
   void Present(platform::ScreenBuffer& screen) override {
-    if (undoCount.load() == 0) return;  // the terminal was given back
+    // Given back, or on the way out after a hang-up: nothing more is drawn.
+    if (undoCount.load() == 0 || endSignal != 0) return;
     screen_ = &screen;
     if (resized) {
       Resize();  // paints the whole screen when there is room for it
@@ -164,8 +263,9 @@ class Terminal final : public platform::Display, public platform::KeySource {
     return keys_.HasKey();
   }
 
-  void Setup() {
-    colours_ = has_colors() ? (start_color(), COLORS) : 0;
+  void Setup(ColourMode mode) {
+    mode_ = mode;
+    if (mode_ != ColourMode::kNone) start_color();
     Style black = StyleOf(0x07);  // outside the 80x25 screen: black
     bkgdset(' ' | black.attrs | COLOR_PAIR(black.pair));
   }
@@ -174,17 +274,20 @@ class Terminal final : public platform::Display, public platform::KeySource {
   struct Style {
     attr_t attrs;
     short pair;
+    bool blank;
   };
 
   // The terminal's rendition of a PC attribute byte.
   Style StyleOf(std::uint8_t attr) {
-    int fg = attr & 0x0F;
-    int bg = (attr >> 4) & 0x07;
-    attr_t a = (attr & 0x80) ? A_BLINK : A_NORMAL;
-    if (colours_ >= 16) return {a, Pair(kDosToAnsi[fg], kDosToAnsi[bg])};
-    if (fg >= 8) a |= A_BOLD;  // bright colours as bold, the 8-colour way
-    if (colours_ >= 8) return {a, Pair(kDosToAnsi[fg] & 7, kDosToAnsi[bg])};
-    return {bg != 0 ? a | A_REVERSE : a, 0};  // no colours at all
+    Rendition r = RenditionOf(attr, mode_);
+    attr_t a = A_NORMAL;
+    if (r.bold) a |= A_BOLD;
+    if (r.blink) a |= A_BLINK;
+    if (r.reverse) a |= A_REVERSE;
+    short pair = 0;
+    if (mode_ != ColourMode::kNone)
+      pair = Pair(static_cast<short>(r.foreground), static_cast<short>(r.background));
+    return {a, pair, r.blank};
   }
 
   // Colour pairs are made when first needed. The pair 0 is never used: it
@@ -204,9 +307,10 @@ class Terminal final : public platform::Display, public platform::KeySource {
       for (int col = 0; col < platform::kColumns; ++col) {
         if (!all && !screen.dirty[row][col]) continue;
         const platform::Cell& cell = screen.cells[row][col];
-        wchar_t glyph[2] = {static_cast<wchar_t>(cp437::ToUnicode(cell.ch)), L'\0'};
-        cchar_t cc;
         Style style = StyleOf(cell.attr);
+        wchar_t glyph[2] = {static_cast<wchar_t>(cp437::ToUnicode(cell.ch)), L'\0'};
+        if (style.blank) glyph[0] = L' ';
+        cchar_t cc;
         setcchar(&cc, glyph, style.attrs, style.pair, nullptr);
         mvwadd_wch(stdscr, row, col, &cc);
       }
@@ -233,7 +337,13 @@ class Terminal final : public platform::Display, public platform::KeySource {
     int err = errno;
     pollfd out{STDOUT_FILENO, 0, 0};
     bool gone = poll(&out, 1, 0) > 0 && (out.revents & (POLLHUP | POLLERR | POLLNVAL));
-    if (gone || err == EIO || err == EPIPE || err == ENXIO || err == EBADF || err == ENOSPC)
+    if (gone || err == EIO || err == ENXIO) {
+      // Hung up: there is nobody left to read a message, and the program
+      // leaves as on SIGHUP at its next key wait, saving what it holds.
+      endSignal = SIGHUP;
+      return;
+    }
+    if (err == EPIPE || err == EBADF || err == ENOSPC)
       platform::RunTimeError("console write failed");
   }
 
@@ -273,35 +383,59 @@ class Terminal final : public platform::Display, public platform::KeySource {
 
   // Reads what the terminal sent; blocking until a key is decoded, or just
   // taking what is there. A resize is dealt with here, outside the signal
-  // handler; keys typed while the screen cannot be seen are dropped.
+  // handler; keys typed while the screen cannot be seen are dropped. After
+  // SIGHUP or SIGTERM, or once the terminal is gone, no key comes any more:
+  // the program is ended through its own exit path.
   void Wait(bool blocking) {
-    sigset_t winch, old;
-    sigemptyset(&winch);
-    sigaddset(&winch, SIGWINCH);
-    sigprocmask(SIG_BLOCK, &winch, &old);
+    sigset_t held = WaitSignals(), old;
+    sigprocmask(SIG_BLOCK, &held, &old);
     for (bool first = true;; first = false) {
+      if (endSignal != 0) {
+        sigprocmask(SIG_SETMASK, &old, nullptr);
+        platform::EndOnSignal(endSignal);
+      }
+      if (resumed) {
+        // The cursor was shown while the program was stopped; ncurses still
+        // believes in the old state, so it is told the opposite first.
+        resumed = 0;
+        curs_set(cursorShown_ ? 0 : 1);
+        cursorShown_ = !cursorShown_;
+      }
       if (resized) Resize();
       std::int64_t now = NowMs();
       keys_.Poll(now);
       if (tooSmall_) keys_.DropKeys();
-      if (keys_.HasKey() || (!blocking && !first)) break;
-      std::int64_t waitMs = blocking ? keys_.MsUntilSettled(now) : 0;
+      // A key that the next bytes may still change (a letter, then its
+      // accent, cut apart by a read) is handed on only once nothing more
+      // has already arrived.
+      bool more = keys_.MayCompose() && InputWaiting();
+      if ((keys_.HasKey() && !more) || (!blocking && !first && !more)) break;
+      std::int64_t waitMs = more ? 0 : blocking ? keys_.MsUntilSettled(now) : 0;
       timespec ts{waitMs / 1000, (waitMs % 1000) * 1000000};
       pollfd in{STDIN_FILENO, POLLIN, 0};
-      // SIGWINCH is let through only while waiting, so a resize can never
-      // slip in between the check above and the wait.
+      // SIGWINCH, SIGCONT, SIGHUP and SIGTERM are let through only while
+      // waiting, so none can slip in between the checks above and the wait.
       int ready = ppoll(&in, 1, waitMs >= 0 ? &ts : nullptr, &old);
       if (ready < 0 && errno != EINTR) platform::RunTimeError("console read failed");
       if (ready <= 0) continue;
-      char bytes[256];
+      char bytes[platform::KeyDecoder::kRoomForARead];
       ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
       if (n > 0) {
         keys_.Feed({bytes, static_cast<std::size_t>(n)}, NowMs());
-      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-        platform::RunTimeError("console read failed");  // the terminal is gone
+      } else if (n == 0 || errno == EIO || errno == ENXIO) {
+        // The terminal is gone (closed without a SIGHUP reaching us, or
+        // before it did): the same as a hang-up.
+        endSignal = SIGHUP;
+      } else if (errno != EINTR && errno != EAGAIN) {
+        platform::RunTimeError("console read failed");
       }
     }
     sigprocmask(SIG_SETMASK, &old, nullptr);
+  }
+
+  static bool InputWaiting() {
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    return poll(&in, 1, 0) > 0 && (in.revents & POLLIN) != 0;
   }
 
   platform::KeyDecoder keys_;
@@ -309,7 +443,7 @@ class Terminal final : public platform::Display, public platform::KeySource {
   bool tooSmall_ = false;
   bool repaintAll_ = true;
   bool cursorShown_ = true;
-  int colours_ = 0;
+  ColourMode mode_ = ColourMode::kNone;
   short pairs_[16][8] = {};
   int nextPair_ = 1;
 };
@@ -337,16 +471,36 @@ bool Start() {
   PushUndo(RestoreSignals);
   if (tcgetattr(STDIN_FILENO, &savedModes) == 0) PushUndo(RestoreModes);
 
-  use_env(FALSE);  // the size comes from the terminal, not from LINES/COLUMNS
-  if (newterm(nullptr, stdout, stdin) == nullptr) {
+  // The size comes from the terminal itself, neither from LINES/COLUMNS,
+  // which go stale, nor from terminfo alone, since many entries (linux,
+  // cygwin, hurd) have no size: ncurses would refuse them.
+  use_env(TRUE);
+  use_tioctl(TRUE);
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  // A terminal that cannot place the cursor (dumb, a printing terminal)
+  // cannot show a screen at all.
+  if (screen != nullptr && !HasCapability("cup")) {
+    endwin();
+    delscreen(screen);
+    screen = nullptr;
+  }
+  if (screen == nullptr) {
     Stop();
     const char* term = std::getenv("TERM");
     std::fprintf(stderr, "veltrix: cannot use the terminal type \"%s\"\n", term ? term : "");
     return false;
   }
+  // COLORS is known only once colours are started, which a terminal drawn
+  // without colours must never do: the count comes from terminfo.
+  const int colours = has_colors() ? tigetnum("colors") : 0;
+  const ColourMode mode = ChooseColourMode(colours > 0 ? colours : 0, std::getenv("NO_COLOR"));
   AddCapability("sgr0");
-  AddCapability("op");
+  if (mode != ColourMode::kNone) AddCapability("op");
   AddCapability("cnorm");
+  // A terminal with an alternate screen gives the shell's screen back; one
+  // without (the Linux console, vt100) is cleared instead, in the plain
+  // colours just set, rather than left showing the program's last screen.
+  if (!HasCapability("rmcup")) AddCapability("clear");
   AddCapability("rmcup");
   PushUndo(RestoreScreen);
 
@@ -362,11 +516,20 @@ bool Start() {
     modes.c_lflag &= ~(ISIG | ICANON | ECHO | IEXTEN);
     tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
     def_prog_mode();
+    programModes = modes;
+    haveProgramModes = true;
+  }
+  if (char* enter = tigetstr("smcup"); enter != nullptr && enter != reinterpret_cast<char*>(-1)) {
+    std::size_t n = std::strlen(enter);
+    if (n < sizeof takeBytes) {
+      std::memcpy(takeBytes, enter, n);
+      takeLength = n;
+    }
   }
 
   static Terminal terminal;
   theTerminal = &terminal;
-  terminal.Setup();
+  terminal.Setup(mode);
 
   static bool exitHookSet = false;
   if (!exitHookSet) std::atexit(Stop);
@@ -387,7 +550,7 @@ void Stop() {
 }
 
 void RingBell() {
-  if (undoCount.load() == 0) return;
+  if (undoCount.load() == 0 || endSignal != 0) return;
   ssize_t w;
   do {
     w = write(STDOUT_FILENO, "\a", 1);

@@ -40,17 +40,38 @@ e2e_stop() {
 trap e2e_stop EXIT
 
 # e2e_start PROGRAM [COLUMNS ROWS]: starts $VELTRIX_DIST/PROGRAM in its own
-# pane; its exit code lands in $E2E_TMP/rc. The pane lives on after the
-# program ends so that the state it left the terminal in can be checked.
+# pane; its exit code lands in $E2E_TMP/rc, its process id in $E2E_TMP/pid
+# and the terminal's modes after it (stty -a) in $E2E_TMP/stty. The pane
+# lives on after the program ends so that the state it left the terminal in
+# can be checked. E2E_TERM names the terminal type the program is told
+# (tmux-256color unless set); E2E_ENV holds more NAME=VALUE words for it;
+# with E2E_RECORD=1 every byte the program sends lands in $E2E_TMP/sent.
 e2e_start() {
   local program=$1 cols=${2:-80} rows=${3:-25}
-  local run
-  run=$(printf 'cd %q && %q; echo $? > %q; exec sleep 600' "$VELTRIX_DRIVE_C" \
-        "$VELTRIX_DIST/$program" "$E2E_TMP/rc")
+  local inner run
+  rm -f "$E2E_TMP/rc" "$E2E_TMP/pid" "$E2E_TMP/stty" "$E2E_TMP/go" "$E2E_TMP/sent"
+  # The program waits for "go", so that recording misses none of its bytes.
+  inner=$(printf 'while [ ! -e %q ]; do sleep 0.02; done; echo $$ > %q; exec env TERM=%q %s %q' \
+          "$E2E_TMP/go" "$E2E_TMP/pid" "${E2E_TERM:-tmux-256color}" "${E2E_ENV:-}" \
+          "$VELTRIX_DIST/$program")
+  run=$(printf 'cd %q && sh -c %q; echo $? > %q; stty -a > %q; exec sleep 600' \
+        "$VELTRIX_DRIVE_C" "$inner" "$E2E_TMP/rc" "$E2E_TMP/stty")
   tmx new-session -d -x "$cols" -y "$rows" -s e2e \
-    -e TERM=tmux-256color -e LC_ALL=C.UTF-8 -e VELTRIX_DRIVE_C="$VELTRIX_DRIVE_C" \
+    -e LC_ALL=C.UTF-8 -e VELTRIX_DRIVE_C="$VELTRIX_DRIVE_C" \
     "exec sh -c $(printf %q "$run")" || { echo "e2e: tmux would not start" >&2; exit 1; }
+  if [[ ${E2E_RECORD:-0} == 1 ]]; then
+    tmx pipe-pane -o -t e2e "cat >> $(printf %q "$E2E_TMP/sent")"
+  fi
+  touch "$E2E_TMP/go"
+  local tries
+  for ((tries = 0; tries < 100; tries++)); do
+    [[ -s $E2E_TMP/pid ]] && return 0
+    sleep 0.02
+  done
 }
+
+# e2e_signal SIGNAL: sends the signal to the program.
+e2e_signal() { kill -s "$1" "$(cat "$E2E_TMP/pid")"; }
 
 # e2e_keys KEY...: tmux key names (Up, Enter, C-c, Escape) or literal text.
 e2e_keys() { tmx send-keys -t e2e "$@"; }

@@ -145,6 +145,89 @@ TEST(KeyDecoder, Utf8BecomesCodePage437) {
   });
 }
 
+TEST(KeyDecoder, AltWithALetterOrDigitIsItsExtendedKey) {
+  // The PC's scan codes of the letter keys, A to Z, and of the digits 0-9.
+  const int letters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                           49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+  const int digits[10] = {129, 120, 121, 122, 123, 124, 125, 126, 127, 128};
+  std::vector<Case> cases;
+  for (int i = 0; i < 26; ++i) {
+    cases.push_back({std::string("\x1b") + static_cast<char>('a' + i), {0, letters[i]}});
+    cases.push_back({std::string("\x1b") + static_cast<char>('A' + i), {0, letters[i]}});
+  }
+  for (int i = 0; i < 10; ++i)
+    cases.push_back({std::string("\x1b") + static_cast<char>('0' + i), {0, digits[i]}});
+  ExpectAll(cases);
+}
+
+TEST(KeyDecoder, AltWithOtherKeys) {
+  ExpectAll({
+      {"\x1b-", {0, 130}},  {"\x1b=", {0, 131}},   {"\x1b_", {0, 130}},
+      {"\x1b!", {0, 120}},  {"\x1b)", {0, 129}},   // Alt+Shift+1, Alt+Shift+0
+      {"\x1b ", {' '}},     // Alt+Space is a space
+      // Keys of the enhanced keyboard only, which the PC's call never
+      // gives: nothing (above all, Alt+] is not scan code 27, the Esc code).
+      {"\x1b]x", {'x'}},    {"\x1b;", {}},  {"\x1b'", {}},  {"\x1b`", {}},
+      {"\x1b\\", {}},     {"\x1b,", {}},  {"\x1b.", {}},  {"\x1b/", {}},
+      {"\x1b\x7f", {}},    {"\x1b\t", {}}, {"\x1b\r", {}},
+      {"\x1b\xC3\xA9" "x", {'x'}},  // Alt+é: no such PC key
+      {"\x1b\x01", {27, 1}},      // nor Alt+Ctrl+A: Esc, then Ctrl+A
+      {"\x1bxy", {0, 45, 'y'}},    // only the key right after the Esc
+      {"\x1b\x1b", {27, 27}},
+  });
+}
+
+TEST(KeyDecoder, LetterAndCombiningMarkBecomeTheAccentedLetter) {
+  ExpectAll({
+      {"cafe\xCC\x81", {'c', 'a', 'f', 0x82}},   // e + acute: é
+      {"E\xCC\x81", {0x90}},                     // É
+      {"a\xCC\x80" "a\xCC\x82" "a\xCC\x88" "a\xCC\x8A", {0x85, 0x83, 0x84, 0x86}},
+      {"c\xCC\xA7" "C\xCC\xA7" "n\xCC\x83" "N\xCC\x83", {0x87, 0x80, 0xA4, 0xA5}},
+      {"o\xCC\x88" "O\xCC\x88" "u\xCC\x88" "U\xCC\x88" "A\xCC\x8A", {0x94, 0x99, 0x81, 0x9A, 0x8F}},
+      {"x\xCC\x81", {'x'}},                      // no x acute: the letter stays
+      {"e\xCC\x81\xCC\x81", {0x82}},              // a second mark has nothing to go on
+      {"\xCC\x81" "a", {'a'}},                    // a mark with no letter
+      {"\r\xCC\x81", {13}},                        // nor after Enter
+      {"\x1b[A\xCC\x81", {0, 72}},                 // nor after an extended key
+      {"\xC3\xA9\xCC\x81", {0x82}},                // é already composed
+  });
+}
+
+TEST(KeyDecoder, MarkOnAKeyAlreadyTakenIsDropped) {
+  KeyDecoder d;
+  d.Feed("e", 0);
+  EXPECT_TRUE(d.MayCompose());
+  EXPECT_EQ(d.TakeKey(), 'e');
+  EXPECT_FALSE(d.MayCompose());
+  d.Feed("\xCC\x81", 1);
+  EXPECT_FALSE(d.HasKey());
+  d.Feed("\x1b[A", 2);
+  EXPECT_FALSE(d.MayCompose());
+}
+
+// However a terminal cuts its bytes into reads, the keys are the same, as
+// long as the pieces come within the lone-Esc wait of each other.
+TEST(KeyDecoder, SameBytesSplitAnywhereGiveTheSameKeys) {
+  const std::string inputs[] = {
+      "a\x1bx\x1b[A\x1b[1;5B\x1bOP\x1b[15~\xC3\xA9" "cafe\xCC\x81\x1b" "9\r\n\x1b[[A",
+      "\x1b\x1b[6~\x1bO\xE2\x94\x82" "n\xCC\x83\x1b\xC3\xA9" "z",
+  };
+  for (const std::string& input : inputs) {
+    const Codes whole = Decode(input);
+    for (std::size_t cut = 1; cut < input.size(); ++cut) {
+      for (std::size_t cut2 = cut; cut2 < input.size(); cut2 += 3) {
+        KeyDecoder d;
+        d.Feed(input.substr(0, cut), 0);
+        d.Feed(input.substr(cut, cut2 - cut), 5);
+        d.Feed(input.substr(cut2), 10);
+        d.Poll(1000);
+        EXPECT_EQ(Drain(d), whole) << "input: " << Shown(input) << " cut at " << cut
+                                   << " and " << cut2;
+      }
+    }
+  }
+}
+
 TEST(KeyDecoder, LoneEscArrivesOnlyAfterTheWait) {
   KeyDecoder d;
   d.Feed("\x1b", 100);
@@ -175,12 +258,14 @@ TEST(KeyDecoder, TimingCases) {
   };
   const Timed cases[] = {
       {"\x1b", 40, "[A", {27, '[', 'A'}},   // Esc, then typed keys
-      {"\x1b[", 40, "", {27, '['}},          // Esc then '[' quickly
-      {"\x1bO", 40, "x", {27, 'O', 'x'}},
+      {"\x1b[", 40, "", {}},                 // Alt+[ (its bytes begin a sequence)
+      {"\x1bO", 40, "x", {0, 24, 'x'}},      // Alt+O, then x typed
+      {"\x1b", 100, "x", {27, 'x'}},          // Esc, then x 100 ms later
+      {"\x1b", 10, "x", {0, 45}},             // Esc and x within the wait: Alt+X
       {"\x1b[1;", 40, "a", {'a'}},           // a stalled sequence is dropped
       {"\xE2\x94", 40, "b", {'b'}},          // so is half a character
       {"\x1b\x1b", 40, "", {27, 27}},
-      {"\x1bx", 0, "", {27, 'x'}},           // Esc then a letter in one read
+      {"\x1bx", 0, "", {0, 45}},             // Esc and a letter in one read: Alt+X
   };
   for (const Timed& c : cases) {
     KeyDecoder d;

@@ -112,6 +112,16 @@ TEST_F(NewQuiz, WritesTheQuizFileAndLoadsIt) {
   }
 }
 
+TEST_F(NewQuiz, DecomposedAccentsAreStoredAsTheAccentedLetter) {
+  machine.Type("CAFES\r");
+  machine.TypeTerminalBytes("Cafe\xCC\x81s\r");
+  machine.TypeTerminalBytes("Le cafe\xCC\x81\r");
+  machine.TypeTerminalBytes("cafe\xCC\x81\r");
+  machine.Type(kEsc);
+  CreateNewQuiz();
+  EXPECT_EQ(FileBytes("CAFES.VLX"), "Caf\x82s\r\n1\r\nLe caf\x82\r\ncaf\x82\r\n");
+}
+
 // DOS keeps 8 characters of the name: the quiz is written as ABCDEFGH.VLX,
 // and the browser lists it with its description.
 TEST_F(NewQuiz, ALongNameWritesItsEightCharacterFile) {

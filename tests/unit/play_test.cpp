@@ -181,6 +181,27 @@ TEST_F(Play, VerdictsStandInTheVerdictBoxUntilAKey) {
   EXPECT_EQ(Text(7, 18, 10), "no        ") << "the typed line stays until the key";
 }
 
+// Pasted from a system that keeps accents apart, "café" arrives as "cafe"
+// and a combining acute; it is the same answer as the quiz's café (130).
+TEST_F(Play, DecomposedAccentsAreTheAccentedLetter) {
+  struct Case {
+    std::string typed;  // as the terminal sends it
+    const char* verdict;
+  };
+  const Case cases[] = {
+      {"cafe\xCC\x81\r", " Correct "},
+      {"caf\xC3\xA9\r", " Correct "},
+      {"cafe\r", "Incorrect"},
+      {"cafe\xCC\x80\r", "Incorrect"},  // è is another letter
+  };
+  for (const Case& c : cases) {
+    Load("CAFE", {{"Coffee house", "caf\x82"}});
+    machine.TypeTerminalBytes(c.typed);
+    NewGameUntilKeysRunOut();
+    EXPECT_EQ(Verdict(), c.verdict) << "typed " << c.typed;
+  }
+}
+
 TEST_F(Play, CapitalsCompareOnlyTheLettersAToZ) {
   struct Case {
     int capitalsOn;
