@@ -13,6 +13,13 @@ mkdir -p "$work/corpus/$name" "$work/findings" "$work/logs"
 args=(-max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=4096
       -print_final_stats=1 -artifact_prefix="$work/findings/$name-")
 [ -f "$source/${name%_fuzz}.dict" ] && args+=(-dict="$source/${name%_fuzz}.dict")
+# Options of a harness's own, one a line (e.g. how fast inputs may grow).
+if [ -f "$source/${name%_fuzz}.options" ]; then
+  while read -r option; do
+    [ -n "$option" ] && [ "${option#\#}" = "$option" ] && args+=("$option")
+  done < "$source/${name%_fuzz}.options"
+fi
+echo "$name: ${args[*]}"
 # New inputs go to the build tree's corpus; the repository's is only read.
 set +e
 "$harness" "${args[@]}" "$work/corpus/$name" "$corpus" 2>&1 | tee "$work/logs/$name.log" |
