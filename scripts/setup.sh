@@ -7,7 +7,7 @@ set -euo pipefail
 # clang and its runtime libraries build the fuzz harnesses of tests/fuzz
 # (libFuzzer); the programs themselves are built with g++.
 packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libasound2-dev tmux perl python3
+          libbenchmark-dev libasound2-dev libcli11-dev libpugixml-dev tmux perl python3
           ncurses-base  # the terminfo entries the terminal tests start the programs on
           clang libclang-rt-dev)
 

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/files/dos_files.h"
 #include "platform/files/dos_host.h"
@@ -101,12 +102,27 @@ ssize_t ReadSome(int fd, unsigned char* bytes, std::size_t count) {
   }
 }
 
+// Puts the sibling at the target without replacing a file that is there:
+// in one step where the file system can, else by a look just before.
+int PlaceWithoutReplacing(const std::string& sibling, const std::string& target) {
+  if (renameat2(AT_FDCWD, sibling.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+    return kOk;
+  if (errno == EEXIST) return kFileExists;
+  if (errno != EINVAL && errno != ENOSYS) return host::CodeOf(errno);
+  struct stat st;
+  if (lstat(target.c_str(), &st) == 0) return kFileExists;
+  if (rename(sibling.c_str(), target.c_str()) != 0) return host::CodeOf(errno);
+  return kOk;
+}
+
 // Flushes, syncs and renames the sibling over the target; on any failure
 // the sibling goes and the target stays as it was.
-int Commit(int fd, const std::string& sibling, const std::string& target, int error) {
+int Commit(int fd, const std::string& sibling, const std::string& target, int error,
+           bool keepExisting = false) {
   if (!error && fsync(fd) != 0) error = kDiskWriteError;
   if (close(fd) != 0 && !error) error = kDiskWriteError;
-  if (!error && rename(sibling.c_str(), target.c_str()) != 0) error = host::CodeOf(errno);
+  if (!error && keepExisting) error = PlaceWithoutReplacing(sibling, target);
+  else if (!error && rename(sibling.c_str(), target.c_str()) != 0) error = host::CodeOf(errno);
   if (error) {
     unlink(sibling.c_str());
     return error;
@@ -123,9 +139,11 @@ void Discard(TextFile& file) {
   file.mode = TextFile::kClosed;
   file.bufferLength = file.bufferPosition = 0;
   file.endOfFile = false;
+  file.readFailed = false;
   file.writeError = 0;
   file.targetPath.clear();
   file.siblingPath.clear();
+  file.keepExisting = false;
 }
 
 int Flush(TextFile& file) {
@@ -244,6 +262,7 @@ int PeekByte(TextFile& file) {
     ssize_t n = ReadSome(file.fd, file.buffer, sizeof file.buffer);
     if (n <= 0) {
       file.endOfFile = true;
+      file.readFailed = n < 0;
       return -1;
     }
     file.bufferLength = static_cast<std::size_t>(n);
@@ -260,10 +279,19 @@ int ReadByte(TextFile& file) {
 
 int Write(TextFile& file, std::string_view bytes) {
   if (file.mode != TextFile::kOutput) return kFileNotOpenForOutput;
-  for (char c : bytes) {
-    if (file.writeError) break;
+  // A large piece goes to the disk as it is, not through the buffer.
+  if (bytes.size() >= sizeof file.buffer && !file.writeError && !Flush(file)) {
+    if (!WriteAll(file.fd, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()))
+      file.writeError = kDiskWriteError;
+    return file.writeError;
+  }
+  while (!bytes.empty() && !file.writeError) {
     if (file.bufferLength == sizeof file.buffer) Flush(file);
-    file.buffer[file.bufferLength++] = static_cast<unsigned char>(c);
+    const std::size_t room = sizeof file.buffer - file.bufferLength;
+    const std::size_t n = bytes.size() < room ? bytes.size() : room;
+    std::memcpy(file.buffer + file.bufferLength, bytes.data(), n);
+    file.bufferLength += n;
+    bytes.remove_prefix(n);
   }
   return file.writeError;
 }
@@ -272,10 +300,15 @@ int Close(TextFile& file) {
   switch (file.mode) {
     case TextFile::kClosed: return kOk;
     case TextFile::kInput: Discard(file); return kOk;
-    case TextFile::kOutput: break;
+    case TextFile::kOutput:
+      if (file.targetPath.empty()) {  // a scratch file replaces nothing
+        Discard(file);
+        return kOk;
+      }
+      break;
   }
   int error = Flush(file);
-  int rc = Commit(file.fd, file.siblingPath, file.targetPath, error);
+  int rc = Commit(file.fd, file.siblingPath, file.targetPath, error, file.keepExisting);
   file.fd = -1;
   file.mode = TextFile::kClosed;  // the sibling is gone either way
   Discard(file);
@@ -331,6 +364,168 @@ int CopyFile(std::string_view from, std::string_view to) {
   if (n < 0) error = kDiskReadError;
   close(in);
   return Commit(out, sibling, finalTarget, error);
+}
+
+// ------------------------------------------------------------- host paths --
+int OpenHostFileForReading(TextFile& file, std::string_view hostPath) {
+  Close(file);
+  const std::string path(hostPath);
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return errno == ENOENT ? kFileNotFound : kPathNotFound;
+  if (S_ISDIR(st.st_mode)) return kAccessDenied;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? kFileNotFound : kAccessDenied;
+  file.name = path;
+  file.fd = fd;
+  file.mode = TextFile::kInput;
+  file.bufferLength = file.bufferPosition = 0;
+  file.endOfFile = false;
+  return kOk;
+}
+
+int CreateHostFile(TextFile& file, std::string_view hostPath, bool replaceExisting) {
+  Close(file);
+  std::string path(hostPath);
+  if (path.empty() || path.back() == '/') return kAccessDenied;
+  if (path.find('/') == std::string::npos) path = "./" + path;
+  struct stat st;
+  const bool exists = stat(path.c_str(), &st) == 0;
+  if (exists && !replaceExisting) return kFileExists;
+  if (exists && (!S_ISREG(st.st_mode) || access(path.c_str(), W_OK) != 0)) return kAccessDenied;
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = slash == 0 ? "/" : path.substr(0, slash);
+  struct stat dirInfo;
+  if (stat(directory.c_str(), &dirInfo) != 0 || !S_ISDIR(dirInfo.st_mode)) return kFileNotFound;
+  const std::string target = RealTarget(path);
+  int fd = -1;
+  std::string sibling;
+  const int rc = OpenSibling(target, 0666, sibling, fd);
+  if (rc != kOk) return rc;
+  if (exists) fchmod(fd, st.st_mode & 07777);
+  file.name = path;
+  file.fd = fd;
+  file.mode = TextFile::kOutput;
+  file.targetPath = target;
+  file.siblingPath = sibling;
+  file.bufferLength = 0;
+  file.writeError = 0;
+  file.keepExisting = !replaceExisting;
+  return kOk;
+}
+
+int CreateScratchFile(TextFile& file, std::string_view hostPathBeside) {
+  Close(file);
+  IgnoreFileSizeSignal();
+  std::string path(hostPathBeside);
+  if (path.find('/') == std::string::npos) path = "./" + path;
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = slash == 0 ? "/" : path.substr(0, slash);
+  int fd = open(directory.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    // A file system without unnamed files: a sibling, unlinked at once.
+    std::string sibling;
+    const int rc = OpenSibling(path, 0600, sibling, fd);
+    if (rc != kOk) return rc;
+    close(fd);
+    fd = open(sibling.c_str(), O_RDWR | O_CLOEXEC);
+    unlink(sibling.c_str());
+  }
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? kFileNotFound : host::CodeOf(errno);
+  file.name = path;
+  file.fd = fd;
+  file.mode = TextFile::kOutput;
+  file.targetPath.clear();
+  file.siblingPath.clear();
+  file.bufferLength = 0;
+  file.writeError = 0;
+  return kOk;
+}
+
+int RewindScratchFile(TextFile& file) {
+  if (file.mode != TextFile::kOutput || !file.targetPath.empty()) return kFileNotOpenForOutput;
+  if (Flush(file) || lseek(file.fd, 0, SEEK_SET) != 0) {
+    Discard(file);
+    return kDiskWriteError;
+  }
+  file.mode = TextFile::kInput;
+  file.bufferLength = file.bufferPosition = 0;
+  file.endOfFile = false;
+  return kOk;
+}
+
+// The copy is the kernel's where it can (no bytes through this process),
+// read and write otherwise.
+int CopyScratchFile(TextFile& scratch, TextFile& file) {
+  if (scratch.mode != TextFile::kInput || file.mode != TextFile::kOutput) {
+    Discard(scratch);
+    return kFileNotOpenForOutput;
+  }
+  if (Flush(file)) {
+    Discard(scratch);
+    return kDiskWriteError;
+  }
+  int error = kOk;
+  struct stat st;
+  off_t remaining = fstat(scratch.fd, &st) == 0 ? st.st_size : 0;
+  bool kernel = true;
+  while (remaining > 0 && kernel) {
+    const ssize_t n = copy_file_range(scratch.fd, nullptr, file.fd, nullptr,
+                                      static_cast<std::size_t>(remaining), 0);
+    if (n > 0) remaining -= n;
+    else if (n < 0 && errno == EINTR) continue;
+    else if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
+                       errno == EOPNOTSUPP))
+      kernel = false;
+    else {
+      error = n == 0 ? kDiskReadError : kDiskWriteError;
+      break;
+    }
+  }
+  if (!error && !kernel) {
+    unsigned char chunk[16384];
+    ssize_t n;
+    while ((n = ReadSome(scratch.fd, chunk, sizeof chunk)) > 0)
+      if (!WriteAll(file.fd, chunk, static_cast<std::size_t>(n))) {
+        error = kDiskWriteError;
+        break;
+      }
+    if (n < 0) error = kDiskReadError;
+  }
+  if (error) file.writeError = error;
+  Discard(scratch);
+  return error;
+}
+
+int DosNameOfHostFile(std::string_view hostPath, std::string& dosName, bool* alias) {
+  std::string path(hostPath);
+  if (path.find('/') == std::string::npos) path = "./" + path;
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = slash == 0 ? "/" : path.substr(0, slash);
+  const std::string name = path.substr(slash + 1);
+  dosName = names::DosNameOf(directory, name);
+  if (dosName.empty()) return kFileNotFound;
+  if (alias) *alias = names::SeenByAlias(directory, name);
+  return kOk;
+}
+
+bool HostFileExists(std::string_view hostPath, bool* isRegular) {
+  struct stat st;
+  const bool exists = stat(std::string(hostPath).c_str(), &st) == 0;
+  if (isRegular) *isRegular = exists && S_ISREG(st.st_mode);
+  return exists;
+}
+
+std::string AbsoluteHostPath(std::string_view hostPath) {
+  if (!hostPath.empty() && hostPath[0] == '/') return std::string(hostPath);
+  std::vector<char> buffer(4096);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return "";
+    buffer.resize(buffer.size() * 2);
+  }
+  std::string path(buffer.data());
+  if (hostPath.empty()) return path;
+  if (path.back() != '/') path += '/';
+  return path + std::string(hostPath);
 }
 
 }  // namespace dos

@@ -59,6 +59,7 @@ enum : int {
   kAccessDenied = 5,
   kInvalidDrive = 15,
   kNoMoreFiles = 18,
+  kFileExists = 80,
   kDiskReadError = 100,
   kDiskWriteError = 101,
   kFileNotOpenForInput = 104,
@@ -158,9 +159,11 @@ struct TextFile {
   std::size_t bufferLength = 0;  // input: bytes in buffer; output: bytes pending
   std::size_t bufferPosition = 0;
   bool endOfFile = false;
+  bool readFailed = false;  // input: the end came from a failing read, not the file's end
   int writeError = 0;
   std::string targetPath;  // output: the host file that Close replaces
   std::string siblingPath; // output: the sibling being written
+  bool keepExisting = false;  // output: Close gives 80 rather than replace a file
 };
 
 void Assign(TextFile& file, std::string_view path);
@@ -179,7 +182,7 @@ int Create(TextFile& file);
 int OpenForAppending(TextFile& file);
 
 // The next byte, or -1 at the end of the file (and on a file not open for
-// reading, and after a read error).
+// reading, and after a read error, which sets `readFailed`).
 int ReadByte(TextFile& file);
 int PeekByte(TextFile& file);
 
@@ -197,5 +200,45 @@ int Close(TextFile& file);
 // the same name. The target is replaced atomically and keeps the source's
 // permission bits, so a program stays runnable. 0, 2, 3, 5, 101.
 int CopyFile(std::string_view from, std::string_view to);
+
+// ------------------------------------------------------------- host paths --
+// For programs whose users name files the host's way (the command-line
+// companion): the path is taken as it is, with no drive, no case folding
+// and no DOS name rules. The file then reads and writes like any other.
+
+// Opens the host file for reading: 0, 2, 3, 5 (a directory, or refused).
+int OpenHostFileForReading(TextFile& file, std::string_view hostPath);
+// Starts writing the host file; like Create, nothing shows at the path
+// until Close, which puts the whole file there at once. Unless
+// `replaceExisting`, an existing file is never replaced: 80 (it exists)
+// here, or from Close when the file appeared in the meantime. 0, 2 (the
+// directory is missing), 5, 80, 101.
+int CreateHostFile(TextFile& file, std::string_view hostPath, bool replaceExisting);
+// A scratch file for text that must wait (a count that goes before the
+// lines it counts): unnamed, on the disk of the directory that holds
+// `hostPathBeside`, and gone when closed or when the program ends in any
+// way. Written like a file being created, then RewindScratchFile makes it
+// readable from its start. 0, 2 (no such directory), 5, 101.
+int CreateScratchFile(TextFile& file, std::string_view hostPathBeside);
+int RewindScratchFile(TextFile& file);  // 0 or 101 (a write had failed)
+// Writes all that a rewound scratch file holds to `file` (open for
+// writing), and closes the scratch file: 0, 100 or 101.
+int CopyScratchFile(TextFile& scratch, TextFile& file);
+
+// The DOS name the program sees an existing host file under (code page 437
+// bytes): the file's own name in upper case when it is an 8.3 name, else
+// its alias (LONGER~1.VLX), and whether it is an alias. 0, or 2 when there
+// is no such entry.
+int DosNameOfHostFile(std::string_view hostPath, std::string& dosName, bool* alias = nullptr);
+
+// Whether a host path names an existing entry, and whether that is a
+// regular file.
+bool HostFileExists(std::string_view hostPath, bool* isRegular = nullptr);
+
+// A host path made absolute: a relative one is taken from the process's
+// working directory, so that it means what it meant to the shell (the
+// lettered drive C, not the host, is current at start). "" when the
+// working directory cannot be found.
+std::string AbsoluteHostPath(std::string_view hostPath);
 
 }  // namespace dos

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "platform/cp437.h"
+#include "platform/text_convert.h"
 
 namespace dos::names {
 namespace {
@@ -36,34 +37,6 @@ bool IsAscii(std::string_view s) {
   return true;
 }
 
-// One UTF-8 character at s[i]: its length, or 0 when the bytes there are no
-// valid UTF-8 (overlong forms and surrogates included).
-std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& ch) {
-  const auto lead = static_cast<unsigned char>(s[i]);
-  std::size_t length;
-  char32_t least;
-  if (lead < 0x80) {
-    ch = lead;
-    return 1;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2, ch = lead & 0x1F, least = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, ch = lead & 0x0F, least = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, ch = lead & 0x07, least = 0x10000;
-  } else {
-    return 0;
-  }
-  if (i + length > s.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(s[i + k]);
-    if ((next & 0xC0) != 0x80) return 0;
-    ch = (ch << 6) | (next & 0x3F);
-  }
-  if (ch < least || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return 0;
-  return length;
-}
-
 // A host name (UTF-8) in code page 437. A character the code page lacks,
 // and a byte that is no UTF-8, become "_" and make the result `lossy`. A
 // letter followed by a combining accent (as some systems store names) is
@@ -73,8 +46,8 @@ std::string CodePageName(std::string_view host, bool& lossy) {
   lossy = false;
   for (std::size_t i = 0; i < host.size();) {
     char32_t ch;
-    const std::size_t length = DecodeUtf8(host, i, ch);
-    if (length == 0) {
+    std::size_t length;
+    if (!textconv::DecodeUtf8(host, i, ch, length)) {
       out += '_';
       lossy = true;
       ++i;
@@ -315,6 +288,12 @@ std::string DosNameOf(const std::string& directory, const std::string& hostName)
   for (const Entry& e : entries)
     if (e.hostName == hostName) return e.dosName;
   return "";
+}
+
+bool SeenByAlias(const std::string& directory, const std::string& hostName) {
+  bool lossy = false;
+  const std::string own = WantedName(directory, hostName, lossy);
+  return lossy || DosNameOf(directory, hostName) != own;
 }
 
 std::string CreationName(const std::string& dosName) {

@@ -54,6 +54,10 @@ std::string FindEntry(const std::string& directory, const std::string& dosName);
 // seen ("" when there is no such entry).
 std::string DosNameOf(const std::string& directory, const std::string& hostName);
 
+// Whether the host entry `hostName` of `directory` is seen under an alias
+// rather than under its own name.
+bool SeenByAlias(const std::string& directory, const std::string& hostName);
+
 // The host name a new entry with this DOS name gets: the DOS name itself,
 // as DOS stores it (in UTF-8), except that a program X.EXE becomes `x`.
 std::string CreationName(const std::string& dosName);

@@ -1,0 +1,155 @@
+// Comma-separated word lists (RFC 4180): fields in double quotes may hold
+// commas, line breaks and doubled quotes. A small state machine over the
+// lines; only the current record is held.
+#include <string>
+#include <vector>
+
+#include "quiztool/quiz_model.h"
+#include "quiztool/word_list.h"
+
+namespace quiztool {
+
+bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& sink,
+             Diagnostics& diagnostics) {
+  LineReader reader;
+  const int rc = reader.Open(path);
+  if (rc != dos::kOk) {
+    diagnostics.Error(path, CannotRead(path, rc));
+    return false;
+  }
+  std::string line;
+  if (reader.Utf16()) {
+    diagnostics.Error(path, "the list is UTF-16 text; save it as UTF-8");
+    return true;
+  }
+  std::vector<SourceField> fields;
+  bool headerSkipped = !options.header;
+  bool more = reader.Next(line);
+  while (more) {
+    std::size_t n = reader.lineNumber();
+    if (reader.cut()) {
+      diagnostics.Error(path, n, LineTooLongMessage());
+      more = reader.Next(line);
+      continue;
+    }
+    if (line.empty()) {
+      more = reader.Next(line);
+      continue;
+    }
+    const std::size_t recordLine = n;
+    std::size_t count = 0;
+    std::size_t pos = 0;
+    bool broken = false;  // the record is not sent on
+    bool ended = false;   // the file ended inside a quoted field
+    for (;;) {
+      if (fields.size() <= count) fields.emplace_back();
+      SourceField& field = fields[count++];
+      field.Clear();
+      if (pos < line.size() && line[pos] == '"') {
+        const std::size_t openLine = n, openColumn = ColumnOf(line, pos);
+        ++pos;
+        field.Mark(n, ColumnOf(line, pos));
+        // A field that goes on over a line end is no quiz text; it is
+        // read to its end but not kept, so that one stray quote cannot
+        // make the record as long as the file.
+        bool spans = false;
+        std::size_t breakLine = 0, breakColumn = 0;  // the first line break, if it matters
+        for (;;) {
+          const std::size_t quote = line.find('"', pos);
+          if (quote == std::string::npos) {
+            if (!spans) {
+              spans = true;
+              const bool chosen =
+                  count == options.questionColumn || count == options.answerColumn;
+              if (chosen && headerSkipped) {
+                breakLine = n;
+                breakColumn = ColumnOf(line, line.size());
+              }
+            }
+            if (!reader.Next(line)) {
+              diagnostics.Error(path, openLine, openColumn,
+                                "this quoted field never ends (no closing '\"')");
+              broken = ended = true;
+              break;
+            }
+            n = reader.lineNumber();
+            if (reader.cut()) {
+              diagnostics.Error(path, n, LineTooLongMessage());
+              broken = true;
+            }
+            pos = 0;
+            continue;
+          }
+          if (spans) {
+            pos = quote + 1;
+            if (pos < line.size() && line[pos] == '"') {
+              ++pos;
+              continue;
+            }
+            if (breakLine) {
+              diagnostics.Error(path, breakLine, breakColumn,
+                                std::string("a line break in the ") +
+                                    (count == options.questionColumn ? "question" : "answer") +
+                                    " (a quiz holds each question and answer on one line)");
+              broken = true;
+            }
+            break;
+          }
+          field.text.append(line, pos, quote - pos);
+          if (quote + 1 < line.size() && line[quote + 1] == '"') {
+            field.text += '"';
+            pos = quote + 2;
+            field.Mark(n, ColumnOf(line, pos));
+            continue;
+          }
+          pos = quote + 1;
+          break;
+        }
+        if (ended) break;
+        if (pos < line.size() && line[pos] != ',') {
+          diagnostics.Error(path, n, ColumnOf(line, pos),
+                            "text after the closing quote of a field (a quote inside a quoted "
+                            "field is written twice: \"\")");
+          broken = true;
+          const std::size_t comma = line.find(',', pos);
+          pos = comma == std::string::npos ? line.size() : comma;
+        }
+      } else {
+        field.Mark(n, ColumnOf(line, pos));
+        std::size_t comma = line.find(',', pos);
+        if (comma == std::string::npos) comma = line.size();
+        field.text.assign(line, pos, comma - pos);
+        pos = comma;
+      }
+      if (pos < line.size() && line[pos] == ',') {
+        ++pos;
+        continue;
+      }
+      break;
+    }
+    more = reader.Next(line);
+    if (broken) continue;
+    if (!headerSkipped) {
+      headerSkipped = true;
+      continue;
+    }
+    const bool haveQuestion = options.questionColumn <= count;
+    const bool haveAnswer = options.answerColumn <= count;
+    if (!haveQuestion || !haveAnswer) {
+      const std::size_t missing = !haveQuestion ? options.questionColumn : options.answerColumn;
+      diagnostics.Error(path, recordLine,
+                        std::string(!haveQuestion ? "no question" : "no answer") + ": field " +
+                            std::to_string(missing) + " is wanted and the record has " +
+                            std::to_string(count) + (count == 1 ? " field" : " fields"));
+      continue;
+    }
+    sink.Pair(fields[options.questionColumn - 1], fields[options.answerColumn - 1]);
+  }
+  if (reader.failed()) {
+    diagnostics.Error(path, reader.lineNumber() + 1, CannotRead(path, dos::kDiskReadError));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace quiztool

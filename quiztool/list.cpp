@@ -1,0 +1,109 @@
+// The list command: the quizzes the program's browser would show in a
+// directory, in its order and under its names, one line each.
+#include <CLI/CLI.hpp>
+#include <memory>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/files/dos_files.h"
+#include "platform/text_convert.h"
+#include "quiztool/commands.h"
+#include "quiztool/quiz_directory.h"
+#include "storage/quizfile.h"
+#include "toolkit/bounded_text.h"
+
+namespace quiztool {
+
+namespace {
+
+constexpr int kMaxListed = 297;  // the browser's list holds no more (quiz/browser.h)
+
+// A name or a description as text for a terminal: the program's code page
+// 437 in UTF-8, with TABs and line breaks as blanks so that a listing line
+// stays one line of four fields. Other control bytes show as the PC's
+// glyphs, as on the program's screen, and never reach the terminal as
+// controls.
+std::string ShownText(std::string_view cp437Text) {
+  std::string out;
+  for (char c : cp437Text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == '\t' || b == '\n' || b == '\r') {
+      out += ' ';
+    } else if (b < 0x20) {
+      cp437::AppendUtf8(out, cp437::ToUnicode(b));
+    } else {
+      textconv::Cp437ToUtf8(std::string_view(&c, 1), out);
+    }
+  }
+  return out;
+}
+
+void List(const std::string& directoryArgument, CommandContext& context) {
+  Diagnostics& diagnostics = context.diagnostics;
+  std::string directory;
+  std::string shown = directoryArgument;
+  if (directoryArgument.empty()) {
+    directory = QuizDirectoryFromOptions();
+    if (dos::HostPathOf(directory, shown) != dos::kOk) shown = directory;
+  } else {
+    directory = DosPathOfHostDirectory(directoryArgument);
+    if (directory.empty()) {
+      diagnostics.Error(shown, "cannot tell where it is: the working directory is gone");
+      return;
+    }
+  }
+
+  dos::SearchRec search;
+  int rc = dos::FindFirst(directory + "\\*.VLX", 0, search);
+  if (rc == dos::kPathNotFound || rc == dos::kInvalidDrive) {
+    diagnostics.Error(shown, "no such directory");
+    return;
+  }
+  int listed = 0;
+  while (rc == dos::kOk && listed < kMaxListed) {
+    const std::string name = search.name;
+    rc = dos::FindNext(search);
+    ++listed;
+
+    // The head of the file as the browser and a load read it.
+    BoundedText<40> description;
+    std::int16_t count = 0;
+    dos::TextFile file;
+    dos::Assign(file, directory + "\\" + name);
+    if (dos::OpenForReading(file) == dos::kOk) {
+      ReadTextLine(file, description);
+      count = ReadNumber16(file);
+      dos::Close(file);
+    }
+    std::string hostPath;
+    dos::HostPathOf(directory + "\\" + name, hostPath);
+
+    context.out << ShownText(name) << '\t' << count << '\t' << ShownText(description.view())
+                << '\t' << TerminalSafe(hostPath) << '\n';
+  }
+  if (rc == dos::kOk) {
+    diagnostics.Warning(shown, "the program lists only the first 297 quiz files of a directory; "
+                               "the others are left out here too");
+  }
+}
+
+}  // namespace
+
+void RegisterList(CLI::App& app, CommandContext& context) {
+  auto directory = std::make_shared<std::string>();
+  CLI::App* command = app.add_subcommand(
+      "list", "List the quizzes the program's browser shows in a directory");
+  command->add_option("DIRECTORY", *directory,
+                      "The directory (a host path); default: the quiz directory of the "
+                      "program's options");
+  command->footer(
+      "One line per quiz, in the browser's order, four fields separated by TABs: the\n"
+      "name the program shows (an alias for a long host name), the count as the\n"
+      "program reads it, the description, and the file's host path.");
+  command->callback([&context, directory] {
+    List(*directory, context);
+    if (context.diagnostics.ExitStatus() != kExitOk) context.exitCode = kExitProblem;
+  });
+}
+
+}  // namespace quiztool

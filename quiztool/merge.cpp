@@ -1,0 +1,104 @@
+// The merge command: the pairs of several quizzes one after another in one
+// new quiz.
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "quiztool/commands.h"
+#include "quiztool/import_text.h"
+#include "quiztool/quiz_model.h"
+#include "quiztool/reshape.h"
+
+namespace quiztool {
+
+namespace {
+
+struct MergeArguments {
+  std::vector<std::string> inputs;
+  std::string output;
+  std::string description;
+  bool described = false;
+  bool force = false;
+};
+
+void Merge(const MergeArguments& args, Diagnostics& diagnostics) {
+  // First the counts, so that the merged count is known before the first
+  // pair is written and nothing is written when it would not fit.
+  if (!MayWrite(args.output, args.force, diagnostics)) return;
+  long total = 0;
+  std::string description;
+  std::vector<long> counts;
+  bool readable = true;
+  for (const std::string& input : args.inputs) {
+    QuizReader reader;
+    if (!OpenQuiz(reader, input, diagnostics)) {
+      readable = false;
+      continue;
+    }
+    if (counts.empty()) description = reader.description();
+    counts.push_back(reader.count() > 0 ? reader.count() : 0);
+    total += counts.back();
+  }
+  if (!readable) return;
+  if (total > kMaxPairs) {
+    diagnostics.Error(args.output, "the merged quiz would have " + WithThousands(total) +
+                                       " pairs, more than the 32,767 the program can count; "
+                                       "nothing was written");
+    return;
+  }
+  if (args.described) {  // typed on the command line: UTF-8, as an import's
+    SourceField given;
+    given.Mark(0, 1);
+    given.text = args.description;
+    description.clear();
+    if (!ConvertDescription("--description", given, 0, description, diagnostics)) return;
+  }
+
+  QuizWriter writer;
+  if (!WriteSucceeded(writer.Begin(args.output, args.force, description, total), args.output,
+                      diagnostics))
+    return;
+  for (std::size_t i = 0; i < args.inputs.size(); ++i) {
+    QuizReader reader;
+    if (!OpenQuiz(reader, args.inputs[i], diagnostics)) {
+      writer.Abandon();
+      return;
+    }
+    if (std::max<long>(reader.count(), 0) != counts[i]) {  // changed since the first reading
+      writer.Abandon();
+      diagnostics.Error(args.inputs[i], "the quiz changed while it was read; nothing was written");
+      return;
+    }
+    QuizPair pair;
+    while (reader.Next(pair)) writer.Add(pair.question, pair.answer);
+  }
+  if (WriteSucceeded(writer.Commit(), args.output, diagnostics))
+    WarnAboutListing(args.output, diagnostics);
+}
+
+}  // namespace
+
+void RegisterMerge(CLI::App& app, CommandContext& context) {
+  auto args = std::make_shared<MergeArguments>();
+  CLI::App* command =
+      app.add_subcommand("merge", "Write the pairs of several quizzes one after another");
+  command->add_option("QUIZ", args->inputs, "The quiz files to merge, in order (host paths)")
+      ->required()
+      ->expected(2, -1);
+  command->add_option("-o,--output", args->output, "The quiz file to write")->required();
+  CLI::Option* description = command->add_option(
+      "--description", args->description, "The merged quiz's description (else the first quiz's)");
+  command->add_flag("--force", args->force, "Replace OUTPUT when it exists");
+  command->footer(
+      "Each quiz is read as the quiz program reads it: its description and the pairs\n"
+      "its count line names.");
+  command->callback([&context, args, description] {
+    args->described = description->count() > 0;
+    Merge(*args, context.diagnostics);
+    if (context.diagnostics.ExitStatus() != kExitOk) context.exitCode = kExitProblem;
+  });
+}
+
+}  // namespace quiztool

@@ -1,0 +1,22 @@
+// Where the quiz program looks for quizzes, for list and path.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace quiztool {
+
+// The quiz directory the program would use, as the DOS path it holds: the
+// first line of the options file on drive C, read as the program reads it
+// at start-up, or "C:\VELTRIX" when there is none.
+std::string QuizDirectoryFromOptions();
+
+// A host directory as the file layer takes it: an absolute path as it is,
+// a relative one from the working directory ("" when that is unknown).
+std::string DosPathOfHostDirectory(std::string_view hostPath);
+
+// Text for a terminal: control characters (C0, DEL and C1) become "?", so
+// that a file name cannot move the cursor, start an escape sequence or
+// split a line of a listing.
+std::string TerminalSafe(std::string_view text);
+
+}  // namespace quiztool

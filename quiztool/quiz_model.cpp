@@ -1,0 +1,174 @@
+// Reading and writing quiz files for the companion.
+#include "quiztool/quiz_model.h"
+
+#include <vector>
+
+#include "platform/text_convert.h"
+#include "quiztool/quiz_scan.h"
+#include "storage/quizfile.h"
+#include "toolkit/bounded_text.h"
+
+namespace quiztool {
+
+// ------------------------------------------------------------ QuizReader --
+int QuizReader::Open(std::string_view hostPath) {
+  const int rc = dos::OpenHostFileForReading(file_, hostPath);
+  description_.clear();
+  count_ = read_ = 0;
+  failed_ = false;
+  if (rc != dos::kOk) return rc;
+  BoundedText<kMaxDescription> description;
+  ReadTextLine(file_, description);
+  description_.assign(description.chars, description.length);
+  count_ = ReadNumber16(file_);
+  return dos::kOk;
+}
+
+bool QuizReader::Next(QuizPair& pair) {
+  if (read_ >= count_) return false;
+  ++read_;
+  BoundedText<kMaxText> text;
+  ReadTextLine(file_, text);
+  pair.question.assign(text.chars, text.length);
+  ReadTextLine(file_, text);
+  pair.answer.assign(text.chars, text.length);
+  if (read_ == count_) {
+    failed_ = file_.readFailed;
+    dos::Close(file_);
+  }
+  return true;
+}
+
+// ------------------------------------------------------------ QuizWriter --
+namespace {
+int WriteHead(dos::TextFile& file, std::string_view description, long count) {
+  if (description.size() > kMaxDescription) description = description.substr(0, kMaxDescription);
+  const int rc = WriteTextLine(file, description);
+  return rc ? rc : WriteNumberLine(file, count);
+}
+}  // namespace
+
+int QuizWriter::Begin(std::string_view hostPath, bool replaceExisting,
+                      std::string_view description, long count) {
+  Abandon();
+  error_ = dos::CreateHostFile(file_, hostPath, replaceExisting);
+  if (error_ == dos::kOk) error_ = WriteHead(file_, description, count);
+  return error_;
+}
+
+int QuizWriter::BeginWithoutHead(std::string_view hostPath, bool replaceExisting) {
+  Abandon();
+  path_ = std::string(hostPath);
+  replace_ = replaceExisting;
+  spooling_ = true;
+  error_ = dos::CreateScratchFile(spool_, hostPath);
+  return error_;
+}
+
+void QuizWriter::Add(std::string_view question, std::string_view answer) {
+  ++pairs_;
+  if (error_) return;
+  dos::TextFile& file = spooling_ ? spool_ : file_;
+  error_ = WriteTextLine(file, question);
+  if (!error_) error_ = WriteTextLine(file, answer);
+}
+
+int QuizWriter::Commit() {
+  if (error_ || spooling_) {
+    const int rc = error_ ? error_ : dos::kFileNotOpenForOutput;
+    Abandon();
+    return rc;
+  }
+  error_ = dos::Close(file_);
+  return error_;
+}
+
+int QuizWriter::Commit(std::string_view description) {
+  if (!spooling_) return Commit();
+  if (!error_) error_ = dos::RewindScratchFile(spool_);
+  if (!error_) error_ = dos::CreateHostFile(file_, path_, replace_);
+  if (!error_) error_ = WriteHead(file_, description, pairs_);
+  if (!error_) error_ = dos::CopyScratchFile(spool_, file_);
+  spooling_ = false;
+  dos::Close(spool_);
+  return Commit();
+}
+
+// Assigning a fresh binding discards the sibling being written.
+void QuizWriter::Abandon() {
+  dos::Assign(file_, "");
+  dos::Assign(spool_, "");
+  spooling_ = false;
+  pairs_ = 0;
+  error_ = 0;
+}
+
+bool MayWrite(std::string_view hostPath, bool replaceExisting, Diagnostics& diagnostics) {
+  bool regular = false;
+  if (!dos::HostFileExists(hostPath, &regular)) return true;
+  if (!regular) {
+    diagnostics.Error(hostPath, "not a file one can write a quiz or a list to (a directory?)");
+    return false;
+  }
+  if (replaceExisting) return true;
+  diagnostics.Error(hostPath, DescribeFileCode(dos::kFileExists));
+  return false;
+}
+
+std::string CannotRead(std::string_view hostPath, int code) {
+  bool regular = false;
+  if (code == dos::kAccessDenied && dos::HostFileExists(hostPath, &regular) && !regular)
+    return "cannot read it: not a file (a directory?)";
+  return "cannot read it: " + DescribeFileCode(code);
+}
+
+void WarnAboutListing(std::string_view hostPath, Diagnostics& diagnostics) {
+  // The same rule as check's name findings.
+  for (const Finding& finding : CheckQuizName(hostPath))
+    diagnostics.Warning(hostPath, finding.message);
+}
+
+// ------------------------------------------------------------- file names --
+std::string_view FileNameOf(std::string_view hostPath) {
+  while (hostPath.size() > 1 && hostPath.back() == '/') hostPath.remove_suffix(1);
+  const std::size_t slash = hostPath.rfind('/');
+  return slash == std::string_view::npos ? hostPath : hostPath.substr(slash + 1);
+}
+
+std::string_view BaseNameOf(std::string_view hostPath) {
+  std::string_view name = FileNameOf(hostPath);
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+std::string ExtensionOf(std::string_view hostPath) {
+  std::string_view name = FileNameOf(hostPath);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return "";
+  std::string ext(name.substr(dot + 1));
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return ext;
+}
+
+bool IsShortName(std::string_view fileName) {
+  // The name as the program sees it: in code page 437.
+  std::string name;
+  std::vector<textconv::Unmappable> problems;
+  if (!textconv::Utf8ToCp437(fileName, name, problems)) return false;
+  const auto validPart = [](std::string_view part, std::size_t most) {
+    if (part.empty() || part.size() > most) return false;
+    for (char ch : part) {
+      const auto c = static_cast<unsigned char>(ch);
+      if (c <= ' ' || c == 0x7F) return false;
+      if (std::string_view("\"*+,./:;<=>?[\\]|").find(ch) != std::string_view::npos) return false;
+    }
+    return true;
+  };
+  const std::size_t dot = name.find('.');
+  if (dot == std::string::npos) return validPart(name, 8);
+  return validPart(std::string_view(name).substr(0, dot), 8) &&
+         validPart(std::string_view(name).substr(dot + 1), 3);
+}
+
+}  // namespace quiztool

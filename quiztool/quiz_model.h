@@ -1,0 +1,113 @@
+// A quiz as the companion handles it: a description and question/answer
+// pairs in code page 437, read from a host path by the quiz program's own
+// reading rules and written the way the program writes it. Both directions
+// stream: one pair at a time is in memory.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/files/dos_files.h"
+#include "quiztool/diagnostics.h"
+
+namespace quiztool {
+
+constexpr std::size_t kMaxDescription = 40;  // what the program reads and writes back
+constexpr std::size_t kMaxText = 255;        // a question or an answer, in bytes
+constexpr long kMaxPairs = 32767;            // the count is a 16-bit signed number
+
+struct QuizPair {
+  std::string question;  // code page 437
+  std::string answer;
+};
+
+// Reads a quiz file as play does: the description as the program holds it
+// (its first 40 bytes), the count by the number rule (16 bits), then `count`
+// pairs of lines, each cut at 255 bytes; pairs missing from the file read
+// as empty text, as they do in play.
+class QuizReader {
+ public:
+  // 0, or the file layer's code (2 no such file, 5 permission denied...).
+  int Open(std::string_view hostPath);
+  const std::string& description() const { return description_; }
+  std::int16_t count() const { return count_; }
+  // The next of the `count` pairs; false once they are all read.
+  bool Next(QuizPair& pair);
+  // Whether a read failed (what follows it read as empty text, as in play,
+  // but a command must not pass that off as the quiz).
+  bool failed() const { return failed_ || file_.readFailed; }
+
+ private:
+  dos::TextFile file_;
+  std::string description_;
+  std::int16_t count_ = 0;
+  std::int16_t read_ = 0;
+  bool failed_ = false;
+};
+
+// Writes a quiz file in the program's format: the description line, the
+// count, then a question line and an answer line per pair, every line
+// ending in CR LF. The file is written beside its target and appears whole
+// at Commit, or not at all: a writer that is abandoned, destroyed or fails
+// leaves whatever was at the path before.
+class QuizWriter {
+ public:
+  // Begins the quiz file with its head. Unless `replaceExisting`, an
+  // existing file is never replaced (80). 0 or the file layer's code.
+  int Begin(std::string_view hostPath, bool replaceExisting, std::string_view description,
+            long count);
+  // Begins a quiz file whose description and count are known only at the
+  // end: the pairs wait in a scratch file beside the target, and
+  // Commit(description) puts the head, with the number of pairs added,
+  // before them.
+  int BeginWithoutHead(std::string_view hostPath, bool replaceExisting);
+  // Appends a pair; failures are kept for Commit.
+  void Add(std::string_view question, std::string_view answer);
+  long pairs() const { return pairs_; }
+  // Puts the file in place: 0, or the first failure's code (then nothing
+  // was written).
+  int Commit();
+  int Commit(std::string_view description);
+  void Abandon();
+
+ private:
+  dos::TextFile file_;
+  dos::TextFile spool_;  // BeginWithoutHead: the pairs so far
+  bool spooling_ = false;
+  std::string path_;
+  bool replace_ = false;
+  long pairs_ = 0;
+  int error_ = 0;
+};
+
+// Whether a command may write `hostPath`: not a directory, and not an
+// existing file unless `replaceExisting`; what stands in the way is
+// reported. (The write itself checks again when it puts the file there.)
+bool MayWrite(std::string_view hostPath, bool replaceExisting, Diagnostics& diagnostics);
+
+// "cannot read it: ..." for a file that would not open with `code`; a
+// directory is called one.
+std::string CannotRead(std::string_view hostPath, int code);
+
+// A warning when the program will not list the quiz file just written
+// under its own name: a name not ending in .VLX, or a hidden one (a
+// leading dot), is not listed at all, and a name that is not 8.3 is listed
+// by its alias (which the warning gives).
+void WarnAboutListing(std::string_view hostPath, Diagnostics& diagnostics);
+
+// The last component of a host path ("words/FRENCH03.VLX" gives
+// "FRENCH03.VLX") and that name without its extension ("FRENCH03").
+std::string_view FileNameOf(std::string_view hostPath);
+std::string_view BaseNameOf(std::string_view hostPath);
+// The extension in lower case without its dot ("tsv"), "" when none.
+std::string ExtensionOf(std::string_view hostPath);
+
+// Whether a host file name is a DOS 8.3 name, which the program lists as
+// it is: in code page 437, 1-8 characters, optionally a dot and 1-3 more,
+// no blanks or characters DOS forbids (case does not matter: the program
+// shows names in capitals). Whether a name is taken by another file of its
+// directory is the file layer's to say (dos::DosNameOfHostFile).
+bool IsShortName(std::string_view fileName);
+
+}  // namespace quiztool

@@ -1,0 +1,391 @@
+// The byte scan behind `check` and `fix`.
+#include "quiztool/quiz_scan.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/files/dos_files.h"
+#include "platform/text_convert.h"
+#include "quiztool/quiz_model.h"
+
+namespace quiztool {
+
+namespace {
+
+constexpr unsigned char kCr = 13;
+constexpr unsigned char kLf = 10;
+constexpr unsigned char kCtrlZ = 26;
+constexpr long kMaxCount = 32767;
+constexpr std::size_t kCountTextKept = 64;
+
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool IsHexDigit(unsigned char c) {
+  return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The shape of a number the program's number rule accepts: an optional sign,
+// then decimal digits or "$" and hexadecimal digits.
+bool LooksLikeNumber(std::string_view word) {
+  std::size_t i = 0;
+  if (i < word.size() && (word[i] == '+' || word[i] == '-')) ++i;
+  bool hex = false;
+  if (i < word.size() && word[i] == '$') {
+    hex = true;
+    ++i;
+  }
+  if (i == word.size()) return false;
+  for (; i < word.size(); ++i) {
+    const auto c = static_cast<unsigned char>(word[i]);
+    if (hex ? !IsHexDigit(c) : !IsDigit(c)) return false;
+  }
+  return true;
+}
+
+std::string Plural(long n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string Printable(std::string_view bytes, std::size_t limit) {
+  std::string out;
+  const std::size_t n = std::min(bytes.size(), limit);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c >= 32 && c < 127 && c != '"' && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  if (bytes.size() > limit) out += "...";
+  return out;
+}
+
+void QuizScanner::Add(FindingKind kind, long line, long column, std::string message) {
+  findings_.push_back(Finding{kind, line, column, std::move(message)});
+}
+
+void QuizScanner::Feed(std::string_view bytes) {
+  for (char c : bytes) Byte(static_cast<unsigned char>(c));
+}
+
+// A character ends: one column more, unless it is the byte-order mark.
+void QuizScanner::EndCharacter(bool utf8Sequence) {
+  if (utf8Sequence) {
+    if (codePoint_ == 0xFEFF && offset_ == 3) {
+      shape_.hasBom = true;
+    } else {
+      ++column_;
+    }
+    shape_.hasUtf8Sequences = true;
+    if (utf8Sequences_++ == 0) {
+      firstUtf8Line_ = sequenceLine_;
+      firstUtf8Column_ = shape_.hasBom && offset_ == 3 ? 1 : sequenceColumn_;
+    }
+  } else {
+    ++column_;
+  }
+}
+
+void QuizScanner::Byte(unsigned char b) {
+  if (stopped_) {
+    if (!shape_.ctrlZBeforeEnd) shape_.ctrlZBeforeEnd = true;
+    ++offset_;
+    return;
+  }
+  if (pendingCr_) {
+    pendingCr_ = false;
+    if (b == kLf) {
+      ++offset_;
+      return;
+    }
+  }
+
+  // A UTF-8 sequence in progress either goes on or turns out to be bytes of
+  // their own.
+  if (need_ > 0) {
+    if (b >= 0x80 && b <= 0xBF) {
+      codePoint_ = (codePoint_ << 6) | (b & 0x3F);
+      ++have_;
+      ++offset_;
+      ++lineBytes_;
+      if (line_ == 2 && countText_.size() < kCountTextKept) countText_ += static_cast<char>(b);
+      if (have_ == need_) {
+        const bool valid = codePoint_ >= minimum_ && codePoint_ <= 0x10FFFF &&
+                           !(codePoint_ >= 0xD800 && codePoint_ <= 0xDFFF);
+        need_ = 0;
+        if (valid) {
+          EndCharacter(true);
+        } else {
+          shape_.validUtf8 = false;
+          column_ += have_;
+        }
+        have_ = 0;
+      }
+      return;
+    }
+    shape_.validUtf8 = false;
+    column_ += have_;
+    need_ = have_ = 0;
+  }
+
+  if (b == kCr || b == kLf) {
+    EndLine(b == kLf, false);
+    pendingCr_ = b == kCr;
+    ++offset_;
+    return;
+  }
+  if (b == kCtrlZ) {
+    stopped_ = true;
+    ctrlZLine_ = line_;
+    ctrlZColumn_ = column_ + 1;
+    ++offset_;
+    return;
+  }
+
+  lineOpen_ = true;
+  ++lineBytes_;
+  if (line_ == 2 && countText_.size() < kCountTextKept) countText_ += static_cast<char>(b);
+
+  if (b < 0x80) {
+    ++offset_;
+    EndCharacter(false);
+    return;
+  }
+  sequenceLine_ = line_;
+  sequenceColumn_ = column_ + 1;
+  have_ = 1;
+  if (b >= 0xC2 && b <= 0xDF) {
+    need_ = 2, codePoint_ = b & 0x1F, minimum_ = 0x80;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    need_ = 3, codePoint_ = b & 0x0F, minimum_ = 0x800;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    need_ = 4, codePoint_ = b & 0x07, minimum_ = 0x10000;
+  } else {
+    have_ = 0;
+    shape_.validUtf8 = false;
+    EndCharacter(false);
+  }
+  ++offset_;
+}
+
+void QuizScanner::EndLine(bool lfOnly, bool atEnd) {
+  if (need_ > 0) {  // a sequence cut short by the line end
+    shape_.validUtf8 = false;
+    column_ += have_;
+    need_ = have_ = 0;
+  }
+  ++shape_.lines;
+  if (line_ == 1 && lineBytes_ > 40) {
+    Add(FindingKind::kLongDescription, 1, 0,
+        "the description is " + std::to_string(lineBytes_) +
+            " bytes long: the program reads only its first 40");
+  }
+  if (line_ == 2) {
+    shape_.hasCountLine = true;
+    std::size_t start = 0;
+    while (start < countText_.size() && static_cast<unsigned char>(countText_[start]) <= 32) ++start;
+    std::size_t end = start;
+    while (end < countText_.size() && static_cast<unsigned char>(countText_[end]) > 32) ++end;
+    const std::string_view word = std::string_view(countText_).substr(start, end - start);
+    const bool digitsOnly =
+        start == 0 && end == countText_.size() && lineBytes_ == static_cast<long>(countText_.size()) &&
+        !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+          return IsDigit(static_cast<unsigned char>(c));
+        });
+    long value = 0;
+    if (digitsOnly) {
+      for (char c : word) {
+        value = value * 10 + (c - '0');
+        if (value > kMaxCount) break;
+      }
+    }
+    if (word.empty()) {
+      Add(FindingKind::kCountEmpty, 2, 0,
+          "the count line is blank: the program takes the count from the next line "
+          "and reads every line after it one line off");
+    } else if (digitsOnly && value <= kMaxCount) {
+      shape_.countIsNumber = true;
+      shape_.countPlain = true;
+      shape_.countValue = value;
+    } else if (LooksLikeNumber(word)) {
+      shape_.countIsNumber = true;
+      Add(FindingKind::kCountNotPlain, 2, 0,
+          "the count line \"" + Printable(countText_) +
+              "\" is not a plain decimal from 0 to 32,767");
+    } else {
+      Add(FindingKind::kCountNotNumber, 2, 0,
+          "the count line \"" + Printable(countText_) +
+              "\" holds no number: the program counts 0 questions");
+    }
+  }
+  if (line_ >= 3 && lineBytes_ > 255) {
+    Add(FindingKind::kLongLine, line_, 0,
+        "the line is " + std::to_string(lineBytes_) +
+            " bytes long: the program reads only its first 255");
+  }
+  if (lfOnly && lfLines_++ == 0) firstLfLine_ = line_;
+  if (atEnd) Add(FindingKind::kNoFinalLineEnd, line_, 0, "no line end after the last line");
+  lastLineEmpty_ = lineBytes_ == 0;
+  ++line_;
+  column_ = 0;
+  lineBytes_ = 0;
+  lineOpen_ = false;
+}
+
+void QuizScanner::Finish() {
+  if (lineOpen_ || need_ > 0) EndLine(false, true);
+  if (stopped_) {
+    if (shape_.ctrlZBeforeEnd) {
+      Add(FindingKind::kCtrlZ, ctrlZLine_, ctrlZColumn_,
+          "Ctrl-Z before the end of the file: the program reads nothing after it");
+    } else {
+      shape_.ctrlZAtEnd = true;
+    }
+  }
+
+  if (shape_.lines == 0) {
+    Add(FindingKind::kEmptyFile, 0, 0, "the file is empty: it has no description and no count line");
+  } else if (!shape_.hasCountLine) {
+    Add(FindingKind::kNoCountLine, 1, 0, "there is no count line after the description");
+  }
+
+  long after = shape_.lines > 2 ? shape_.lines - 2 : 0;
+  if (after % 2 == 1) {
+    if (lastLineEmpty_) {
+      shape_.strayBlankLine = true;
+    } else {
+      Add(FindingKind::kMissingAnswer, shape_.lines, 0, "the last question has no answer line");
+    }
+    --after;
+  }
+  shape_.pairsPresent = after / 2;
+
+  if (shape_.pairsPresent > kMaxCount) {
+    Add(FindingKind::kTooManyPairs, 2, 0,
+        Plural(shape_.pairsPresent, "pair is", "pairs are") +
+            " present, more than the 32,767 the program can count");
+  } else if (shape_.countPlain && shape_.countValue != shape_.pairsPresent) {
+    Add(FindingKind::kCountMismatch, 2, 0,
+        "the count is " + std::to_string(shape_.countValue) + " but " +
+            Plural(shape_.pairsPresent, "pair is", "pairs are") + " present");
+  }
+  if (lfLines_ > 0) {
+    Add(FindingKind::kLfLineEnds, firstLfLine_, 0,
+        "this line ends with LF alone" +
+            (lfLines_ > 1 ? " (" + std::to_string(lfLines_) + " lines do)" : std::string()) +
+            ": the program reads on to the next CR as one line");
+  }
+  if (utf8Sequences_ > 0) {
+    Add(FindingKind::kUtf8, firstUtf8Line_, firstUtf8Column_,
+        "bytes that form UTF-8 sequences (" + std::to_string(utf8Sequences_) +
+            " in all), as a UTF-8 editor saves text: the program shows each byte as a "
+            "character of its own" +
+            (shape_.validUtf8 ? "" : " (the file is not UTF-8 throughout)"));
+  }
+
+  std::stable_sort(findings_.begin(), findings_.end(), [](const Finding& a, const Finding& b) {
+    return a.line < b.line || (a.line == b.line && a.column < b.column);
+  });
+}
+
+QuizScanner ScanQuizBytes(std::string_view bytes) {
+  QuizScanner scanner;
+  scanner.Feed(bytes);
+  scanner.Finish();
+  return scanner;
+}
+
+// ------------------------------------------------------------ host files --
+int ReadHostFileChunks(std::string_view hostPath,
+                       const std::function<void(std::string_view)>& each) {
+  dos::TextFile file;
+  const int rc = dos::OpenHostFileForReading(file, hostPath);
+  if (rc != dos::kOk) return rc;
+  // PeekByte fills the file's buffer; its content is taken whole.
+  while (dos::PeekByte(file) >= 0) {
+    each(std::string_view(reinterpret_cast<const char*>(file.buffer) + file.bufferPosition,
+                          file.bufferLength - file.bufferPosition));
+    file.bufferPosition = file.bufferLength;
+  }
+  dos::Close(file);
+  return dos::kOk;
+}
+
+int ScanQuizFile(std::string_view hostPath, QuizScanner& scanner) {
+  const int rc = ReadHostFileChunks(hostPath, [&](std::string_view bytes) { scanner.Feed(bytes); });
+  if (rc == dos::kOk) scanner.Finish();
+  return rc;
+}
+
+int ReadAuthorLines(std::string_view hostPath, std::size_t keep,
+                    const std::function<void(long, std::string_view, std::size_t)>& each) {
+  std::string line;
+  std::size_t length = 0;
+  long number = 0;
+  bool open = false, afterCr = false, stopped = false;
+  auto end = [&] {
+    each(++number, line, length);
+    line.clear();
+    length = 0;
+    open = false;
+  };
+  const int rc = ReadHostFileChunks(hostPath, [&](std::string_view bytes) {
+    for (char c : bytes) {
+      if (stopped) return;
+      const auto b = static_cast<unsigned char>(c);
+      if (afterCr) {
+        afterCr = false;
+        if (b == kLf) continue;
+      }
+      if (b == kCr || b == kLf) {
+        end();
+        afterCr = b == kCr;
+      } else if (b == kCtrlZ) {
+        stopped = true;
+      } else {
+        open = true;
+        if (line.size() < keep) line += c;
+        ++length;
+      }
+    }
+  });
+  if (rc == dos::kOk && open) end();
+  return rc;
+}
+
+// ------------------------------------------------------------------ names --
+std::vector<Finding> CheckQuizName(std::string_view hostPath) {
+  std::vector<Finding> out;
+  const std::string_view fileName = FileNameOf(hostPath);
+  if (!fileName.empty() && fileName[0] == '.') {
+    out.push_back({FindingKind::kNotListed, 0, 0,
+                   "a name that begins with a dot is hidden: the program does not list it"});
+    return out;
+  }
+  if (ExtensionOf(fileName) != "vlx") {
+    out.push_back({FindingKind::kNotListed, 0, 0,
+                   "the program lists only files whose names end in .VLX"});
+    return out;
+  }
+  // An existing file: the name the file layer really gives it.
+  std::string dosName;
+  bool alias = false;
+  if (dos::DosNameOfHostFile(hostPath, dosName, &alias) == dos::kOk) {
+    if (alias) {
+      std::string shown;
+      textconv::Cp437ToUtf8(dosName, shown);
+      out.push_back({FindingKind::kNot83Name, 0, 0,
+                     "not an 8.3 name: the program will list it by its alias, " + shown});
+    }
+  } else if (!IsShortName(fileName)) {
+    out.push_back({FindingKind::kNot83Name, 0, 0,
+                   "not an 8.3 name: the program will list it by an alias"});
+  }
+  return out;
+}
+
+}  // namespace quiztool

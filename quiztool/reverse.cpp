@@ -1,0 +1,53 @@
+// The reverse command: the same quiz with questions and answers swapped.
+#include <CLI/CLI.hpp>
+#include <memory>
+#include <string>
+
+#include "quiztool/commands.h"
+#include "quiztool/quiz_model.h"
+#include "quiztool/reshape.h"
+
+namespace quiztool {
+
+namespace {
+
+struct ReverseArguments {
+  std::string input;
+  std::string output;
+  bool force = false;
+};
+
+void Reverse(const ReverseArguments& args, Diagnostics& diagnostics) {
+  if (!MayWrite(args.output, args.force, diagnostics)) return;
+  QuizReader reader;
+  if (!OpenQuiz(reader, args.input, diagnostics)) return;
+  const long count = reader.count() > 0 ? reader.count() : 0;
+  QuizWriter writer;
+  if (!WriteSucceeded(writer.Begin(args.output, args.force, reader.description(), count),
+                      args.output, diagnostics))
+    return;
+  QuizPair pair;
+  while (reader.Next(pair)) writer.Add(pair.answer, pair.question);
+  if (WriteSucceeded(writer.Commit(), args.output, diagnostics))
+    WarnAboutListing(args.output, diagnostics);
+}
+
+}  // namespace
+
+void RegisterReverse(CLI::App& app, CommandContext& context) {
+  auto args = std::make_shared<ReverseArguments>();
+  CLI::App* command =
+      app.add_subcommand("reverse", "Write the quiz with its questions and answers swapped");
+  command->add_option("QUIZ", args->input, "The quiz file to read (a host path)")->required();
+  command->add_option("-o,--output", args->output, "The quiz file to write")->required();
+  command->add_flag("--force", args->force, "Replace OUTPUT when it exists");
+  command->footer(
+      "The quiz is read as the quiz program reads it: its description and the pairs\n"
+      "its count line names.");
+  command->callback([&context, args] {
+    Reverse(*args, context.diagnostics);
+    if (context.diagnostics.ExitStatus() != kExitOk) context.exitCode = kExitProblem;
+  });
+}
+
+}  // namespace quiztool

@@ -1,0 +1,73 @@
+// The shuffle command: the same quiz with its pairs in random order; the
+// same seed gives the same order on every machine.
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "quiztool/commands.h"
+#include "quiztool/quiz_model.h"
+#include "quiztool/reshape.h"
+#include "quiztool/seeded_random.h"
+
+namespace quiztool {
+
+namespace {
+
+struct ShuffleArguments {
+  std::string input;
+  std::string output;
+  bool force = false;
+  std::uint64_t seed = 0;
+  bool seeded = false;
+};
+
+void Shuffle(const ShuffleArguments& args, Diagnostics& diagnostics) {
+  if (!MayWrite(args.output, args.force, diagnostics)) return;
+  QuizReader reader;
+  if (!OpenQuiz(reader, args.input, diagnostics)) return;
+  // The one command that holds the whole quiz: at most 32,767 pairs of
+  // 255-byte lines.
+  std::vector<QuizPair> pairs;
+  QuizPair pair;
+  while (reader.Next(pair)) pairs.push_back(pair);
+
+  std::uint64_t seed = args.seed;
+  if (!args.seeded) {
+    std::random_device device;
+    seed = (static_cast<std::uint64_t>(device()) << 32) ^ device();
+  }
+  SeededRandom random(seed);
+  ShuffleInPlace(pairs, random);
+
+  QuizWriter writer;
+  if (!WriteSucceeded(writer.Begin(args.output, args.force, reader.description(),
+                                   static_cast<long>(pairs.size())),
+                      args.output, diagnostics))
+    return;
+  for (const QuizPair& p : pairs) writer.Add(p.question, p.answer);
+  if (WriteSucceeded(writer.Commit(), args.output, diagnostics))
+    WarnAboutListing(args.output, diagnostics);
+}
+
+}  // namespace
+
+void RegisterShuffle(CLI::App& app, CommandContext& context) {
+  auto args = std::make_shared<ShuffleArguments>();
+  CLI::App* command =
+      app.add_subcommand("shuffle", "Write the quiz with its pairs in random order");
+  command->add_option("QUIZ", args->input, "The quiz file to read (a host path)")->required();
+  command->add_option("-o,--output", args->output, "The quiz file to write")->required();
+  command->add_flag("--force", args->force, "Replace OUTPUT when it exists");
+  CLI::Option* seed = command->add_option(
+      "--seed", args->seed, "A whole number; the same seed gives the same order everywhere");
+  command->callback([&context, args, seed] {
+    args->seeded = seed->count() > 0;
+    Shuffle(*args, context.diagnostics);
+    if (context.diagnostics.ExitStatus() != kExitOk) context.exitCode = kExitProblem;
+  });
+}
+
+}  // namespace quiztool

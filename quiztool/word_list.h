@@ -1,0 +1,113 @@
+// What the word-list formats share: fields with their place in the file,
+// the options that pick the columns, and a reader of UTF-8 lines.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files/dos_files.h"
+#include "quiztool/diagnostics.h"
+
+namespace quiztool {
+
+// A field as the file holds it, quoting undone, still UTF-8, and where its
+// characters stand: each segment is a run of the text that stands in one
+// piece in the file, starting at `column` of `line`. (A quoted field with
+// a doubled quote is two runs.)
+struct SourceField {
+  struct Segment {
+    std::size_t offset;  // in `text`
+    std::size_t line;
+    std::size_t column;
+    // Or, while the line is at hand, the column is worked out only when a
+    // message needs it: the byte offset of the run in `lineText`.
+    const std::string* lineText = nullptr;
+    std::size_t lineOffset = 0;
+  };
+  std::string text;
+  std::vector<Segment> segments;
+
+  void Clear() {
+    text.clear();
+    segments.clear();
+  }
+  // A new run begins here (at the text's current end).
+  void Mark(std::size_t line, std::size_t column) {
+    if (!segments.empty() && segments.back().offset == text.size()) segments.pop_back();
+    segments.push_back({text.size(), line, column});
+  }
+  // A run that begins at byte `offset` of `lineText`, which stays as it is
+  // until the field is used or Resolve is called.
+  void MarkInLine(std::size_t line, const std::string& lineText, std::size_t offset) {
+    Mark(line, 0);
+    segments.back().lineText = &lineText;
+    segments.back().lineOffset = offset;
+  }
+  // Works out every column, so that the field may outlive its line.
+  void Resolve();
+  std::size_t line() const { return segments.empty() ? 0 : segments.front().line; }
+  std::size_t column() const { return segments.empty() ? 0 : ColumnOf(segments.front()); }
+  std::size_t ColumnOf(const Segment& segment) const;
+  // The line and column of the character at byte `offset` of `text`.
+  void PlaceOf(std::size_t offset, std::size_t& line, std::size_t& column) const;
+};
+
+struct WordListOptions {
+  // 1-based columns for tsv and csv; translation ids for kvtml.
+  std::size_t questionColumn = 1;
+  std::size_t answerColumn = 2;
+  bool header = false;  // csv: the first record names the columns
+};
+
+// Where a format reader sends what it reads, in file order.
+class PairSink {
+ public:
+  virtual ~PairSink() = default;
+  virtual void Description(const SourceField& text) = 0;
+  virtual void Pair(const SourceField& question, const SourceField& answer) = 0;
+};
+
+// Each reads the word list at `path`, reports its problems (a line
+// without the chosen columns, bad quoting, bad XML...) and sends the rest
+// to `sink`. false when the file could not be read at all (reported).
+bool ReadTsv(std::string_view path, const WordListOptions& options, PairSink& sink,
+             Diagnostics& diagnostics);
+bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& sink,
+             Diagnostics& diagnostics);
+bool ReadKvtml(std::string_view path, const WordListOptions& options, PairSink& sink,
+               Diagnostics& diagnostics);
+
+// Reads a text file line by line: LF ends a line and a CR right before it
+// goes too; a byte-order mark at the very start is dropped. Only the
+// current line is held, and at most kMaxLine bytes of it (more is no word
+// list), so memory stays the same whatever the file.
+class LineReader {
+ public:
+  static constexpr std::size_t kMaxLine = 1 << 20;
+
+  int Open(std::string_view hostPath);  // 0 or the file layer's code
+  // The next line, without its line end; false at the end of the file.
+  bool Next(std::string& line);
+  std::size_t lineNumber() const { return lineNumber_; }  // of the line last given
+  // Whether the file begins with a UTF-16 byte-order mark (then nothing
+  // has been read yet).
+  bool Utf16();
+  // Whether the end came from a failing read rather than the file's end.
+  bool failed() const { return file_.readFailed; }
+  // Whether the line last given was longer than kMaxLine (and was cut).
+  bool cut() const { return cut_; }
+
+ private:
+  dos::TextFile file_;
+  std::size_t lineNumber_ = 0;
+  bool cut_ = false;
+};
+
+// The message for a line LineReader cut.
+std::string LineTooLongMessage();
+
+// The column (1-based, in characters) of byte `offset` of a line.
+std::size_t ColumnOf(std::string_view line, std::size_t offset);
+
+}  // namespace quiztool

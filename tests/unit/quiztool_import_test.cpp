@@ -1,0 +1,345 @@
+// veltrix-quiz import: word lists in tsv, csv and kvtml to quiz files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "quiztool/commands.h"
+#include "quiztool/quiz_model.h"
+#include "tests/unit/quiztool_support.h"
+
+namespace {
+
+using testing_support::DirectoryNames;
+using testing_support::QuizBytes;
+using testing_support::ReadHostFile;
+using testing_support::RunQuizTool;
+using testing_support::WorkPath;
+using testing_support::WriteHostFile;
+
+struct ParseCase {
+  std::string name;   // the input's file name (its extension picks the format)
+  std::string input;
+  std::vector<std::string> options;
+  std::string expected;  // the quiz file
+};
+
+void ExpectImports(const ParseCase& c) {
+  const std::string input = WorkPath(c.name);
+  const std::string output = WorkPath("OUT.VLX");
+  WriteHostFile(input, c.input);
+  std::vector<std::string> args{"import", input, "-o", output, "--force"};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+  const auto run = RunQuizTool(args);
+  EXPECT_EQ(run.exitCode, 0) << c.name << ": " << c.input << "\n" << run.err;
+  EXPECT_EQ(run.err, "") << c.name << ": " << c.input;
+  EXPECT_EQ(ReadHostFile(output), c.expected) << c.name << ": " << c.input;
+}
+
+TEST(QuizToolImport, TsvLinesHeadersAndColumns) {
+  const ParseCase cases[] = {
+      {"a.tsv", "#description:Capitals\nFrance\tParis\nJapan\tTokyo\n", {},
+       QuizBytes("Capitals", {{"France", "Paris"}, {"Japan", "Tokyo"}})},
+      {"crlf.tsv", "#description:Capitals\r\nFrance\tParis\r\nJapan\tTokyo\r\n", {},
+       QuizBytes("Capitals", {{"France", "Paris"}, {"Japan", "Tokyo"}})},
+      {"bom.tsv", "\xEF\xBB\xBF#description:B\nx\ty", {},  // no line end at the end
+       QuizBytes("B", {{"x", "y"}})},
+      {"header.txt", "# made by another trainer\n#description:Words\n\n#x\nhund\tdog\n\n", {},
+       QuizBytes("Words", {{"hund", "dog"}})},
+      {"later.tsv", "a\tb\n#not a header\tany more\n", {},  // '#' only counts at the top
+       QuizBytes("OUT", {{"a", "b"}, {"#not a header", "any more"}})},
+      {"extra.tsv", "q\ta\tignored\tcolumns\n", {}, QuizBytes("OUT", {{"q", "a"}})},
+      {"cols.tsv", "1\tfirst\tpremier\n2\tsecond\tdeuxieme\n", {"--columns", "3,2"},
+       QuizBytes("OUT", {{"premier", "first"}, {"deuxieme", "second"}})},
+      {"empty.tsv", "\tonly an answer\nonly a question\t\n", {},
+       QuizBytes("OUT", {{"", "only an answer"}, {"only a question", ""}})},
+      {"blanks.tsv", "  padded  \t kept \n", {}, QuizBytes("OUT", {{"  padded  ", " kept "}})},
+      {"none.tsv", "#description:Nothing yet\n", {}, QuizBytes("Nothing yet", {})},
+      {"given.tsv", "#description:From the file\na\tb\n", {"--description", "From the option"},
+       QuizBytes("From the option", {{"a", "b"}})},
+      {"weird.list", "a\tb\n", {"--format", "tsv"}, QuizBytes("OUT", {{"a", "b"}})},
+  };
+  // Without a description the quiz is named after the output, OUT.VLX.
+  for (const ParseCase& c : cases) ExpectImports(c);
+}
+
+TEST(QuizToolImport, CsvQuotingAndHeader) {
+  const ParseCase cases[] = {
+      {"a.csv", "France,Paris\r\nJapan,Tokyo\r\n", {},
+       QuizBytes("OUT", {{"France", "Paris"}, {"Japan", "Tokyo"}})},
+      {"lf.csv", "France,Paris\nJapan,Tokyo", {},
+       QuizBytes("OUT", {{"France", "Paris"}, {"Japan", "Tokyo"}})},
+      {"quoted.csv", "\"Paris, France\",\"the \"\"City of Light\"\"\"\n\"\",\"\"\"\"\n", {},
+       QuizBytes("OUT", {{"Paris, France", "the \"City of Light\""}, {"", "\""}})},
+      {"header.csv", "question,answer\nq,a\n", {"--header"}, QuizBytes("OUT", {{"q", "a"}})},
+      {"noheader.csv", "question,answer\nq,a\n", {},
+       QuizBytes("OUT", {{"question", "answer"}, {"q", "a"}})},
+      {"cols.csv", "x,\"q, with comma\",a\n", {"--columns", "2,3"},
+       QuizBytes("OUT", {{"q, with comma", "a"}})},
+      {"blank.csv", "\xEF\xBB\xBFq,a\n\n\nr,b,\n", {}, QuizBytes("OUT", {{"q", "a"}, {"r", "b"}})},
+      {"stray.csv", "5\" disk,5 inch disk\n", {}, QuizBytes("OUT", {{"5\" disk", "5 inch disk"}})},
+      // A line break in a column that is not taken does no harm.
+      {"ignored.csv", "a,\"two\r\nlines, \"\"quoted\"\"\",b\r\nc,,d\r\n", {"--columns", "1,3"},
+       QuizBytes("OUT", {{"a", "b"}, {"c", "d"}})},
+  };
+  for (const ParseCase& c : cases) ExpectImports(c);
+}
+
+TEST(QuizToolImport, TextGoesToCodePage437ComposedOrReplaced) {
+  const ParseCase cases[] = {
+      {"de.tsv", "#description:Deutsch \xC3\xBC" "ben\nStra\xC3\x9F" "e\tstreet\n", {},
+       QuizBytes("Deutsch \x81" "ben", {{"Stra\xE1" "e", "street"}})},
+      {"nfd.tsv", "cafe\xCC\x81\tcoffee\nn\xCC\x83\tenye\n", {},
+       QuizBytes("OUT", {{"caf\x82", "coffee"}, {"\xA4", "enye"}})},
+      {"pl.tsv", "dzie\xC5\x84 dobry\tgood day\n\xC5\x81\xC3\xB3" "d\xC5\xBA\tboat\n",
+       {"--replace", "?"}, QuizBytes("OUT", {{"dzie? dobry", "good day"}, {"?\xA2" "d?", "boat"}})},
+      {"box.tsv", "\xE2\x96\x88\xE2\x95\x90\t\xCF\x80\n", {}, QuizBytes("OUT", {{"\xDB\xCD", "\xE3"}})},
+  };
+  for (const ParseCase& c : cases) ExpectImports(c);
+}
+
+TEST(QuizToolImport, LongDescriptionIsCutWithAWarning) {
+  const std::string input = WorkPath("long.tsv");
+  WriteHostFile(input, "#description:" + std::string(45, 'd') + "\nq\ta\n");
+  const auto run = RunQuizTool({"import", input, "-o", WorkPath("LONG.VLX")});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.err, input + ":1:14: warning: the description is 45 characters long; it is cut "
+                             "to its first 40, as the program keeps it\n");
+  EXPECT_EQ(ReadHostFile(WorkPath("LONG.VLX")), QuizBytes(std::string(40, 'd'), {{"q", "a"}}));
+}
+
+TEST(QuizToolImport, NamesTheProgramDoesNotListAsTheyAreAreWarnedAbout) {
+  const std::string input = WorkPath("w.tsv");
+  WriteHostFile(input, "q\tabc\n");
+  const struct {
+    std::string output;
+    std::string warning;
+    std::string beside;  // a file already in the directory
+  } cases[] = {
+      {"FRENCH03.VLX", "", ""},
+      {"french03.vlx", "", ""},
+      {"Fran\xC3\xA7" "ais.vlx", "", ""},  // 8.3 in the code page
+      {"french-verbs.VLX", "not an 8.3 name: the program will list it by its alias, FRENCH~1.VLX", ""},
+      {"Stra\xC3\x9F" "en-Namen.VLX",
+       "not an 8.3 name: the program will list it by its alias, STRA\xC3\x9F" "E~1.VLX", ""},
+      // An upper-case file of the same name is listed under it first.
+      {"words.vlx", "not an 8.3 name: the program will list it by its alias, WORDS~1.VLX", "WORDS.VLX"},
+      {"WORDS.QUIZ", "the program lists only files whose names end in .VLX", ""},
+  };
+  int k = 0;
+  for (const auto& c : cases) {
+    const std::string directory = WorkPath("d" + std::to_string(++k));
+    testing_support::MakeHostDirectory(directory);
+    if (!c.beside.empty()) WriteHostFile(directory + "/" + c.beside, "x\r\n0\r\n");
+    const std::string output = directory + "/" + c.output;
+    const auto run = RunQuizTool({"import", input, "-o", output, "--description", "D"});
+    EXPECT_EQ(run.exitCode, 0) << c.output;
+    EXPECT_EQ(run.err, c.warning.empty() ? "" : output + ": warning: " + c.warning + "\n")
+        << c.output;
+    EXPECT_EQ(ReadHostFile(output), QuizBytes("D", {{"q", "abc"}})) << c.output;
+  }
+}
+
+// Every problem is reported, the exit code says what kind, and nothing is
+// written: not the output, not a sibling.
+struct ErrorCase {
+  std::string name;
+  std::string input;
+  std::vector<std::string> options;
+  int exitCode;
+  std::string messages;  // "@" stands for the input's path
+};
+
+TEST(QuizToolImport, ProblemsAreReportedAndNothingIsWritten) {
+  const ErrorCase cases[] = {
+      {"pl.tsv", "dzie\xC5\x84\tday\nok\tfine\n\xC5\x81\xC3\xB3" "d\xC5\xBA\tboat\n", {}, 1,
+       "@:1:5: '\xC5\x84' (U+0144) has no code page 437 form\n"
+       "@:3:1: '\xC5\x81' (U+0141) has no code page 437 form\n"
+       "@:3:4: '\xC5\xBA' (U+017A) has no code page 437 form\n"},
+      {"mark.tsv", "q\tx\xCC\x81\n", {}, 1, "@:1:4: '\xCC\x81' (U+0301) has no code page 437 form\n"},
+      {"bom.tsv", "\xEF\xBB\xBFq\t\xE2\x82\xAC\n", {}, 1,  // the mark is not counted
+       "@:1:3: '\xE2\x82\xAC' (U+20AC) has no code page 437 form\n"},
+      {"latin1.tsv", "caf\xE9\tcoffee\n", {"--replace", "?"}, 1, "@:1:4: byte 0xE9 is not UTF-8 text (save the list as UTF-8)\n"},
+      {"utf16.tsv", std::string("\xFF\xFEq\0\t\0a\0\n\0", 10), {}, 1,
+       "@: the list is UTF-16 text; save it as UTF-8\n"},
+      {"desc.tsv", "#description:\xC5\x81\x64\x7A\n", {}, 1,
+       "@:1:14: '\xC5\x81' (U+0141) has no code page 437 form\n"},
+      {"nocol.tsv", "a\tb\nno tab here\nq\n", {}, 1,
+       "@:2: no answer: column 2 is wanted and the line has 1 column (no TAB)\n"
+       "@:3: no answer: column 2 is wanted and the line has 1 column (no TAB)\n"},
+      {"cols.tsv", "a\tb\n", {"--columns", "3,1"}, 1,
+       "@:1: no question: column 3 is wanted and the line has 2 columns\n"},
+      {"ctrl.tsv", "a\x01" "b\tc\n", {}, 1, "@:1:2: control character U+0001 in the question\n"},
+      {"cr.tsv", "a\rb\tc\n", {}, 1,
+       "@:1:2: a line break in the question (a quiz holds each question and answer on one line)\n"},
+      {"break.csv", "\"two\nlines\",x\n", {}, 1,
+       "@:1:5: a line break in the question (a quiz holds each question and answer on one line)\n"},
+      {"tab.csv", "q,\"a\tb\"\n", {}, 1, "@:1:5: a TAB in the answer\n"},
+      {"quote.csv", "\"a\"\"b\"\"\xC5\x82\",x\n", {}, 1,  // columns count the doubled quotes
+       "@:1:8: '\xC5\x82' (U+0142) has no code page 437 form\n"},
+      {"open.csv", "a,b\n\"never closed,x\n", {}, 1,
+       "@:2:1: this quoted field never ends (no closing '\"')\n"},
+      {"after.csv", "\"a\"b,c\n", {}, 1,
+       "@:1:4: text after the closing quote of a field (a quote inside a quoted field is "
+       "written twice: \"\")\n"},
+      {"short.csv", "a\n", {}, 1, "@:1: no answer: field 2 is wanted and the record has 1 field\n"},
+      {"long.tsv", std::string(256, 'q') + "\ta\nq\t" + std::string(200, 'a') + "\xC3\xA9" +
+                       std::string(55, 'a') + "\n", {}, 1,
+       "@:1:1: the question is 256 bytes long; a quiz holds at most 255\n"
+       "@:2:3: the answer is 256 bytes long; a quiz holds at most 255\n"},
+      {"words.doc", "q\ta\n", {}, 2,
+       "@: cannot tell the format from the name; give --format tsv, csv or kvtml\n"},
+      {"c.tsv", "q\ta\n", {"--columns", "0,1"}, 2,
+       "--columns: give two column numbers from 1, question first, e.g. --columns 2,1\n"},
+      {"r.tsv", "q\ta\n", {"--replace", "\xC3\xA9"}, 2,
+       "--replace: give one printable ASCII character, e.g. --replace '?'\n"},
+      {"r2.tsv", "q\ta\n", {"--replace", ""}, 2,
+       "--replace: give one printable ASCII character, e.g. --replace '?'\n"},
+      // A file with no line ends is no word list, and is not held whole.
+      {"huge.tsv", std::string((1 << 20) + 1, 'x') + "\nq\ta\n", {}, 1,
+       "@:1: a line of more than 1,048,576 bytes; this is no word list\n"},
+      {"huge.csv", "\"" + std::string((1 << 20) + 1, 'x') + "\",a\nq,a\n", {}, 1,
+       "@:1: a line of more than 1,048,576 bytes; this is no word list\n"},
+      {"span.csv", "q,\"one\n" + std::string(3000, '\n') + "\"\nr,s\n", {}, 1,
+       "@:1:7: a line break in the answer (a quiz holds each question and answer on one line)\n"},
+  };
+  for (const ErrorCase& c : cases) {
+    const std::string input = WorkPath(c.name);
+    const std::string output = WorkPath("OUT.VLX");
+    WriteHostFile(input, c.input);
+    std::vector<std::string> args{"import", input, "-o", output};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const auto run = RunQuizTool(args);
+    std::string expected = c.messages;
+    for (std::size_t at; (at = expected.find('@')) != std::string::npos;)
+      expected.replace(at, 1, input);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
+    EXPECT_EQ(run.err, expected) << c.name;
+    EXPECT_EQ(DirectoryNames(WorkPath("")), std::vector<std::string>{c.name}) << c.name;
+    std::remove(input.c_str());
+  }
+}
+
+TEST(QuizToolImport, AQuizHoldsAtMost32767Pairs) {
+  const std::string input = WorkPath("big.tsv");
+  std::string words;
+  for (int i = 1; i <= 32767; ++i) words += "q" + std::to_string(i) + "\ta\n";
+  WriteHostFile(input, words);
+  const auto fits = RunQuizTool({"import", input, "-o", WorkPath("FITS.VLX")});
+  EXPECT_EQ(fits.exitCode, 0) << fits.err;
+  EXPECT_EQ(ReadHostFile(WorkPath("FITS.VLX")).substr(0, 13), "FITS\r\n32767\r\n");
+
+  WriteHostFile(input, words + "\none\ttoo many\nand\tanother\n");
+  const auto over = RunQuizTool({"import", input, "-o", WorkPath("OVER.VLX")});
+  EXPECT_EQ(over.exitCode, 1);
+  EXPECT_EQ(over.err, input + ":32769: more than 32,767 pairs; a quiz holds at most 32,767\n");
+  EXPECT_FALSE(testing_support::HostExists(WorkPath("OVER.VLX")));
+}
+
+TEST(QuizToolImport, AnExistingFileIsReplacedOnlyWithForce) {
+  const std::string input = WorkPath("w.tsv");
+  const std::string output = WorkPath("W.VLX");
+  WriteHostFile(input, "new\tpair\n");
+  WriteHostFile(output, "old quiz\r\n0\r\n");
+  const auto refused = RunQuizTool({"import", input, "-o", output});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.err, output + ": the file exists (--force replaces it)\n");
+  EXPECT_EQ(ReadHostFile(output), "old quiz\r\n0\r\n");
+
+  const auto forced = RunQuizTool({"import", input, "-o", output, "--force"});
+  EXPECT_EQ(forced.exitCode, 0) << forced.err;
+  EXPECT_EQ(ReadHostFile(output), QuizBytes("W", {{"new", "pair"}}));
+  EXPECT_EQ(DirectoryNames(WorkPath("")), (std::vector<std::string>{"W.VLX", "w.tsv"}));
+}
+
+TEST(QuizToolImport, MissingInputOrDirectoryIsReported) {
+  const std::string input = WorkPath("w.tsv");
+  const auto missing = RunQuizTool({"import", WorkPath("none.tsv"), "-o", WorkPath("X.VLX")});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.err, WorkPath("none.tsv") + ": cannot read it: no such file\n");
+
+  WriteHostFile(input, "q\ta\n");
+  const std::string nowhere = WorkPath("no/such/dir/X.VLX");
+  const auto noDirectory = RunQuizTool({"import", input, "-o", nowhere});
+  EXPECT_EQ(noDirectory.exitCode, 1);
+  EXPECT_EQ(noDirectory.err, nowhere + ": cannot write it: no such file\n");
+
+  // A read that fails (here /proc/self/mem at its start) is not the end of
+  // the list.
+  const auto readFails =
+      RunQuizTool({"import", "/proc/self/mem", "-o", WorkPath("X.VLX"), "--format", "tsv"});
+  EXPECT_EQ(readFails.exitCode, 1);
+  EXPECT_EQ(readFails.err, "/proc/self/mem:1: cannot read it: read error\n");
+  EXPECT_FALSE(testing_support::HostExists(WorkPath("X.VLX")));
+  const auto exportFails = RunQuizTool({"export", "/proc/self/mem"});
+  EXPECT_EQ(exportFails.exitCode, 1);
+  EXPECT_EQ(exportFails.err, "/proc/self/mem: cannot read it: read error\n");
+  EXPECT_EQ(exportFails.out, "");
+
+  const auto readDirectory = RunQuizTool({"import", WorkPath(""), "-o", WorkPath("X.VLX"), "--format", "tsv"});
+  EXPECT_EQ(readDirectory.exitCode, 1);
+  EXPECT_EQ(readDirectory.err, WorkPath("") + ": cannot read it: not a file (a directory?)\n");
+
+  const std::string directory = WorkPath("");
+  const auto aDirectory = RunQuizTool({"import", input, "-o", directory, "--force"});
+  EXPECT_EQ(aDirectory.exitCode, 1);
+  EXPECT_EQ(aDirectory.err,
+            directory + ": not a file one can write a quiz or a list to (a directory?)\n");
+}
+
+TEST(QuizToolImport, UsageErrorsExitWith2) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"import"},
+      {"import", "w.tsv"},
+      {"import", "w.tsv", "-o", "X.VLX", "--format", "xls"},
+      {"import", "w.tsv", "-o", "X.VLX", "--unknown"},
+      {"frobnicate"},
+  };
+  for (const auto& args : cases) {
+    const auto run = RunQuizTool(args);
+    EXPECT_EQ(run.exitCode, 2) << args.back();
+    EXPECT_NE(run.err, "") << args.back();
+    EXPECT_EQ(run.out, "") << args.back();
+  }
+  EXPECT_EQ(RunQuizTool({"frobnicate"}).err,
+            "veltrix-quiz: unknown command frobnicate; the commands are import, export, check, "
+            "fix, reverse, shuffle, merge, list, path\n"
+            "Run 'veltrix-quiz --help' for the commands, or 'veltrix-quiz COMMAND --help'.\n");
+}
+
+TEST(QuizToolImport, HelpAndVersion) {
+  const auto version = RunQuizTool({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, std::string("veltrix-quiz ") + quiztool::CompanionVersion() + "\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"import", "--help"}, {"export", "-h"}}) {
+    const auto help = RunQuizTool(args);
+    EXPECT_EQ(help.exitCode, 0) << args[0];
+    EXPECT_EQ(help.err, "") << args[0];
+    const std::string usage =
+        "Usage: veltrix-quiz" + (args.size() > 1 ? " " + args[0] : std::string());
+    EXPECT_NE(help.out.find(usage), std::string::npos) << help.out;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QuizToolNames, ShortNamesAreThoseTheProgramListsAsTheyAre) {
+  const struct {
+    const char* name;
+    bool shortName;
+  } cases[] = {
+      {"FRENCH03.VLX", true},  {"french03.vlx", true},     {"A.B", true},
+      {"NOEXT", true},         {"Fran\xC3\xA7" "ais.vlx", true},
+      {"LONGERNAME.VLX", false}, {"A.LONG", false},        {"two words.vlx", false},
+      {"a+b.vlx", false},      {".VLX", false},             {"A..B", false},
+      {"dzie\xC5\x84.vlx", false},  // no code page 437 form
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(quiztool::IsShortName(c.name), c.shortName) << c.name;
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+// What `check` finds in a quiz file's bytes, and the shape `fix` works from.
+#include "quiztool/quiz_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "quiztool/seeded_random.h"
+
+namespace {
+
+using quiztool::Finding;
+using quiztool::ScanQuizBytes;
+
+std::vector<std::string> Lines(const std::vector<Finding>& findings) {
+  std::vector<std::string> out;
+  for (const Finding& f : findings) {
+    std::string where;
+    if (f.line) where += std::to_string(f.line) + ":";
+    if (f.column) where += std::to_string(f.column) + ":";
+    out.push_back(where + (where.empty() ? "" : " ") + f.message);
+  }
+  return out;
+}
+
+struct ScanCase {
+  const char* what;
+  std::string bytes;
+  std::vector<std::string> findings;
+};
+
+TEST(QuizScan, FindingsAsCheckReportsThem) {
+  const std::string ok = "Capitals\r\n2\r\nFrance\r\nParis\r\nSpain\r\nMadrid\r\n";
+  const std::vector<ScanCase> cases = {
+      {"a well-formed quiz", ok, {}},
+      {"an empty quiz", "Nothing yet\r\n0\r\n", {}},
+      {"a Ctrl-Z as the very last byte", ok + "\x1A", {}},
+      {"a lone CR ends a line for the program too", "D\r1\rq\ra\r", {}},
+      {"a count with leading zeros", "D\r\n01\r\nq\r\na\r\n", {}},
+      {"an empty last answer", "D\r\n1\r\nq\r\n\r\n", {}},
+      {"a stray blank line at the end", ok + "\r\n", {}},
+      {"an empty file", "", {"the file is empty: it has no description and no count line"}},
+      {"only a description", "Desc\r\n", {"1: there is no count line after the description"}},
+      {"a blank count line", "D\r\n\r\nq\r\na\r\n",
+       {"2: the count line is blank: the program takes the count from the next line and "
+        "reads every line after it one line off"}},
+      {"a count that is no number", "D\r\nq1\r\na1\r\n",
+       {"2: the count line \"q1\" holds no number: the program counts 0 questions",
+        "3: the last question has no answer line"}},
+      {"a signed count", "D\r\n+1\r\nq\r\na\r\n",
+       {"2: the count line \"+1\" is not a plain decimal from 0 to 32,767"}},
+      {"a hexadecimal count", "D\r\n$1\r\nq\r\na\r\n",
+       {"2: the count line \"$1\" is not a plain decimal from 0 to 32,767"}},
+      {"a count past 16 bits", "D\r\n40000\r\nq\r\na\r\n",
+       {"2: the count line \"40000\" is not a plain decimal from 0 to 32,767"}},
+      {"a count with words after it", "D\r\n1 question\r\nq\r\na\r\n",
+       {"2: the count line \"1 question\" is not a plain decimal from 0 to 32,767"}},
+      {"a count with a blank before it", "D\r\n 1\r\nq\r\na\r\n",
+       {"2: the count line \" 1\" is not a plain decimal from 0 to 32,767"}},
+      {"a count above the pairs", "D\r\n3\r\nq\r\na\r\n", {"2: the count is 3 but 1 pair is present"}},
+      {"a count below the pairs", "D\r\n1\r\nq\r\na\r\nq2\r\na2\r\n",
+       {"2: the count is 1 but 2 pairs are present"}},
+      {"a question without its answer", "D\r\n1\r\nq\r\na\r\nq2\r\n",
+       {"5: the last question has no answer line"}},
+      {"LF line ends", "D\n1\nq\na\n",
+       {"1: this line ends with LF alone (4 lines do): the program reads on to the next CR "
+        "as one line"}},
+      {"one LF among CR LF", "D\r\n1\r\nq\na\r\n",
+       {"3: this line ends with LF alone: the program reads on to the next CR as one line"}},
+      {"no line end after the last line", "D\r\n1\r\nq\r\na",
+       {"4: no line end after the last line"}},
+      {"no line end before a final Ctrl-Z", "D\r\n1\r\nq\r\na\x1A",
+       {"4: no line end after the last line"}},
+      {"a description of 41 bytes", std::string(41, 'd') + "\r\n0\r\n",
+       {"1: the description is 41 bytes long: the program reads only its first 40"}},
+      {"a description of 40 bytes", std::string(40, 'd') + "\r\n0\r\n", {}},
+      {"an answer of 256 bytes", "D\r\n1\r\nq\r\n" + std::string(256, 'a') + "\r\n",
+       {"4: the line is 256 bytes long: the program reads only its first 255"}},
+      {"an answer of 255 bytes", "D\r\n1\r\nq\r\n" + std::string(255, 'a') + "\r\n", {}},
+      {"a Ctrl-Z before the end", "D\r\n2\r\nq\r\nab\x1A" "c\r\nq2\r\na2\r\n",
+       {"2: the count is 2 but 1 pair is present", "4: no line end after the last line",
+        "4:3: Ctrl-Z before the end of the file: the program reads nothing after it"}},
+      {"UTF-8 text", "D\r\n1\r\nStra\xC3\x9F" "e\r\nstre\xCC\x81\r\n",
+       {"3:5: bytes that form UTF-8 sequences (2 in all), as a UTF-8 editor saves text: the "
+        "program shows each byte as a character of its own"}},
+      {"a byte-order mark", "\xEF\xBB\xBFWords\r\n0\r\n",
+       {"1:1: bytes that form UTF-8 sequences (1 in all), as a UTF-8 editor saves text: the "
+        "program shows each byte as a character of its own"}},
+      {"UTF-8 beside code page 437 bytes", "D\r\n1\r\n\x82t\xC3\xA9\r\na\r\n",
+       {"3:3: bytes that form UTF-8 sequences (1 in all), as a UTF-8 editor saves text: the "
+        "program shows each byte as a character of its own (the file is not UTF-8 throughout)"}},
+      {"code page 437 text alone", "Fran\x87" "ais\r\n1\r\nl'\x82t\x82\r\nsummer\r\n", {}},
+      {"an overlong encoding is no UTF-8", "D\r\n1\r\n\xC0\xAF\r\na\r\n", {}},
+  };
+  for (const ScanCase& c : cases) {
+    EXPECT_EQ(Lines(ScanQuizBytes(c.bytes).findings()), c.findings)
+        << c.what << ": " << quiztool::Printable(c.bytes, 200);
+  }
+}
+
+// The scanner meets a file in chunks; a CR LF, a UTF-8 sequence or a
+// byte-order mark split between two reads must not change what it finds.
+TEST(QuizScan, ChunkBoundariesChangeNothing) {
+  const std::string bytes = "\xEF\xBB\xBF" "D\r\n2\r\nStra\xC3\x9F" "e\r\n\xE2\x82\xAC\r\nq\na\r\n";
+  const auto whole = Lines(ScanQuizBytes(bytes).findings());
+  ASSERT_FALSE(whole.empty());
+  for (std::size_t split = 0; split <= bytes.size(); ++split) {
+    quiztool::QuizScanner scanner;
+    scanner.Feed(std::string_view(bytes).substr(0, split));
+    scanner.Feed(std::string_view(bytes).substr(split));
+    scanner.Finish();
+    EXPECT_EQ(Lines(scanner.findings()), whole) << "split at " << split;
+    EXPECT_EQ(scanner.shape().pairsPresent, 2) << "split at " << split;
+  }
+}
+
+TEST(QuizScan, ShapeForFix) {
+  const auto utf8 = ScanQuizBytes("\xEF\xBB\xBFW\n2\nq\n\xC3\xA9\n").shape();
+  EXPECT_TRUE(utf8.hasBom);
+  EXPECT_TRUE(utf8.hasUtf8Sequences);
+  EXPECT_TRUE(utf8.validUtf8);
+  EXPECT_EQ(utf8.pairsPresent, 1);
+  EXPECT_TRUE(utf8.countPlain);
+  EXPECT_EQ(utf8.countValue, 2);
+
+  const auto cp437 = ScanQuizBytes("W\r\n+1\r\nq\r\n\x82\r\n\r\n").shape();
+  EXPECT_FALSE(cp437.validUtf8);
+  EXPECT_FALSE(cp437.countPlain);
+  EXPECT_TRUE(cp437.countIsNumber);
+  EXPECT_TRUE(cp437.strayBlankLine);
+  EXPECT_EQ(cp437.pairsPresent, 1);
+}
+
+TEST(QuizScan, TooManyPairs) {
+  std::string bytes = "D\r\n32767\r\n";
+  for (int i = 0; i < 32768; ++i) bytes += "q\r\na\r\n";
+  EXPECT_EQ(Lines(ScanQuizBytes(bytes).findings()),
+            std::vector<std::string>{
+                "2: 32768 pairs are present, more than the 32,767 the program can count"});
+}
+
+TEST(QuizName, NamesOfFilesYetToBeWritten) {
+  struct NameCase {
+    const char* name;
+    std::vector<std::string> findings;
+  };
+  // No such files: the names are judged by their form alone.
+  const std::string not83 = "not an 8.3 name: the program will list it by an alias";
+  const std::vector<NameCase> cases = {
+      {"FRENCH02.VLX", {}},
+      {"quiz.vlx", {}},
+      {"A.VLX", {}},
+      {"LongerFrenchQuiz.vlx", {not83}},
+      {"my quiz.VLX", {not83}},
+      {"A.B.VLX", {not83}},
+      {"words.txt", {"the program lists only files whose names end in .VLX"}},
+      {".HIDDEN.VLX", {"a name that begins with a dot is hidden: the program does not list it"}},
+  };
+  for (const NameCase& c : cases)
+    EXPECT_EQ(Lines(quiztool::CheckQuizName(c.name)), c.findings) << c.name;
+}
+
+// The order a seed gives is part of the tool's promise: these values must
+// not change with the compiler or the standard library.
+TEST(SeededRandom, SequenceIsFixedBySeed) {
+  quiztool::SeededRandom random(1);
+  EXPECT_EQ(random.Next(), 0x910A2DEC89025CC1ull);
+  EXPECT_EQ(random.Next(), 0xBEEB8DA1658EEC67ull);
+
+  std::vector<int> items = {1, 2, 3, 4, 5, 6, 7, 8};
+  quiztool::SeededRandom a(42), b(42), c(43);
+  std::vector<int> x = items, y = items, z = items;
+  quiztool::ShuffleInPlace(x, a);
+  quiztool::ShuffleInPlace(y, b);
+  quiztool::ShuffleInPlace(z, c);
+  EXPECT_EQ(x, y);
+  EXPECT_NE(x, z);
+  std::vector<int> sorted = x;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, items);
+}
+
+TEST(SeededRandom, BelowStaysInRangeAndCoversIt) {
+  quiztool::SeededRandom random(7);
+  std::vector<int> seen(5, 0);
+  for (int i = 0; i < 1000; ++i) {
+    const auto r = random.Below(5);
+    ASSERT_LT(r, 5u);
+    ++seen[r];
+  }
+  for (int n : seen) EXPECT_GT(n, 150);
+  EXPECT_EQ(random.Below(1), 0u);
+}
+
+}  // namespace

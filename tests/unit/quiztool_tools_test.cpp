@@ -1,0 +1,423 @@
+// veltrix-quiz check, fix, reverse, shuffle, merge, list and path, run
+// in-process on small quiz files in the test's sandbox.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "quiztool/commands.h"
+#include "quiztool/quiz_directory.h"
+#include "quiztool/quiz_scan.h"
+#include "tests/unit/file_sandbox.h"
+#include "tests/unit/quiztool_support.h"
+#include "tests/unit/test_support.h"
+
+using namespace testing_support;
+
+namespace {
+
+using Result = CompanionRun;
+
+class QuizTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetProgramState();
+    dir_ = WorkPath("");
+    dir_.pop_back();
+  }
+
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  void Write(const std::string& name, std::string_view bytes) const {
+    WriteHostFile(Path(name), bytes);
+  }
+  std::string Read(const std::string& name) const { return ReadHostFile(Path(name)); }
+  bool Exists(const std::string& name) const { return HostExists(Path(name)); }
+
+  // Runs the companion; "@NAME" in an argument stands for the file's path.
+  Result Run(std::vector<std::string> args) const {
+    for (std::string& a : args)
+      if (!a.empty() && a[0] == '@') a = Path(a.substr(1));
+    return RunQuizTool(args);
+  }
+
+  // The messages with the sandbox's path shortened to "@".
+  std::string Messages(const Result& r) const {
+    std::string text = r.err;
+    for (std::size_t at; (at = text.find(dir_ + "/")) != std::string::npos;)
+      text.replace(at, dir_.size() + 1, "@");
+    return text;
+  }
+
+  std::string dir_;
+};
+
+std::string Shown(const std::string& bytes) { return quiztool::Printable(bytes, 400); }
+
+const std::string kQuiz = "Capitals\r\n2\r\nFrance\r\nParis\r\nSpain\r\nMadrid\r\n";
+
+// ------------------------------------------------------------------ check --
+TEST_F(QuizTool, CheckReportsEachFindingWithItsFileAndExitsOne) {
+  Write("GOOD.VLX", kQuiz);
+  Write("lf.vlx", "Capitals\n1\nFrance\nParis");
+  Write("LongerFrenchQuiz.vlx", kQuiz);
+  Write("Fran\xC3\xA7" "ais.vlx", kQuiz);  // 8.3 in code page 437: its own name
+
+  Result clean = Run({"check", "@GOOD.VLX", "@Fran\xC3\xA7" "ais.vlx"});
+  EXPECT_EQ(clean.exitCode, 0);
+  EXPECT_EQ(clean.err, "");
+  EXPECT_EQ(clean.out, "");
+
+  MakeHostDirectory(Path("DIR.VLX"));
+  Result found = Run(
+      {"check", "@GOOD.VLX", "@lf.vlx", "@LongerFrenchQuiz.vlx", "@NONE.VLX", "@DIR.VLX"});
+  EXPECT_EQ(found.exitCode, 1);
+  EXPECT_EQ(Messages(found),
+            "@lf.vlx:1: this line ends with LF alone (3 lines do): the program reads on to the "
+            "next CR as one line\n"
+            "@lf.vlx:4: no line end after the last line\n"
+            "@LongerFrenchQuiz.vlx: not an 8.3 name: the program will list it by its alias, "
+            "LONGER~1.VLX\n"
+            "@NONE.VLX: cannot read it: no such file\n"
+            "@DIR.VLX: cannot read it: not a file (a directory?)\n");
+}
+
+TEST_F(QuizTool, CheckFindsNothingInTheSampleQuizzes) {
+  for (const char* name : {"BFREN03.VLX", "FRENCH02.VLX", "GENERAL.VLX", "PHYSICS1.VLX"}) {
+    Result r = Run({"check", std::string(VELTRIX_SOURCE_DIR) + "/samples/" + name});
+    EXPECT_EQ(r.exitCode, 0) << name << "\n" << r.err;
+  }
+}
+
+// -------------------------------------------------------------------- fix --
+struct Repair {
+  const char* what;
+  std::string before;
+  std::string after;
+  std::string messages;  // warnings, "" for none
+  bool checkStillFinds = false;  // what fix leaves alone on purpose
+};
+
+TEST_F(QuizTool, FixRepairsWhatCheckFinds) {
+  const std::vector<Repair> cases = {
+      {"LF line ends", "Capitals\n2\nFrance\nParis\nSpain\nMadrid\n", kQuiz, ""},
+      {"lone CR line ends", "Capitals\r2\rFrance\rParis\rSpain\rMadrid\r", kQuiz, ""},
+      {"no line end after the last line",
+       "Capitals\r\n2\r\nFrance\r\nParis\r\nSpain\r\nMadrid", kQuiz, ""},
+      {"a count below the pairs", "Capitals\r\n1\r\nFrance\r\nParis\r\nSpain\r\nMadrid\r\n",
+       kQuiz, ""},
+      {"a count above the pairs", "Capitals\r\n7\r\nFrance\r\nParis\r\nSpain\r\nMadrid\r\n",
+       kQuiz, ""},
+      {"a signed count", "Capitals\r\n+2\r\nFrance\r\nParis\r\nSpain\r\nMadrid\r\n", kQuiz, ""},
+      {"a count past 16 bits", "Capitals\r\n65538\r\nFrance\r\nParis\r\nSpain\r\nMadrid\r\n",
+       kQuiz, ""},
+      {"a blank count line", "Capitals\r\n\r\nFrance\r\nParis\r\nSpain\r\nMadrid\r\n", kQuiz, ""},
+      {"no count line", "Capitals\r\n", "Capitals\r\n0\r\n", ""},
+      {"a blank line after the last pair", kQuiz + "\r\n", kQuiz, ""},
+      {"a Ctrl-Z at the very end", kQuiz + "\x1A", kQuiz, ""},
+      {"UTF-8 with a byte-order mark and a composed accent",
+       "\xEF\xBB\xBF" "D\xC3\xA9j\xC3\xA0 vu\n1\nStra\xC3\x9F" "e\nl'e\xCC\x81t\xC3\xA9\n",
+       "D\x82j\x85 vu\r\n1\r\nStra\xE1" "e\r\nl'\x82t\x82\r\n", ""},
+      {"UTF-8 longer than 255 bytes that fits once converted",
+       "D\r\n1\r\nq\r\n" + [] { std::string s; for (int i = 0; i < 200; ++i) s += "\xC3\xA9"; return s; }() + "\r\n",
+       "D\r\n1\r\nq\r\n" + std::string(200, '\x82') + "\r\n", ""},
+      {"code page 437 text stays as it is", "Fran\x87" "ais\n1\nl'\x82t\x82\nsummer\n",
+       "Fran\x87" "ais\r\n1\r\nl'\x82t\x82\r\nsummer\r\n", ""},
+      {"bytes that only look like UTF-8 in a code page 437 file",
+       "D\r\n1\r\n\xC3\xA9\r\n\x82\r\n", "D\r\n1\r\n\xC3\xA9\r\n\x82\r\n",
+       "@IN.VLX: warning: the file is not UTF-8 throughout, so its bytes are kept as code page "
+       "437, including those that look like UTF-8\n",
+       true},
+      {"a description longer than 40", std::string(45, 'd') + "\r\n0\r\n",
+       std::string(40, 'd') + "\r\n0\r\n",
+       "@IN.VLX:1: warning: the description is 45 characters long; it is cut to its first 40, "
+       "as the program keeps it\n"},
+  };
+  for (const Repair& c : cases) {
+    Write("IN.VLX", c.before);
+    Result r = Run({"fix", "@IN.VLX", "-o", "@OUT.VLX", "--force"});
+    EXPECT_EQ(r.exitCode, 0) << c.what << "\n" << r.err;
+    EXPECT_EQ(Shown(Read("OUT.VLX")), Shown(c.after)) << c.what;
+    EXPECT_EQ(Messages(r), c.messages) << c.what;
+    EXPECT_EQ(Read("IN.VLX"), c.before) << c.what << ": the input must stay as it was";
+    if (!c.checkStillFinds) {
+      EXPECT_EQ(Run({"check", "@OUT.VLX"}).err, "") << c.what << ": check after fix";
+    }
+  }
+}
+
+TEST_F(QuizTool, FixReportsWhatItCannotRepairAndWritesNothing) {
+  const std::vector<Repair> cases = {
+      {"an empty file", "", "",
+       "@IN.VLX: the file is empty: it has no description and no count line; there is "
+       "nothing to repair\n"},
+      {"a Ctrl-Z before the end", "D\r\n1\r\nq\r\na\x1A\r\nb\r\n", "",
+       "@IN.VLX:4:2: Ctrl-Z before the end of the file: the program reads nothing after it; "
+       "fix cannot tell whether what follows belongs to the quiz; remove the Ctrl-Z or what "
+       "follows it\n"},
+      {"a question without an answer", "D\r\n2\r\nq\r\na\r\nq2\r\n", "",
+       "@IN.VLX:5: the last question has no answer line; add its answer or remove it\n"},
+      {"a count line without a number", "D\r\nq\r\na\r\nb\r\n", "",
+       "@IN.VLX:2: the count line \"q\" holds no number: the program counts 0 questions; fix "
+       "cannot tell a count line from a question; put the count on line 2\n"},
+      {"an answer longer than 255 bytes", "D\r\n1\r\nq\r\n" + std::string(256, 'a') + "\r\n", "",
+       "@IN.VLX:4: the answer is 256 bytes long; a quiz holds at most 255\n"},
+      {"a question far too long", "D\r\n1\r\n" + std::string(5000, 'q') + "\r\na\r\n", "",
+       "@IN.VLX:3: the question is 5000 bytes long; a quiz holds at most 255\n"},
+      {"UTF-8 that stays too long once converted",
+       "D\r\n1\r\nq\r\n" + [] { std::string s; for (int i = 0; i < 256; ++i) s += "\xC3\xA9"; return s; }() + "\r\n",
+       "", "@IN.VLX:4:1: the answer is 256 bytes long; a quiz holds at most 255\n"},
+      {"characters without a code page 437 form, each reported",
+       "Polski\n2\n\xC5\x82\xC3\xB3" "d\xC5\xBA\nboat\nkot\nca\xCC\x8Ct\n", "",
+       "@IN.VLX:3:1: '\xC5\x82' (U+0142) has no code page 437 form\n"
+       "@IN.VLX:3:4: '\xC5\xBA' (U+017A) has no code page 437 form\n"
+       "@IN.VLX:6:3: '\xCC\x8C' (U+030C) has no code page 437 form\n"},
+  };
+  for (const Repair& c : cases) {
+    Write("IN.VLX", c.before);
+    Result r = Run({"fix", "@IN.VLX", "-o", "@OUT.VLX"});
+    EXPECT_EQ(r.exitCode, 1) << c.what;
+    EXPECT_EQ(Messages(r), c.messages) << c.what;
+    EXPECT_FALSE(Exists("OUT.VLX")) << c.what;
+    Result inPlace = Run({"fix", "@IN.VLX", "--in-place"});
+    EXPECT_EQ(inPlace.exitCode, 1) << c.what;
+    EXPECT_EQ(Read("IN.VLX"), c.before) << c.what;
+  }
+}
+
+TEST_F(QuizTool, FixReplaceStandsInForMissingCharacters) {
+  Write("IN.VLX", "Polski\n1\n\xC5\x82\xC3\xB3" "d\xC5\xBA\nboat\n");
+  Result r = Run({"fix", "@IN.VLX", "-o", "@OUT.VLX", "--replace", "?"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Shown(Read("OUT.VLX")), Shown("Polski\r\n1\r\n?\xA2" "d?\r\nboat\r\n"));
+
+  EXPECT_EQ(Run({"fix", "@IN.VLX", "-o", "@OTHER.VLX", "--replace", "\xC3\xA9"}).exitCode, 2);
+  EXPECT_FALSE(Exists("OTHER.VLX"));
+}
+
+TEST_F(QuizTool, FixInPlaceAndTheTargetRules) {
+  Write("IN.VLX", "Capitals\n2\nFrance\nParis\nSpain\nMadrid\n");
+  Write("OUT.VLX", "keep me");
+  Result refused = Run({"fix", "@IN.VLX", "-o", "@OUT.VLX"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(Messages(refused), "@OUT.VLX: the file exists (--force replaces it)\n");
+  EXPECT_EQ(Read("OUT.VLX"), "keep me");
+
+  EXPECT_EQ(Run({"fix", "@IN.VLX"}).exitCode, 2);
+  EXPECT_EQ(Run({"fix", "@IN.VLX", "--in-place", "-o", "@OUT.VLX"}).exitCode, 2);
+  EXPECT_EQ(Read("OUT.VLX"), "keep me");
+
+  Result r = Run({"fix", "@IN.VLX", "--in-place"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Read("IN.VLX"), kQuiz);
+
+  // fix reads its input twice; a pipe would give its bytes only once.
+  ASSERT_EQ(mkfifo(Path("PIPE.VLX").c_str(), 0600), 0);
+  Result pipe = Run({"fix", "@PIPE.VLX", "-o", "@FROMPIPE.VLX"});
+  EXPECT_EQ(pipe.exitCode, 1);
+  EXPECT_EQ(Messages(pipe), "@PIPE.VLX: cannot read it: not a file (a directory?)\n");
+  EXPECT_FALSE(Exists("FROMPIPE.VLX"));
+
+  // Nothing left to repair: the file is not rewritten at all.
+  struct stat before, after;
+  ASSERT_EQ(stat(Path("IN.VLX").c_str(), &before), 0);
+  EXPECT_EQ(Run({"fix", "@IN.VLX", "--in-place"}).exitCode, 0);
+  ASSERT_EQ(stat(Path("IN.VLX").c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino);
+}
+
+// ------------------------------------------------ reverse, shuffle, merge --
+TEST_F(QuizTool, ReverseSwapsQuestionsAndAnswersAsThePlayReadsThem) {
+  Write("A.VLX", kQuiz);
+  Result r = Run({"reverse", "@A.VLX", "-o", "@R.VLX"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Read("R.VLX"), "Capitals\r\n2\r\nParis\r\nFrance\r\nMadrid\r\nSpain\r\n");
+
+  // The count decides what play asks: a pair past it is not part of the
+  // quiz, and the description is what the program keeps of it.
+  Write("C.VLX", std::string(45, 'd') + "\r\n1\r\nq1\r\na1\r\nq2\r\na2\r\n");
+  EXPECT_EQ(Run({"reverse", "@C.VLX", "-o", "@RC.VLX"}).exitCode, 0);
+  EXPECT_EQ(Read("RC.VLX"), std::string(40, 'd') + "\r\n1\r\na1\r\nq1\r\n");
+}
+
+TEST_F(QuizTool, ShuffleOrderIsFixedBySeed) {
+  Write("A.VLX", "Numbers\r\n5\r\nq1\r\na1\r\nq2\r\na2\r\nq3\r\na3\r\nq4\r\na4\r\nq5\r\na5\r\n");
+  ASSERT_EQ(Run({"shuffle", "@A.VLX", "-o", "@S1.VLX", "--seed", "1"}).exitCode, 0);
+  ASSERT_EQ(Run({"shuffle", "@A.VLX", "-o", "@S1B.VLX", "--seed", "1"}).exitCode, 0);
+  ASSERT_EQ(Run({"shuffle", "@A.VLX", "-o", "@S2.VLX", "--seed", "2"}).exitCode, 0);
+  // These bytes are the promise of --seed 1 on every machine.
+  EXPECT_EQ(Read("S1.VLX"),
+            "Numbers\r\n5\r\nq3\r\na3\r\nq2\r\na2\r\nq5\r\na5\r\nq4\r\na4\r\nq1\r\na1\r\n");
+  EXPECT_EQ(Read("S1B.VLX"), Read("S1.VLX"));
+  EXPECT_NE(Read("S2.VLX"), Read("S1.VLX"));
+
+  ASSERT_EQ(Run({"shuffle", "@A.VLX", "-o", "@S3.VLX"}).exitCode, 0);
+  auto lines = [](std::string s) {
+    std::vector<std::string> pairs;
+    for (std::size_t at; (at = s.find("\r\n")) != std::string::npos; s.erase(0, at + 2))
+      pairs.push_back(s.substr(0, at));
+    std::vector<std::string> joined;
+    for (std::size_t i = 2; i + 1 < pairs.size(); i += 2) joined.push_back(pairs[i] + "|" + pairs[i + 1]);
+    std::sort(joined.begin(), joined.end());
+    return joined;
+  };
+  EXPECT_EQ(lines(Read("S3.VLX")), lines(Read("A.VLX")));
+}
+
+TEST_F(QuizTool, MergePutsThePairsOneAfterAnother) {
+  Write("A.VLX", kQuiz);
+  Write("B.VLX", "Rivers\r\n1\r\nLongest river\r\nNile\r\n");
+  Result r = Run({"merge", "@A.VLX", "@B.VLX", "-o", "@M.VLX"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Read("M.VLX"),
+            "Capitals\r\n3\r\nFrance\r\nParis\r\nSpain\r\nMadrid\r\nLongest river\r\nNile\r\n");
+
+  r = Run({"merge", "@B.VLX", "@A.VLX", "-o", "@N.VLX", "--description", "G\xC3\xA9ographie"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Read("N.VLX"),
+            "G\x82ographie\r\n3\r\nLongest river\r\nNile\r\nFrance\r\nParis\r\nSpain\r\nMadrid\r\n");
+
+  Result missing = Run({"merge", "@A.VLX", "@NONE.VLX", "-o", "@X.VLX"});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(Messages(missing), "@NONE.VLX: cannot read it: no such file\n");
+  EXPECT_FALSE(Exists("X.VLX"));
+
+  Result one = Run({"merge", "@A.VLX", "-o", "@X.VLX"});
+  EXPECT_EQ(one.exitCode, 2);
+  EXPECT_FALSE(Exists("X.VLX"));
+}
+
+TEST_F(QuizTool, MergeRefusesMoreThanTheProgramCanCount) {
+  std::string big = "Big\r\n20000\r\n";
+  for (int i = 0; i < 20000; ++i) big += "q\r\na\r\n";
+  Write("A.VLX", big);
+  Result r = Run({"merge", "@A.VLX", "@A.VLX", "-o", "@M.VLX"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(Messages(r),
+            "@M.VLX: the merged quiz would have 40,000 pairs, more than the 32,767 the program "
+            "can count; nothing was written\n");
+  EXPECT_FALSE(Exists("M.VLX"));
+}
+
+TEST_F(QuizTool, WritingCommandsKeepAnExistingFileUnlessForced) {
+  Write("A.VLX", kQuiz);
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"reverse", "@A.VLX"}, {"shuffle", "@A.VLX", "--seed", "3"},
+        {"merge", "@A.VLX", "@A.VLX"}}) {
+    Write("OUT.VLX", "keep me");
+    args.insert(args.end(), {"-o", "@OUT.VLX"});
+    Result r = Run(args);
+    EXPECT_EQ(r.exitCode, 1) << args[0];
+    EXPECT_EQ(Read("OUT.VLX"), "keep me") << args[0];
+    args.push_back("--force");
+    r = Run(args);
+    EXPECT_EQ(r.exitCode, 0) << args[0] << r.err;
+    EXPECT_NE(Read("OUT.VLX"), "keep me") << args[0];
+  }
+  Result hidden = Run({"reverse", "@A.VLX", "-o", "@.REVERSE.VLX"});
+  EXPECT_EQ(hidden.exitCode, 0);
+  EXPECT_EQ(Messages(hidden),
+            "@.REVERSE.VLX: warning: a name that begins with a dot is hidden: the program does "
+            "not list it\n");
+  Result warned = Run({"reverse", "@A.VLX", "-o", "@Reversed capitals.vlx"});
+  EXPECT_EQ(warned.exitCode, 0);
+  EXPECT_EQ(Messages(warned),
+            "@Reversed capitals.vlx: warning: not an 8.3 name: the program will list it by its "
+            "alias, REVERS~1.VLX\n");
+}
+
+// ------------------------------------------------------------ list, path --
+TEST_F(QuizTool, ListShowsWhatTheBrowserShows) {
+  Write("FRENCH02.VLX", "French words\r\n12\r\n");
+  Write("AB.VLX", "Tab\there, LF\nthere, \x1B[31m red\r\n3\r\n");
+  Write("LongerFrenchQuiz.vlx", "Longer French\r\n7\r\n");
+  Write("LongerGermanQuiz.vlx", "Longer German\r\n8\r\n");
+  Write("\xC3\xA9t\xC3\xA9.vlx", "Summer\r\n1\r\n");
+  Write("NOCOUNT.VLX", "");
+  Write(".HIDDEN.VLX", "Hidden\r\n1\r\n");
+  Write("NOTES.TXT", "Notes\r\n1\r\n");
+  MakeHostDirectory(Path("SUB.VLX"));
+
+  Result r = Run({"list", dir_});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "AB.VLX\t3\tTab here, LF there, \xE2\x86\x90[31m red\t" + Path("AB.VLX") + "\n" +
+                "FRENCH02.VLX\t12\tFrench words\t" + Path("FRENCH02.VLX") + "\n" +
+                "LONGER~1.VLX\t7\tLonger French\t" + Path("LongerFrenchQuiz.vlx") + "\n" +
+                "LONGER~2.VLX\t8\tLonger German\t" + Path("LongerGermanQuiz.vlx") + "\n" +
+                "NOCOUNT.VLX\t0\t\t" + Path("NOCOUNT.VLX") + "\n" +
+                "\xC3\x89T\xC3\x89.VLX\t1\tSummer\t" + Path("\xC3\xA9t\xC3\xA9.vlx") + "\n");
+
+  // A relative directory is taken from the working directory, as in the
+  // shell, although drive C is the file layer's current drive.
+  char* before = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  Result relative = Run({"list", "."});
+  ASSERT_EQ(chdir(before), 0);
+  free(before);
+  EXPECT_EQ(relative.exitCode, 0);
+  EXPECT_EQ(relative.out, r.out);
+
+  Result missing = Run({"list", Path("none")});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(Messages(missing), "@none: no such directory\n");
+}
+
+TEST_F(QuizTool, ListStopsWhereTheBrowserStops) {
+  for (int i = 1; i <= 298; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Q%03d.VLX", i);
+    Write(name, "Quiz\r\n0\r\n");
+  }
+  Result r = Run({"list", dir_});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 297);
+  EXPECT_NE(r.out.find("\nQ297.VLX\t0\tQuiz\t"), std::string::npos);
+  EXPECT_EQ(r.out.find("Q298.VLX"), std::string::npos);
+  EXPECT_EQ(r.err,
+            dir_ + ": warning: the program lists only the first 297 quiz files of a directory; the "
+            "others are left out here too\n");
+}
+
+TEST_F(QuizTool, ListAndPathUseTheQuizDirectoryOfTheOptions) {
+  const std::string quizzes = DriveRoot('C') + "/QUIZZES";
+  MakeHostDirectory(quizzes);
+  WriteHostFile(quizzes + "/GENERAL.VLX", "General\r\n30\r\n");
+  WriteHostFile(DriveRoot('C') + "/.VELTRIX.OPT", "C:\\QUIZZES\r\n1\r\n1\r\n0\r\n1\r\n1\r\n0\r\n");
+
+  Result path = Run({"path"});
+  EXPECT_EQ(path.exitCode, 0) << path.err;
+  EXPECT_EQ(path.out, quizzes + "\n");
+  Result list = Run({"list"});
+  EXPECT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_EQ(list.out, "GENERAL.VLX\t30\tGeneral\t" + quizzes + "/GENERAL.VLX\n");
+}
+
+TEST_F(QuizTool, WithoutOptionsTheDirectoryIsTheDefaultOne) {
+  Result path = Run({"path"});
+  EXPECT_EQ(path.exitCode, 0);
+  EXPECT_EQ(path.out, DriveRoot('C') + "/VELTRIX\n");
+  EXPECT_EQ(path.err, DriveRoot('C') + "/VELTRIX: warning: the quiz directory does not exist yet\n");
+  Result list = Run({"list"});
+  EXPECT_EQ(list.exitCode, 1);
+  EXPECT_EQ(list.err, DriveRoot('C') + "/VELTRIX: no such directory\n");
+}
+
+TEST(TerminalSafe, ControlCharactersNeverReachTheTerminal) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/home/me/quizzes/A.VLX", "/home/me/quizzes/A.VLX"},
+      {"/tmp/caf\xC3\xA9/A.VLX", "/tmp/caf\xC3\xA9/A.VLX"},
+      {"/tmp/a\nb", "/tmp/a?b"},
+      {"/tmp/\x1B]0;title\x07", "/tmp/?]0;title?"},
+      {"/tmp/\xC2\x9B" "31m", "/tmp/?31m"},
+      {"/tmp/\x7F", "/tmp/?"},
+  };
+  for (const auto& [in, want] : cases)
+    EXPECT_EQ(quiztool::TerminalSafe(in), want) << quiztool::Printable(in);
+}
+
+}  // namespace
