@@ -1,6 +1,6 @@
 # The two commands a newcomer needs:
 #   make run   - installs what is missing, builds, and starts the quiz program
-#   make test  - the same setup, then builds and runs every test
+#   make test  - the same with the test tools, then builds and runs every test
 BUILD      ?= build
 BUILD_SAN  ?= build-san
 BUILD_FUZZ ?= build-fuzz
@@ -9,38 +9,50 @@ BUILD_FUZZ ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS  ?= 1
 FUZZ       ?=
+BUILD_PKG  ?= build-package
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+# Warnings fail our own builds; the package build and a plain cmake
+# configure leave them warnings.
+WERROR     ?= ON
+CONFIGURE   = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRIX_WERROR=$(WERROR)
 
-.PHONY: all setup build run test test-san test-fuzz fuzz fuzz-build bench clean
+.PHONY: all build run test test-san test-fuzz fuzz fuzz-build bench package clean
 
 all: build
 
-setup:
-	@scripts/setup.sh
-
+# A first configure for the programs alone needs no test tools; `make test`
+# turns the tests on in the same build folder.
 $(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@scripts/setup.sh run
+	cmake -S . -B $(BUILD) $(CONFIGURE) -DBUILD_TESTING=OFF
 
-build: setup $(BUILD)/build.ninja
-	cmake --build $(BUILD) -j $(JOBS)
+build: $(BUILD)/build.ninja
+	@scripts/setup.sh run
+	cmake --build $(BUILD) --target programs -j $(JOBS)
 
 run: build
 	@scripts/run.sh $(BUILD)/dist
 
-test: build
+test:
+	@scripts/setup.sh test
+	cmake -S . -B $(BUILD) $(CONFIGURE) -DBUILD_TESTING=ON
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-san
 	$(MAKE) --no-print-directory test-fuzz
 
 # Unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
-test-san: setup
-	cmake -S . -B $(BUILD_SAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELTRIX_SANITIZE=ON
+test-san:
+	@scripts/setup.sh test
+	cmake -S . -B $(BUILD_SAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELTRIX_WERROR=$(WERROR) \
+	  -DVELTRIX_SANITIZE=ON -DBUILD_TESTING=ON
 	cmake --build $(BUILD_SAN) -j $(JOBS)
 	cd $(BUILD_SAN) && ctest --output-on-failure -j $(JOBS) -L unit
 
 # The fuzz harnesses of tests/fuzz, built with clang in a tree of their own.
-fuzz-build: setup
-	cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRIX_FUZZ=ON \
+fuzz-build:
+	@scripts/setup.sh test
+	cmake -S . -B $(BUILD_FUZZ) $(CONFIGURE) -DBUILD_TESTING=ON -DVELTRIX_FUZZ=ON \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(BUILD_FUZZ) --target fuzzers -j $(JOBS)
 
@@ -52,8 +64,20 @@ fuzz: fuzz-build
 	cd $(BUILD_FUZZ) && VELTRIX_FUZZ_SECONDS=$(FUZZ_SECONDS) \
 	  ctest --output-on-failure -j $(FUZZ_JOBS) -L '^fuzz' $(if $(FUZZ),-R '$(FUZZ)')
 
-bench: build
+bench:
+	@scripts/setup.sh test
+	cmake -S . -B $(BUILD) $(CONFIGURE) -DBUILD_TESTING=ON
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 
+# The Debian package, built as a distribution builds it: optimised, no
+# tests, warnings not fatal.
+package:
+	@scripts/setup.sh package
+	cmake -S . -B $(BUILD_PKG) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELTRIX_WERROR=OFF \
+	  -DBUILD_TESTING=OFF
+	cmake --build $(BUILD_PKG) -j $(JOBS)
+	cd $(BUILD_PKG) && cpack
+	@ls $(BUILD_PKG)/*.deb
+
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ)
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ) $(BUILD_PKG)

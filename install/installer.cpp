@@ -17,6 +17,7 @@
 BoundedText<255> installDirectory;
 std::uint8_t directoryAccepted = 0;
 std::string distributionDirectory;
+std::string sampleQuizDirectory;
 
 namespace {
 
@@ -24,7 +25,8 @@ constexpr const char* kDefaultShown = "C:\\VELTRIX";
 constexpr const char* kDefaultUsed = "c:\\veltrix";
 constexpr const char* kOptionsFile = "c:\\VELTRIX.OPT";
 
-// The distribution, in the order it is copied.
+// The distribution, in the order it is copied; the first is the program,
+// the rest are quizzes.
 constexpr int kDistributionFiles = 5;
 constexpr const char* kDistribution[kDistributionFiles] = {
     "VELTRIX.EXE", "BFREN03.VLX", "FRENCH02.VLX", "PHYSICS1.VLX", "GENERAL.VLX"};
@@ -48,7 +50,8 @@ bool FileOpensForReading(std::string_view name) {
 
 // The file goes into the directory under its own name; a copy never lands
 // on a file that merely carries the directory's name.
-int CopyIntoDirectory(std::string_view fileName, std::string_view directory) {
+int CopyIntoDirectory(std::string_view sourceDirectory, std::string_view fileName,
+                      std::string_view directory) {
   BoundedText<255> target = directory;
   const char last = directory.empty() ? '\\' : directory.back();
   std::size_t wanted = directory.size() + fileName.size();
@@ -58,12 +61,10 @@ int CopyIntoDirectory(std::string_view fileName, std::string_view directory) {
   }
   target.Append(fileName);
   if (target.size() != wanted) return dos::kPathNotFound;  // no such path fits
-  std::string source(fileName);
-  if (!distributionDirectory.empty()) {
-    source = distributionDirectory;
-    if (source.back() != '/') source += '/';
-    source += fileName;
-  }
+  if (sourceDirectory.empty()) return dos::CopyFile(fileName, target);
+  std::string source(sourceDirectory);
+  if (source.back() != '/') source += '/';
+  source += fileName;
   return dos::CopyFile(source, target);
 }
 
@@ -92,7 +93,24 @@ void WriteLine(std::string_view text) {
   platform::EndProgram(errorNumber);
 }
 
+bool IsDirectory(const std::string& path) {
+  std::uint8_t attributes = 0;
+  return dos::GetFileAttributes(path, attributes) == dos::kOk &&
+         (attributes & dos::kDirectory) != 0;
+}
+
 }  // namespace
+
+// ---------------------------------------------------------- distribution --
+void FindDistribution(std::string_view executableDirectory) {
+  distributionDirectory = executableDirectory;
+  sampleQuizDirectory.clear();
+  constexpr std::string_view kBin = "/bin";
+  if (!executableDirectory.ends_with(kBin)) return;
+  std::string prefix(executableDirectory.substr(0, executableDirectory.size() - kBin.size()));
+  const std::string shared = prefix + "/share/veltrix";
+  if (IsDirectory(shared)) sampleQuizDirectory = shared;
+}
 
 // ---------------------------------------------------------------- notice --
 void ShowNotice() {
@@ -152,7 +170,10 @@ void AskInstallDirectory() {
 void CopyDistribution() {
   failedCopies = 0;
   for (int i = 0; i < kDistributionFiles; ++i) {
-    const int error = CopyIntoDirectory(kDistribution[i], installDirectory);
+    const bool quiz = i > 0;
+    const std::string& source =
+        quiz && !sampleQuizDirectory.empty() ? sampleQuizDirectory : distributionDirectory;
+    const int error = CopyIntoDirectory(source, kDistribution[i], installDirectory);
     if (error != 0) {
       failedFile[failedCopies] = i;
       failedError[failedCopies] = error;

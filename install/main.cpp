@@ -4,6 +4,7 @@
 
 #include "install/installer.h"
 #include "platform/backends.h"
+#include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/program_directory.h"
@@ -11,6 +12,27 @@
 #include "platform/terminal/terminal.h"
 
 namespace {
+
+const platform::ProgramDescription kProgram = {
+    "veltrix-install",
+    "The installer: copies the quiz program and the four sample quizzes into a\n"
+    "directory of your choice and writes the options file that points the quiz\n"
+    "program at it. Needs a terminal of at least 80x25.",
+    "Without options it shows its notice, asks for the directory (Enter takes\n"
+    "C:\\VELTRIX, on drive C) and installs. It takes the quiz program from the\n"
+    "directory of its own executable, and the quizzes from there too or, when\n"
+    "installed as PREFIX/bin/veltrix-install, from PREFIX/share/veltrix; so it\n"
+    "works from any directory. See veltrix-install(6).\n",
+    "",
+    "Files (DOS names; drive C is the directory named above):\n"
+    "  C:\\VELTRIX.OPT        the options file it writes (.VELTRIX.OPT, hidden)\n"
+    "  DIR\\VELTRIX.EXE       the quiz program, copied as DIR/veltrix\n"
+    "  DIR\\*.VLX             the sample quizzes BFREN03, FRENCH02, PHYSICS1 and\n"
+    "                        GENERAL\n"
+    "\n"
+    "Exit status: 0 when everything was installed; otherwise the DOS error\n"
+    "number of the failure (2 file not found, 3 path not found, 5 access\n"
+    "denied, 101 write error); 2 also for a usage error.\n"};
 
 // The terminal gives the shell its own screen back when the program ends,
 // which would take "DONE" or the failure message with it. The lines down to
@@ -32,12 +54,14 @@ void RepeatClosingLines() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int commandLine = platform::ReadCommandLine(argc, argv, kProgram);
+  if (commandLine >= 0) return commandLine;
   if (!terminal::Start()) return 1;
   platform::Backends backends = platform::ActiveBackends();
   backends.speaker = &sound::SystemSpeaker(terminal::RingBell);
   platform::InstallBackends(backends);
-  distributionDirectory = platform::ProgramDirectory();
+  FindDistribution(platform::ProgramDirectory());
   int exitCode = RunInstaller();
   console::Flush();
   terminal::Stop();

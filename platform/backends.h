@@ -47,6 +47,8 @@ class Clock {
   virtual SystemDate Today() = 0;
   virtual std::uint32_t HundredthsOfDay() = 0;
   virtual void Delay(int milliseconds) = 0;
+  // How far local time is ahead of UTC, in minutes (negative west of it).
+  virtual int UtcOffsetMinutes() { return 0; }
 };
 
 struct Backends {

@@ -48,6 +48,7 @@ class Headless : public Display, public KeySource, public Speaker, public Clock 
   SystemDate Today() override { return date; }
   std::uint32_t HundredthsOfDay() override { return static_cast<std::uint32_t>(nowMs / 10); }
   void Delay(int milliseconds) override { nowMs += static_cast<std::uint64_t>(milliseconds); }
+  int UtcOffsetMinutes() override { return utcOffsetMinutes; }
 
   struct Tone {
     int hertz;  // 0: tone off
@@ -56,6 +57,7 @@ class Headless : public Display, public KeySource, public Speaker, public Clock 
   std::vector<Tone> tones;
   SystemDate date{2026, 12, 22, 2};
   std::uint64_t nowMs = 0;
+  int utcOffsetMinutes = 0;
   int presents = 0;
 
  private:

@@ -28,6 +28,18 @@ std::uint32_t ClockHundredths() {
   return 0;
 }
 
+LocalDateTime Now() {
+  std::uint32_t before = ClockHundredths();
+  SystemDate date = GetDate();
+  std::uint32_t after = ClockHundredths();
+  if (after < before) date = GetDate();  // midnight passed between the reads
+  const std::uint32_t seconds = after / 100;
+  Clock* clock = ActiveBackends().clock;
+  const int offset = clock ? clock->UtcOffsetMinutes() : 0;
+  return {date, static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
+          static_cast<int>(seconds % 60), offset};
+}
+
 // ------------------------------------------------------------- random --
 // A small xorshift generator; draws are made uniform by rejecting the
 // values past the last whole multiple of n.

@@ -14,6 +14,18 @@ void Delay(int milliseconds);  // the screen is brought up to date first
 SystemDate GetDate();
 std::uint32_t ClockHundredths();
 
+// The local date and time of day, to the second, and the offset from UTC.
+// Read so that a read just at midnight never pairs a new day's time with
+// the old day's date.
+struct LocalDateTime {
+  SystemDate date;
+  int hour;
+  int minute;
+  int second;
+  int utcOffsetMinutes;
+};
+LocalDateTime Now();
+
 void SeedRandom(std::uint32_t seed);
 int Random(int n);       // uniform over 0..n-1; 0 when n <= 0
 

@@ -3,12 +3,39 @@
 #include <string>
 
 #include "platform/backends.h"
+#include "platform/command_line.h"
 #include "platform/sound/sound.h"
 #include "platform/terminal/terminal.h"
 #include "quiz/screens.h"
 #include "storage/settings.h"
 
-int main() {
+namespace {
+
+const platform::ProgramDescription kProgram = {
+    "veltrix",
+    "The question-and-answer trainer: load, play, view, create and edit quizzes\n"
+    "on an 80x25 colour text screen. Needs a terminal of at least 80x25.",
+    "Without options the program starts on its main menu; the screens are\n"
+    "driven by the arrow keys, Enter and Esc (see veltrix(6)).\n",
+    "  VELTRIX_HISTORY       off: record no answer history\n"
+    "  XDG_STATE_HOME        where the answer history lies\n",
+    "Files (DOS names; drive C is the directory named above):\n"
+    "  C:\\VELTRIX.OPT        options and the quiz directory (.VELTRIX.OPT,\n"
+    "                        hidden)\n"
+    "  QUIZDIR\\*.VLX         the quizzes (quiz directory, default C:\\VELTRIX)\n"
+    "  QUIZDIR\\VELTRIX.INI   the last quiz, its score and position\n"
+    "  QUIZDIR\\tempfile.tmp  the editor's scratch file\n"
+    "  $XDG_STATE_HOME/veltrix/history.tsv (~/.local/state/veltrix/history.tsv)\n"
+    "                        every answer judged, read by veltrix-quiz history\n"
+    "\n"
+    "Run veltrix-install once first: it sets up the quiz directory with the\n"
+    "sample quizzes. See veltrix(6), veltrix-install(6), veltrix-quiz(5).\n"};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int commandLine = platform::ReadCommandLine(argc, argv, kProgram);
+  if (commandLine >= 0) return commandLine;
   if (!terminal::Start()) return 1;
   platform::Backends backends = platform::ActiveBackends();
   backends.speaker = &sound::SystemSpeaker(terminal::RingBell);

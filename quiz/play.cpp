@@ -9,6 +9,7 @@
 #include "quiz/percentage.h"
 #include "quiz/screens.h"
 #include "quiz/window_text.h"
+#include "storage/history.h"
 #include "storage/quizfile.h"
 #include "storage/records.h"
 #include "toolkit/screen.h"
@@ -92,6 +93,7 @@ bool TryQuestion() {
   SetColours(10, 4);
   ShowCursor();
   ReadLineInWindow(7, 18, 72, 20, typedAnswer);
+  const BoundedText<255> typedAsEntered = typedAnswer;  // the history keeps its case
 
   expectedAnswer = QuizSession.answerText;
   if (QuizOptions.capitalsOn == 1) {
@@ -102,6 +104,9 @@ bool TryQuestion() {
   SetColours(12, 9);
   HideCursor();
   const bool right = typedAnswer.view() == expectedAnswer.view();
+  history::RecordTry(QuizFilePath(), QuizSession.currentQuestion, right,
+                     QuizSession.questionText.view(), QuizSession.answerText.view(),
+                     typedAsEntered.view());
   if (right) {
     QuizSession.correct = static_cast<std::int16_t>(QuizSession.correct + 1);
     WriteAt(34, 23, " Correct ");

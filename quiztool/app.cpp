@@ -2,12 +2,50 @@
 #include <CLI/CLI.hpp>
 
 #include "quiztool/commands.h"
-
-#ifndef VELTRIX_VERSION
-#define VELTRIX_VERSION "2.0.0"
-#endif
+#include "quiztool/history_note.h"
+#include "veltrix_version.h"
 
 namespace quiztool {
+namespace {
+
+// Help as the other two programs give it: the usage line first, then what
+// the program or the command does, then the environment and the files.
+class UsageFirst : public CLI::Formatter {
+ public:
+  std::string make_help(const CLI::App* app, std::string name,
+                        CLI::AppFormatMode mode) const override {
+    if (mode == CLI::AppFormatMode::Sub) return make_expanded(app);
+    return make_usage(app, name) + make_description(app) + make_positionals(app) +
+           make_groups(app, mode) + make_subcommands(app, mode) + "\n" + make_footer(app);
+  }
+};
+
+const char* const kHelpFooter =
+    "Environment:\n"
+    "  VELTRIX_DRIVE_C       host directory that is drive C (default\n"
+    "                        $XDG_DATA_HOME/veltrix/C, or ~/.local/share/veltrix/C)\n"
+    "  VELTRIX_DRIVE_A ... VELTRIX_DRIVE_Z\n"
+    "                        host directories of the other drives\n"
+    "  XDG_DATA_HOME, HOME   where the default drive C lies\n"
+    "  XDG_STATE_HOME        where the answer history lies (history, missed)\n"
+    "\n"
+    "Files:\n"
+    "  C:\\VELTRIX.OPT        the options file on drive C (.VELTRIX.OPT, hidden);\n"
+    "                        list and path take the quiz directory from it\n"
+
+    "\n"
+    "Run 'veltrix-quiz COMMAND --help' for a command. See veltrix-quiz(1) and\n"
+    "veltrix-quiz(5).\n";
+
+// Help or version text that did not reach standard output is no success.
+int Written(std::ostream& out, std::ostream& err) {
+  out.flush();
+  if (out) return kExitOk;
+  err << "veltrix-quiz: standard output: write error\n";
+  return kExitProblem;
+}
+
+}  // namespace
 
 const char* CompanionVersion() { return VELTRIX_VERSION; }
 
@@ -22,6 +60,8 @@ int RunCompanion(int argc, const char* const* argv, std::ostream& out, std::ostr
       "Exit codes: 0 done, 1 a problem in the input (each one reported), 2 a usage\n"
       "error. Messages go to standard error as FILE:LINE:COLUMN: message.",
       "veltrix-quiz");
+  app.formatter(std::make_shared<UsageFirst>());
+  app.footer(kHelpFooter);
   app.set_version_flag("--version", std::string("veltrix-quiz ") + CompanionVersion(),
                        "Print the version and exit");
   app.require_subcommand(1, 1);
@@ -36,6 +76,10 @@ int RunCompanion(int argc, const char* const* argv, std::ostream& out, std::ostr
   RegisterMerge(app, context);
   RegisterList(app, context);
   RegisterPath(app, context);
+  RegisterHistory(app, context);
+  RegisterMissed(app, context);
+  // The program's own help says where the history is as well.
+  app.footer(std::string(kHelpFooter) + "\n" + kHistoryNote);
 
   // A first word that names no command, said plainly (the parser would
   // only say that a command is missing).
@@ -50,8 +94,7 @@ int RunCompanion(int argc, const char* const* argv, std::ostream& out, std::ostr
     }
     if (!known) {
       err << "veltrix-quiz: " << (option ? "unknown option " : "unknown command ") << first
-          << "; the commands are " << names << "\n"
-          << "Run 'veltrix-quiz --help' for the commands, or 'veltrix-quiz COMMAND --help'.\n";
+          << "; the commands are " << names << " (try --help)\n";
       return kExitUsage;
     }
   }
@@ -66,13 +109,16 @@ int RunCompanion(int argc, const char* const* argv, std::ostream& out, std::ostr
     const CLI::App* shown = &app;
     for (const CLI::App* sub : app.get_subcommands()) shown = sub;
     out << (shown == &app ? app.help() : shown->help("veltrix-quiz"));
-    return kExitOk;
+    return Written(out, err);
   } catch (const CLI::CallForVersion&) {
     out << "veltrix-quiz " << CompanionVersion() << '\n';
-    return kExitOk;
+    return Written(out, err);
   } catch (const CLI::ParseError& e) {
-    err << "veltrix-quiz: " << e.what() << "\n"
-        << "Run 'veltrix-quiz --help' for the commands, or 'veltrix-quiz COMMAND --help'.\n";
+    // One line, as the other programs say a usage error.
+    std::string message = e.what();
+    for (char& c : message)
+      if (c == '\n') c = ' ';
+    err << "veltrix-quiz: " << message << " (try --help)\n";
     return kExitUsage;
   }
   out.flush();

@@ -29,6 +29,8 @@ void RegisterShuffle(CLI::App& app, CommandContext& context);
 void RegisterMerge(CLI::App& app, CommandContext& context);
 void RegisterList(CLI::App& app, CommandContext& context);
 void RegisterPath(CLI::App& app, CommandContext& context);
+void RegisterHistory(CLI::App& app, CommandContext& context);
+void RegisterMissed(CLI::App& app, CommandContext& context);
 
 // Runs the companion on `args` (without the program name), as main does:
 // the exit code, 0, 1 or 2. Tests call it in-process.

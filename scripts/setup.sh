@@ -1,15 +1,37 @@
 #!/usr/bin/env bash
-# Makes sure the tools and libraries the build needs are on this machine.
+# Makes sure the tools and libraries a build needs are on this machine.
+#
+#   scripts/setup.sh run      what building the programs needs (make run)
+#   scripts/setup.sh test     that, and the test tools (make test)
+#   scripts/setup.sh package  that, and what building the .deb needs
+#
 # As root it installs what is missing with apt-get; otherwise it prints the
 # command to run and stops.
 set -euo pipefail
 
-# clang and its runtime libraries build the fuzz harnesses of tests/fuzz
-# (libFuzzer); the programs themselves are built with g++.
-packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libasound2-dev libcli11-dev libpugixml-dev tmux perl python3
-          ncurses-base  # the terminfo entries the terminal tests start the programs on
-          clang libclang-rt-dev)
+# Building the three programs: the compiler and build tools, ncursesw, the
+# ALSA headers (the library itself is loaded at run time), and the
+# companion's command-line and XML libraries (both header or small shared
+# libraries from Debian).
+run_packages=(cmake ninja-build g++ pkg-config libncurses-dev libasound2-dev
+              libcli11-dev libpugixml-dev)
+# The .deb: dpkg-shlibdeps (dpkg-dev) finds the dependencies, which CPack
+# asks file(1) to tell the programs from the other files.
+package_packages=(dpkg-dev file)
+# The tests: GoogleTest, Google Benchmark, tmux and perl for the end-to-end
+# tests, the terminfo entries the terminal tests start the programs on,
+# python3 for the sound analysis, groff to render the man pages, lintian to
+# check the package, clang and its runtime libraries (libFuzzer) for the
+# fuzz harnesses of tests/fuzz.
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux perl ncurses-base python3
+               groff-base "${package_packages[@]}" lintian clang libclang-rt-dev)
+
+case "${1:-run}" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
+  *) echo "usage: scripts/setup.sh [run|test|package]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -24,7 +46,7 @@ if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
   echo "setup: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
 else
   echo "setup: these packages are missing: ${missing[*]}" >&2
   echo "setup: install them with:" >&2

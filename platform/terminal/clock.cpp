@@ -29,6 +29,13 @@ class LocalClock final : public platform::Clock {
     return secondOfDay * 100u + static_cast<std::uint32_t>(ms / 10);
   }
 
+  int UtcOffsetMinutes() override {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return static_cast<int>(local.tm_gmtoff / 60);
+  }
+
   void Delay(int milliseconds) override {
     // sleep_for resumes after a signal (a window resize), so the delay is
     // kept whole.

@@ -30,6 +30,10 @@ E2E_SOCKET="veltrix-e2e-$$"
 E2E_FAILURES=0
 export VELTRIX_DRIVE_C="$E2E_TMP/c"
 mkdir -p "$VELTRIX_DRIVE_C"
+# The answer history goes to $E2E_HISTORY, never to the user's own.
+export XDG_STATE_HOME="$E2E_TMP/state"
+export E2E_HISTORY="$XDG_STATE_HOME/veltrix/history.tsv"
+unset VELTRIX_HISTORY
 
 tmx() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
 
@@ -58,6 +62,7 @@ e2e_start() {
         "$VELTRIX_DRIVE_C" "$inner" "$E2E_TMP/rc" "$E2E_TMP/stty")
   tmx new-session -d -x "$cols" -y "$rows" -s e2e \
     -e LC_ALL=C.UTF-8 -e VELTRIX_DRIVE_C="$VELTRIX_DRIVE_C" \
+    -e XDG_STATE_HOME="$XDG_STATE_HOME" \
     "exec sh -c $(printf %q "$run")" || { echo "e2e: tmux would not start" >&2; exit 1; }
   if [[ ${E2E_RECORD:-0} == 1 ]]; then
     tmx pipe-pane -o -t e2e "cat >> $(printf %q "$E2E_TMP/sent")"

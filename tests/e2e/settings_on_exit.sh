@@ -8,6 +8,8 @@ set -euo pipefail
 
 dist=${VELTRIX_DIST:?VELTRIX_DIST must name the dist folder of the build}
 work=$(mktemp -d)
+# The answer history of what the program plays stays in the scratch folder.
+export XDG_STATE_HOME="$work/state"
 session="veltrix-settings-$$"
 # A tmux server of its own, without the user's configuration.
 tmux() { command tmux -L "$session" -f /dev/null "$@"; }

@@ -12,6 +12,8 @@ dist=${VELTRIX_DIST:?VELTRIX_DIST must name the dist folder of the build}
 source_dir=${VELTRIX_SOURCE:?VELTRIX_SOURCE must name the source folder}
 analyse="python3 $source_dir/tests/tools/wav_tones.py"
 work=$(mktemp -d)
+# The answer history of what the program plays stays in the scratch folder.
+export XDG_STATE_HOME="$work/state"
 session="veltrix-sound-$$"
 # A tmux server of its own, without the user's configuration.
 tmux() { command tmux -L "$session" -f /dev/null "$@"; }

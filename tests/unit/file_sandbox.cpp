@@ -34,6 +34,8 @@ class FileSandbox : public ::testing::EmptyTestEventListener {
     root = mkdtemp(pattern);
     ClearDriveVariables();
     setenv("XDG_DATA_HOME", (root + "/xdg").c_str(), 1);
+    setenv("XDG_STATE_HOME", (root + "/state").c_str(), 1);
+    unsetenv("VELTRIX_HISTORY");
     AddDrive('C');
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
@@ -52,6 +54,7 @@ class FileSandbox : public ::testing::EmptyTestEventListener {
 
 const std::string& SandboxRoot() { return root; }
 std::string DriveRoot(char letter) { return root + "/" + letter; }
+std::string HistoryFile() { return root + "/state/veltrix/history.tsv"; }
 
 std::string AddDrive(char letter) {
   std::string path = DriveRoot(letter);

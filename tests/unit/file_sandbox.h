@@ -1,6 +1,6 @@
-// Every unit test runs with drive C in a fresh temporary directory of its
-// own, so no test reads or writes the user's real files and no test sees
-// another's. These helpers reach the host files behind the DOS names.
+// Every unit test runs with drive C and the state directory (the answer
+// history) in a fresh temporary directory of its own, so no test reads or
+// writes the user's real files and no test sees another's. These helpers reach the host files behind the DOS names.
 #pragma once
 #include <set>
 #include <string>
@@ -11,6 +11,9 @@ namespace testing_support {
 // The temporary directory of the running test; drive C is its "C".
 const std::string& SandboxRoot();
 std::string DriveRoot(char letter);  // SandboxRoot() + "/" + letter
+// The history file the programs write in this test:
+// SandboxRoot() + "/state/veltrix/history.tsv".
+std::string HistoryFile();
 
 // Makes drive `letter` exist (its directory and VELTRIX_DRIVE_<letter>) and
 // makes the file layer read the drives again.

@@ -51,6 +51,8 @@ class Installer : public HeadlessTest {
     WriteHostFile(dist + "/veltrix", "#!/bin/sh\n");
     chmod((dist + "/veltrix").c_str(), 0755);
     for (const char* q : kQuizzes) WriteHostFile(dist + "/" + q, std::string(q) + "\r\n0\r\n");
+    distributionDirectory.clear();
+    sampleQuizDirectory.clear();
   }
 
   // The installer's own folder holds the distribution; it is started from
@@ -240,3 +242,55 @@ TEST_F(Installer, OptionsFileThatCannotBeWrittenEndsTheRun) {
 }
 
 }  // namespace
+
+// Where the files come from, by the directory of the installer's executable.
+TEST_F(Installer, DistributionFollowsTheExecutable) {
+  const std::string prefix = SandboxRoot() + "/usr";
+  MakeHostDirectory(prefix);
+  MakeHostDirectory(prefix + "/bin");
+  MakeHostDirectory(prefix + "/share");
+  MakeHostDirectory(prefix + "/share/veltrix");
+  const std::string lonely = SandboxRoot() + "/opt";
+  MakeHostDirectory(lonely);
+  MakeHostDirectory(lonely + "/bin");  // a bin with no share/veltrix beside it
+  struct Case {
+    std::string executableDirectory, program, quizzes;
+  } cases[] = {
+      {dist, dist, ""},
+      {prefix + "/bin", prefix + "/bin", prefix + "/share/veltrix"},
+      {lonely + "/bin", lonely + "/bin", ""},
+      {SandboxRoot() + "/bin-not", SandboxRoot() + "/bin-not", ""},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    FindDistribution(c.executableDirectory);
+    EXPECT_EQ(distributionDirectory, c.program) << c.executableDirectory;
+    EXPECT_EQ(sampleQuizDirectory, c.quizzes) << c.executableDirectory;
+  }
+}
+
+// An installed tree: the program beside the installer in PREFIX/bin, the
+// quizzes in PREFIX/share/veltrix, and the installer started elsewhere.
+TEST_F(Installer, InstalledTreeWorksFromAnyDirectory) {
+  const std::string prefix = SandboxRoot() + "/prefix";
+  MakeHostDirectory(prefix);
+  MakeHostDirectory(prefix + "/bin");
+  MakeHostDirectory(prefix + "/share");
+  MakeHostDirectory(prefix + "/share/veltrix");
+  WriteHostFile(prefix + "/bin/veltrix", "#!/bin/sh\n");
+  chmod((prefix + "/bin/veltrix").c_str(), 0755);
+  for (const char* q : kQuizzes)
+    WriteHostFile(prefix + "/share/veltrix/" + q, std::string(q) + "\r\n0\r\n");
+  const std::string elsewhere = SandboxRoot() + "/elsewhere";
+  MakeHostDirectory(elsewhere);
+
+  FindDistribution(prefix + "/bin");
+  EXPECT_EQ(dos::ChangeDirectory(elsewhere), dos::kOk);
+  machine.Type(" ");
+  machine.Type(kEnter);
+  int code = -1;
+  EXPECT_FALSE(RunUntilKeysRunOut([&] { code = RunInstaller(); }));
+  EXPECT_EQ(code, 0);
+  ExpectInstalledIn(driveC + "/VELTRIX");
+  EXPECT_EQ(ReadHostFile(driveC + "/.VELTRIX.OPT"), kInstalledOptions);
+}

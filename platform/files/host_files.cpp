@@ -1,0 +1,157 @@
+#include "platform/files/host_files.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+namespace hostfiles {
+namespace {
+
+// A write past the file-size limit (ulimit -f) would end the program with
+// SIGXFSZ; ignored, the write fails with EFBIG and the caller carries on.
+void IgnoreFileSizeSignal() {
+  static const bool ignored = (std::signal(SIGXFSZ, SIG_IGN), true);
+  (void)ignored;
+}
+
+// Opened for reading as well, to look at the last byte; a file the user
+// made write-only is still appended to.
+int OpenForAppend(const std::string& path) {
+  for (int access : {O_RDWR, O_WRONLY}) {
+    int fd;
+    // Non-blocking: a FIFO put in the file's place must not stall play.
+    do fd = open(path.c_str(), access | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
+    while (fd < 0 && errno == EINTR);
+    if (fd >= 0 || errno != EACCES) return fd;
+  }
+  return -1;
+}
+
+// Makes every missing directory on the way to `directory`, each 0700.
+bool MakeDirectories(const std::string& directory) {
+  std::size_t at = 1;
+  while (at <= directory.size()) {
+    std::size_t slash = directory.find('/', at);
+    if (slash == std::string::npos) slash = directory.size();
+    std::string part = directory.substr(0, slash);
+    if (!part.empty() && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    at = slash + 1;
+  }
+  struct stat st;
+  return stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// True when the file is not empty and its last byte is not a line feed.
+bool EndsTorn(int fd, const struct stat& st) {
+  if (st.st_size == 0) return false;
+  char last = '\n';
+  return pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n';
+}
+
+}  // namespace
+
+int AppendRecord(const std::string& path, std::string_view record) {
+  IgnoreFileSizeSignal();
+  int fd = OpenForAppend(path);
+  if (fd < 0 && errno == ENOENT) {
+    std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0 && MakeDirectories(path.substr(0, slash)))
+      fd = OpenForAppend(path);
+  }
+  if (fd < 0) return errno;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // only ever a regular file
+    close(fd);
+    return EINVAL;
+  }
+
+  // One write of the whole record: the line feed in front, when needed, goes
+  // in the same write, so a record never lands in two pieces.
+  char stack[8192];
+  std::vector<char> heap;
+  const bool torn = EndsTorn(fd, st);
+  const std::size_t size = record.size() + (torn ? 1 : 0);
+  char* bytes = stack;
+  if (size > sizeof stack) {
+    heap.resize(size);
+    bytes = heap.data();
+  }
+  std::size_t at = 0;
+  if (torn) bytes[at++] = '\n';
+  record.copy(bytes + at, record.size());
+
+  int error = 0;
+  ssize_t written;
+  do written = ::write(fd, bytes, size);
+  while (written < 0 && errno == EINTR);
+  if (written < 0) error = errno;
+  else if (static_cast<std::size_t>(written) != size) error = ENOSPC;  // torn: the reader skips it
+  if (close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+  return error;
+}
+
+int ReadInPieces(const std::string& path, const std::function<void(std::string_view)>& take) {
+  int fd;
+  do fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    close(fd);
+    return error;
+  }
+  std::vector<char> buffer(1 << 16);
+  int error = 0;
+  for (;;) {
+    ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = errno;
+    if (n <= 0) break;
+    take(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+  }
+  close(fd);
+  return error;
+}
+
+int ReadWholeFile(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  return ReadInPieces(path, [&bytes](std::string_view piece) { bytes.append(piece); });
+}
+
+std::string StateHome() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state && state[0] == '/') return state;
+  const char* home = std::getenv("HOME");
+  std::string base = home && home[0] == '/' ? home : "";
+  if (base.empty()) {
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir && found->pw_dir[0] == '/')
+      base = found->pw_dir;
+  }
+  if (base.empty()) return "";
+  if (base.size() > 1 && base.back() == '/') base.pop_back();
+  return base + "/.local/state";
+}
+
+std::string CanonicalPath(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved)) return resolved;
+  std::error_code ignored;
+  std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+  return absolute.lexically_normal().string();
+}
+
+}  // namespace hostfiles

@@ -1,0 +1,41 @@
+// Host files named by host paths, for the few files that live outside the
+// DOS drives: the answer history in the user's state directory. The DOS
+// file layer (dos_files.h) stays the way to everything a DOS program names.
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace hostfiles {
+
+// Appends one record to the file with a single write on a descriptor opened
+// with O_APPEND, so records of programs appending at the same time never
+// interleave. The file is made (mode 0600) when it is missing, and so are
+// its missing directories (0700). No fsync: a power cut may lose the last
+// records, and can tear only the very last one. When the file does not end
+// in a line feed (a record torn before), one goes in front of the record so
+// that the torn one stays a line of its own. Gives 0 or the errno of the
+// failure; nothing is ever left open. Anything but a regular file at the
+// path (a FIFO, a device) is left alone: EINVAL.
+int AppendRecord(const std::string& path, std::string_view record);
+
+// The file from its start to its end, handed to `take` a piece at a time
+// (a piece ends anywhere, not at a line end): 0, or the errno of the
+// failure, as ReadWholeFile.
+int ReadInPieces(const std::string& path, const std::function<void(std::string_view)>& take);
+
+// The whole file: 0, or the errno of the failure (ENOENT for a missing file,
+// EISDIR for a directory, EINVAL for anything else but a regular file).
+int ReadWholeFile(const std::string& path, std::string& bytes);
+
+// The user's state directory: $XDG_STATE_HOME when it is an absolute path,
+// else $HOME/.local/state (the home from the password database when HOME is
+// unset or relative); "" when there is none.
+std::string StateHome();
+
+// An absolute path for `path`: the real path when it exists (links
+// resolved), otherwise the path made absolute against the working directory
+// with "." and ".." taken out.
+std::string CanonicalPath(const std::string& path);
+
+}  // namespace hostfiles

@@ -1,0 +1,75 @@
+// The history command: the tries of one quiz per day, or of every quiz,
+// as a chart, then the questions missed most.
+#include <CLI/CLI.hpp>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "quiztool/commands.h"
+#include "quiztool/history_note.h"
+#include "quiztool/history_report.h"
+#include "storage/history.h"
+
+namespace quiztool {
+
+bool OutputIsUtf8() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) continue;
+    std::string v;
+    for (const char* c = value; *c; ++c)
+      if (*c != '-' && *c != '_') v += static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c + 32 : *c);
+    return v.find("utf8") != std::string::npos;
+  }
+  return false;
+}
+
+void RegisterHistory(CLI::App& app, CommandContext& context) {
+  struct Options {
+    std::string quiz;
+    int days = 30;
+  };
+  auto options = std::make_shared<Options>();
+  CLI::App* command = app.add_subcommand(
+      "history", "Show the answer history: tries per day as a chart, and the questions missed most");
+  command->add_option("QUIZ", options->quiz,
+                      "A quiz file: its tries day by day (without it: one line per quiz)");
+  command->add_option("--days", options->days, "How many days back, today included")
+      ->check(CLI::Range(1, 36500))
+      ->capture_default_str();
+  command->footer(kHistoryNote);
+
+  command->callback([options, &context] {
+    const std::string path = history::HistoryPath();
+    if (path.empty()) {
+      context.diagnostics.Error("veltrix-quiz history",
+                                "no state directory: neither XDG_STATE_HOME nor HOME is set");
+      context.exitCode = kExitProblem;
+      return;
+    }
+    const std::string today = Today();
+    const TryFilter window{options->quiz.empty() ? "" : history::QuizKey(options->quiz),
+                           DaysBefore(today, options->days - 1)};
+    std::vector<history::Try> tries;
+    const int error = history::ReadHistory(
+        path, tries, nullptr, [&window](const history::Try& t) { return window.Takes(t); });
+    if (error && error != ENOENT) {
+      context.diagnostics.Error(path, std::string("cannot read it: ") + std::strerror(error));
+      context.exitCode = kExitProblem;
+      return;
+    }
+    ChartStyle style;
+    style.utf8 = OutputIsUtf8();
+    if (options->quiz.empty())
+      context.out << AllQuizzesReport(tries, today, options->days, style);
+    else
+      context.out << QuizReport(tries, window.quizKey, FileNameOf(options->quiz), today,
+                                options->days, style);
+    if (error == ENOENT) context.out << "(No answer history yet: " << path << " is not there.)\n";
+    context.exitCode = kExitOk;
+  });
+}
+
+}  // namespace quiztool

@@ -1,0 +1,342 @@
+// The answer history, counted and charted.
+#include "quiztool/history_report.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <map>
+
+#include "platform/text_convert.h"
+
+namespace quiztool {
+namespace {
+
+// ------------------------------------------------------------------ dates --
+// Days since 1970-01-01 of a proleptic Gregorian date, and back.
+long DaysFromCivil(int y, int m, int d) {
+  y -= m <= 2;
+  const long era = (y >= 0 ? y : y - 399) / 400;
+  const long yoe = y - era * 400;
+  const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+void CivilFromDays(long z, int& y, int& m, int& d) {
+  z += 719468;
+  const long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long doe = z - era * 146097;
+  const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long mp = (5 * doy + 2) / 153;
+  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  y = static_cast<int>(yoe + era * 400 + (m <= 2));
+}
+
+std::string FormatDate(int y, int m, int d) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", y % 10000, m % 100, d % 100);
+  return text;
+}
+
+int Number(std::string_view text) {
+  int value = 0;
+  for (char c : text) value = value * 10 + (c - '0');
+  return value;
+}
+
+// -------------------------------------------------------------- printing --
+// A number right-aligned in `width` columns.
+std::string Right(long value, std::size_t width) {
+  std::string text = std::to_string(value);
+  return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
+}
+
+// "   12      7    58%  ": tries, right and the percentage of a chart line.
+std::string Figures(const Totals& t) {
+  return Right(t.tries, 5) + "  " + Right(t.right, 5) + "  " + Right(Percent(t.right, t.tries), 4) +
+         "%  ";
+}
+
+std::string Padded(std::string text, std::size_t width) {
+  std::size_t shown = textconv::CountCharacters(text);
+  if (shown < width) text.append(width - shown, ' ');
+  return text;
+}
+
+std::string Bar(const Totals& t, long busiest, const ChartStyle& style) {
+  if (t.tries <= 0 || busiest <= 0) return "";
+  const long width = style.barWidth;
+  long length = (t.tries * width * 2 + busiest) / (2 * busiest);
+  if (length < 1) length = 1;
+  long right = (length * t.right * 2 + t.tries) / (2 * t.tries);
+  // Both parts stay visible when both happened.
+  if (t.right > 0 && right == 0) right = 1;
+  if (t.right < t.tries && right == length && length > 1) right = length - 1;
+  std::string bar;
+  for (long i = 0; i < length; ++i) {
+    if (style.utf8) bar += i < right ? "\u2588" : "\u2591";
+    else bar += i < right ? '#' : '.';
+  }
+  return bar;
+}
+
+std::string Legend(const ChartStyle& style) {
+  return style.utf8 ? "\u2588 right  \u2591 wrong" : "# right  . wrong";
+}
+
+long Busiest(const std::vector<Totals>& rows) {
+  long most = 0;
+  for (const Totals& t : rows) most = std::max(most, t.tries);
+  return most;
+}
+
+// "17 tries, 14 right (82%)".
+std::string Summary(const std::vector<Totals>& rows) {
+  long tries = 0, right = 0;
+  for (const Totals& t : rows) {
+    tries += t.tries;
+    right += t.right;
+  }
+  return std::to_string(tries) + (tries == 1 ? " try, " : " tries, ") + std::to_string(right) +
+         " right (" + std::to_string(Percent(right, tries)) + "%)";
+}
+
+std::string Window(int days) {
+  return days == 1 ? "today" : "the last " + std::to_string(days) + " days";
+}
+
+std::string FileName(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace
+
+bool IsDate(std::string_view date) {
+  if (date.size() != 10 || date[4] != '-' || date[7] != '-') return false;
+  for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (date[i] < '0' || date[i] > '9') return false;
+  const int y = Number(date.substr(0, 4)), m = Number(date.substr(5, 2)),
+            d = Number(date.substr(8, 2));
+  if (m < 1 || m > 12 || d < 1) return false;
+  int yy, mm, dd;
+  CivilFromDays(DaysFromCivil(y, m, d), yy, mm, dd);
+  return yy == y && mm == m && dd == d;  // 31 April comes back as 1 May
+}
+
+std::string DaysBefore(std::string_view date, int days) {
+  int y, m, d;
+  CivilFromDays(DaysFromCivil(Number(date.substr(0, 4)), Number(date.substr(5, 2)),
+                              Number(date.substr(8, 2))) - days,
+                y, m, d);
+  return FormatDate(y, m, d);
+}
+
+std::string Today() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return FormatDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+bool TryFilter::Takes(const history::Try& t) const {
+  if (!quizKey.empty() && t.quizPath != quizKey) return false;
+  return firstDate.empty() || t.Date() >= std::string_view(firstDate);
+}
+
+// ----------------------------------------------------------------- totals --
+std::vector<Totals> TotalsByDay(const std::vector<history::Try>& tries, const TryFilter& filter) {
+  std::map<std::string, Totals, std::less<>> days;
+  for (const history::Try& t : tries) {
+    if (!filter.Takes(t)) continue;
+    Totals& day = days[std::string(t.Date())];
+    day.label = t.Date();
+    ++day.tries;
+    day.right += t.right;
+  }
+  std::vector<Totals> out;
+  for (auto& [date, totals] : days) out.push_back(totals);
+  return out;
+}
+
+std::vector<Totals> TotalsByQuiz(const std::vector<history::Try>& tries, const TryFilter& filter) {
+  std::vector<Totals> out;
+  std::map<std::string, std::size_t, std::less<>> index;
+  for (const history::Try& t : tries) {
+    if (!filter.Takes(t)) continue;
+    auto [at, added] = index.try_emplace(t.quizPath, out.size());
+    if (added) out.push_back(Totals{t.quizPath, 0, 0});
+    Totals& quiz = out[at->second];
+    ++quiz.tries;
+    quiz.right += t.right;
+  }
+  return out;
+}
+
+long Percent(long right, long tries) {
+  if (tries <= 0) return 0;
+  return (right * 200 + tries) / (2 * tries);
+}
+
+std::vector<MissCount> MostMissed(const std::vector<history::Try>& tries, const TryFilter& filter,
+                                  std::size_t limit) {
+  std::map<std::pair<std::string, std::string>, MissCount> counts;
+  for (std::size_t i = 0; i < tries.size(); ++i) {
+    const history::Try& t = tries[i];
+    if (t.right || !filter.Takes(t)) continue;
+    MissCount& m = counts[{t.quizPath, t.questionText}];
+    m.quizKey = t.quizPath;
+    m.questionText = t.questionText;
+    m.question = t.question;
+    m.storedAnswer = t.storedAnswer;
+    ++m.misses;
+    m.latestMiss = i;
+  }
+  std::vector<MissCount> out;
+  for (auto& [key, m] : counts) out.push_back(m);
+  std::sort(out.begin(), out.end(), [](const MissCount& a, const MissCount& b) {
+    if (a.misses != b.misses) return a.misses > b.misses;
+    return a.latestMiss > b.latestMiss;
+  });
+  if (out.size() > limit) out.resize(limit);
+  return out;
+}
+
+// ----------------------------------------------------------------- charts --
+std::string Printable(std::string_view utf8, const ChartStyle& style, std::size_t maxCharacters) {
+  std::string out;
+  std::size_t shown = 0;
+  const std::size_t total = textconv::CountCharacters(utf8);
+  const bool cut = total > maxCharacters;
+  const std::size_t keep = cut ? (maxCharacters > 3 ? maxCharacters - (style.utf8 ? 1 : 3) : 0)
+                               : total;
+  for (std::size_t i = 0; i < utf8.size() && shown < keep; ++shown) {
+    char32_t ch = 0;
+    std::size_t length = 1;
+    const bool valid = textconv::DecodeUtf8(utf8, i, ch, length);
+    if (!valid || ch < 0x20 || ch == 0x7F || (ch >= 0x80 && ch < 0xA0) ||
+        (!style.utf8 && ch >= 0x80))
+      out += '?';
+    else
+      out.append(utf8.substr(i, length));
+    i += length;
+  }
+  if (cut) out += style.utf8 ? "\u2026" : "...";
+  return out;
+}
+
+std::string DayChart(const std::vector<Totals>& days, const ChartStyle& style) {
+  const long busiest = Busiest(days);
+  std::string out = "Date        Tries  Right      %\n";
+  for (const Totals& t : days)
+    out += Padded(t.label, 10) + "  " + Figures(t) + Bar(t, busiest, style) + "\n";
+  out += std::string(33, ' ') + Legend(style) + "\n";
+  return out;
+}
+
+std::string QuizChart(const std::vector<Totals>& quizzes, const ChartStyle& style) {
+  const long busiest = Busiest(quizzes);
+  const std::size_t width = static_cast<std::size_t>(style.barWidth);
+  std::string out = "Tries  Right      %  " + std::string(width, ' ') + "  Quiz\n";
+  for (const Totals& t : quizzes)
+    out += Figures(t) + Padded(Bar(t, busiest, style), width) + "  " +
+           Printable(t.label, style, 200) + "\n";
+  out += std::string(21, ' ') + Legend(style) + "\n";
+  return out;
+}
+
+std::string MissedList(const std::vector<MissCount>& missed, const ChartStyle& style,
+                       bool withQuiz) {
+  if (missed.empty()) return "Nothing missed.\n";
+  std::string out = withQuiz ? "Misses  Quiz           No.  Question = answer\n"
+                             : "Misses   No.  Question = answer\n";
+  for (const MissCount& m : missed) {
+    out += Right(m.misses, 6) + "  ";
+    if (withQuiz) out += Padded(Printable(FileName(m.quizKey), style, 12), 12) + "  ";
+    out += Right(m.question, 4) + "  " + Printable(m.questionText, style, 50) + " = " +
+           Printable(m.storedAnswer, style, 20) + "\n";
+  }
+  return out;
+}
+
+std::string QuizReport(const std::vector<history::Try>& tries, const std::string& quizKey,
+                       std::string_view quizName, const std::string& today, int days,
+                       const ChartStyle& style) {
+  const TryFilter filter{quizKey, DaysBefore(today, days - 1)};
+  const std::vector<Totals> perDay = TotalsByDay(tries, filter);
+  std::string out = Printable(quizName, style, 60) + ", " + Window(days) + ": ";
+  if (perDay.empty()) return out + "no tries recorded.\n";
+  out += Summary(perDay) + "\n\n" + DayChart(perDay, style) + "\nMost missed\n";
+  return out + MissedList(MostMissed(tries, filter, 10), style, false);
+}
+
+std::string AllQuizzesReport(const std::vector<history::Try>& tries, const std::string& today,
+                             int days, const ChartStyle& style) {
+  const TryFilter filter{"", DaysBefore(today, days - 1)};
+  const std::vector<Totals> perQuiz = TotalsByQuiz(tries, filter);
+  std::string out = "All quizzes, " + Window(days) + ": ";
+  if (perQuiz.empty()) return out + "no tries recorded.\n";
+  out += Summary(perQuiz) + "\n\n" + QuizChart(perQuiz, style) + "\nMost missed\n";
+  return out + MissedList(MostMissed(tries, filter, 10), style, true);
+}
+
+// ------------------------------------------------------------ missed quiz --
+MissedQuiz SelectMissed(const std::vector<history::Try>& tries, const TryFilter& filter,
+                        const std::vector<QuizPair>& quiz, bool all) {
+  std::vector<std::string> texts;  // the quiz's questions as the history writes them
+  texts.reserve(quiz.size());
+  std::map<std::string, std::size_t, std::less<>> firstWithText;
+  for (std::size_t i = 0; i < quiz.size(); ++i) {
+    texts.push_back(history::TextFromCp437(quiz[i].question));
+    firstWithText.try_emplace(texts.back(), i);
+  }
+
+  struct Tally {
+    long misses = 0;
+    bool latestWrong = false;
+  };
+  std::vector<Tally> tally(quiz.size());
+  std::map<std::string, Tally, std::less<>> gone;  // by question text
+  std::vector<std::string> goneOrder;
+  for (const history::Try& t : tries) {
+    if (!filter.Takes(t)) continue;
+    Tally* entry = nullptr;
+    const std::size_t numbered = static_cast<std::size_t>(t.question - 1);
+    if (t.question >= 1 && numbered < quiz.size() && texts[numbered] == t.questionText) {
+      entry = &tally[numbered];
+    } else if (auto found = firstWithText.find(t.questionText); found != firstWithText.end()) {
+      entry = &tally[found->second];
+    } else {
+      auto [at, added] = gone.try_emplace(t.questionText);
+      if (added) goneOrder.push_back(t.questionText);
+      entry = &at->second;
+    }
+    entry->misses += t.right ? 0 : 1;
+    entry->latestWrong = !t.right;
+  }
+
+  auto chosen = [all](const Tally& t) { return all ? t.misses > 0 : t.latestWrong; };
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < quiz.size(); ++i)
+    if (chosen(tally[i])) order.push_back(i);
+  std::stable_sort(order.begin(), order.end(), [&tally](std::size_t a, std::size_t b) {
+    return tally[a].misses > tally[b].misses;
+  });
+
+  MissedQuiz out;
+  for (std::size_t i : order) out.pairs.push_back(quiz[i]);
+  for (const std::string& text : goneOrder)
+    if (chosen(gone[text])) out.leftOut.push_back(text);
+  return out;
+}
+
+std::string MissedDescription(std::string_view description) {
+  std::string out = "Missed: ";
+  out += description;
+  if (out.size() > kMaxDescription) out.resize(kMaxDescription);
+  return out;
+}
+
+}  // namespace quiztool

@@ -1,0 +1,108 @@
+// What the companion makes of the answer history (storage/history.h): the
+// tries per day and per quiz, the questions missed most, their charts, and
+// the selection of a quiz's missed questions. Pure functions of the tries;
+// the history and missed commands read the files and print.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "quiztool/quiz_model.h"
+#include "storage/history.h"
+
+namespace quiztool {
+
+// ------------------------------------------------------------------ dates --
+// True for a real calendar date written "YYYY-MM-DD".
+bool IsDate(std::string_view date);
+// The date `days` days before `date` ("2026-03-01" less 1 is "2026-02-28").
+std::string DaysBefore(std::string_view date, int days);
+// Today's local date, "YYYY-MM-DD".
+std::string Today();
+
+// Which tries count: of one quiz (`quizKey`, as history::QuizKey names it;
+// "" for every quiz), on or after `firstDate` ("" for all dates).
+struct TryFilter {
+  std::string quizKey;
+  std::string firstDate;
+  bool Takes(const history::Try& t) const;
+};
+
+// ----------------------------------------------------------------- totals --
+struct Totals {
+  std::string label;  // the date, or the quiz's path
+  long tries = 0;
+  long right = 0;
+};
+// Per day, in date order, only days with tries.
+std::vector<Totals> TotalsByDay(const std::vector<history::Try>& tries, const TryFilter& filter);
+// Per quiz, in the order of each quiz's first try.
+std::vector<Totals> TotalsByQuiz(const std::vector<history::Try>& tries, const TryFilter& filter);
+// The share right in whole percent, a half rounded up (1 of 8 is 13).
+long Percent(long right, long tries);
+
+// A question missed, as the history names it.
+struct MissCount {
+  std::string quizKey;
+  int question = 0;            // its number at its latest miss
+  std::string questionText;    // UTF-8
+  std::string storedAnswer;    // at its latest miss
+  long misses = 0;
+  std::size_t latestMiss = 0;  // position of the latest miss in the history
+};
+// The questions with the most misses (a question is its quiz and its
+// text), most first; ties go to the one missed more recently. At most
+// `limit`.
+std::vector<MissCount> MostMissed(const std::vector<history::Try>& tries, const TryFilter& filter,
+                                  std::size_t limit);
+
+// ----------------------------------------------------------------- charts --
+// The output's character set: block characters in UTF-8, or plain ASCII.
+struct ChartStyle {
+  bool utf8 = true;
+  int barWidth = 40;
+};
+
+// The per-day chart: a heading line, one line per day (date, tries, right,
+// percentage, a bar as long as the day's tries against the busiest day's,
+// right part full, wrong part shaded), and a total line.
+std::string DayChart(const std::vector<Totals>& days, const ChartStyle& style);
+// The same with one line per quiz, the quiz's path last.
+std::string QuizChart(const std::vector<Totals>& quizzes, const ChartStyle& style);
+// The most missed list: miss count, question number, question and stored
+// answer; with `withQuiz`, the quiz's file name too.
+std::string MissedList(const std::vector<MissCount>& missed, const ChartStyle& style,
+                       bool withQuiz);
+// Text of the history for the terminal: control characters as "?", and in
+// ASCII every character past ASCII as "?"; cut to `maxCharacters` with an
+// ellipsis.
+std::string Printable(std::string_view utf8, const ChartStyle& style, std::size_t maxCharacters);
+
+// The history command's reports over the `days` days that end `today`:
+// a summary line, the chart (per day for one quiz, per quiz for all), and
+// the ten questions missed most.
+std::string QuizReport(const std::vector<history::Try>& tries, const std::string& quizKey,
+                       std::string_view quizName, const std::string& today, int days,
+                       const ChartStyle& style);
+std::string AllQuizzesReport(const std::vector<history::Try>& tries, const std::string& today,
+                             int days, const ChartStyle& style);
+
+// ------------------------------------------------------------ missed quiz --
+struct MissedQuiz {
+  std::vector<QuizPair> pairs;        // as the quiz file holds them now
+  std::vector<std::string> leftOut;   // questions (UTF-8) no longer in the quiz
+};
+// The questions of `quiz` whose most recent try (among those `filter`
+// takes) was wrong, or with `all` every question missed at least once; most
+// misses first, then in the quiz's order. A try names its question by
+// number and text: the question with that number when its text is the
+// same, else the first question with that text (numbers move when a
+// question is deleted); a missed question no longer in the quiz is left out
+// and named in `leftOut`.
+MissedQuiz SelectMissed(const std::vector<history::Try>& tries, const TryFilter& filter,
+                        const std::vector<QuizPair>& quiz, bool all);
+// "Missed: " and the description, cut to the 40 bytes a description holds.
+std::string MissedDescription(std::string_view description);
+
+}  // namespace quiztool

@@ -1,0 +1,243 @@
+#include "storage/history.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/files/dos_files.h"
+#include "platform/files/host_files.h"
+#include "platform/text_convert.h"
+
+namespace history {
+namespace {
+
+constexpr int kFields = 7;
+
+bool IsBreak(char c) { return c == '\t' || c == '\r' || c == '\n'; }
+
+void AppendField(std::string& line, std::string_view text) {
+  for (char c : text) line += IsBreak(c) ? ' ' : c;
+}
+
+bool Digits(std::string_view text, std::size_t at, std::size_t count, int low, int high) {
+  if (at + count > text.size()) return false;
+  int value = 0;
+  for (std::size_t i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value >= low && value <= high;
+}
+
+// "YYYY-MM-DDTHH:MM:SS", then "Z", "+HH:MM", "-HH:MM" or nothing.
+bool IsTime(std::string_view t) {
+  if (t.size() < 19 || t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' ||
+      t[16] != ':')
+    return false;
+  if (!Digits(t, 0, 4, 0, 9999) || !Digits(t, 5, 2, 1, 12) || !Digits(t, 8, 2, 1, 31) ||
+      !Digits(t, 11, 2, 0, 23) || !Digits(t, 14, 2, 0, 59) || !Digits(t, 17, 2, 0, 60))
+    return false;
+  std::string_view zone = t.substr(19);
+  if (zone.empty() || zone == "Z") return true;
+  return zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') && zone[3] == ':' &&
+         Digits(zone, 1, 2, 0, 23) && Digits(zone, 4, 2, 0, 59);
+}
+
+bool ParseQuestionNumber(std::string_view text, int& value) {
+  std::size_t at = 0;
+  bool negative = false;
+  if (!text.empty() && text[0] == '-') {
+    negative = true;
+    at = 1;
+  }
+  if (at == text.size() || text.size() - at > 5) return false;
+  long v = 0;
+  for (; at < text.size(); ++at) {
+    if (text[at] < '0' || text[at] > '9') return false;
+    v = v * 10 + (text[at] - '0');
+  }
+  if (negative) v = -v;
+  if (v < -32768 || v > 32767) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+}  // namespace
+
+std::string HistoryPath() {
+  std::string state = hostfiles::StateHome();
+  if (state.empty()) return "";
+  return state + "/veltrix/history.tsv";
+}
+
+bool HistoryEnabled() {
+  const char* value = std::getenv("VELTRIX_HISTORY");
+  if (!value) return true;
+  std::string_view v = value;
+  return !(v.size() == 3 && (v[0] == 'o' || v[0] == 'O') && (v[1] == 'f' || v[1] == 'F') &&
+           (v[2] == 'f' || v[2] == 'F'));
+}
+
+std::string TextFromCp437(std::string_view cp437) {
+  std::string out;
+  out.reserve(cp437.size() + cp437.size() / 2);
+  textconv::Cp437ToUtf8(cp437, out);
+  for (char& c : out)
+    if (IsBreak(c)) c = ' ';
+  return out;
+}
+
+std::string QuizKey(const std::string& hostPath) {
+  std::string key = hostfiles::CanonicalPath(hostPath);
+  for (char& c : key)
+    if (IsBreak(c)) c = ' ';
+  return key;
+}
+
+std::string FormatTime(const platform::LocalDateTime& when) {
+  const int offset = when.utcOffsetMinutes < 0 ? -when.utcOffsetMinutes : when.utcOffsetMinutes;
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d",
+                when.date.year % 10000, when.date.month % 100, when.date.day % 100,
+                when.hour % 100, when.minute % 100, when.second % 100,
+                when.utcOffsetMinutes < 0 ? '-' : '+', offset / 60 % 100, offset % 60);
+  return text;
+}
+
+std::string FormatLine(const Try& entry) {
+  std::string line;
+  line.reserve(entry.time.size() + entry.quizPath.size() + entry.questionText.size() +
+               entry.storedAnswer.size() + entry.typedAnswer.size() + 16);
+  AppendField(line, entry.time);
+  line += '\t';
+  AppendField(line, entry.quizPath);
+  line += '\t';
+  line += std::to_string(entry.question);
+  line += entry.right ? "\t1\t" : "\t0\t";
+  AppendField(line, entry.questionText);
+  line += '\t';
+  AppendField(line, entry.storedAnswer);
+  line += '\t';
+  AppendField(line, entry.typedAnswer);
+  line += '\n';
+  return line;
+}
+
+bool ParseLine(std::string_view line, Try& entry) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  std::string_view field[kFields];
+  int count = 0;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t tab = line.find('\t', start);
+    if (count == kFields) return false;  // a field too many
+    field[count++] = line.substr(start, tab == std::string_view::npos ? tab : tab - start);
+    if (tab == std::string_view::npos) break;
+    start = tab + 1;
+  }
+  if (count != kFields) return false;
+  if (!IsTime(field[0]) || field[1].empty()) return false;
+  int question = 0;
+  if (!ParseQuestionNumber(field[2], question)) return false;
+  if (field[3] != "0" && field[3] != "1") return false;
+  entry.time = field[0];
+  entry.quizPath = field[1];
+  entry.question = question;
+  entry.right = field[3] == "1";
+  entry.questionText = field[4];
+  entry.storedAnswer = field[5];
+  entry.typedAnswer = field[6];
+  return true;
+}
+
+namespace {
+
+// Splits bytes that arrive a piece at a time into lines and keeps the
+// tries that parse and that `keep` takes.
+class LineReader {
+ public:
+  LineReader(std::vector<Try>& tries, const TryPredicate& keep) : tries_(tries), keep_(keep) {}
+
+  void Take(std::string_view piece) {
+    while (!piece.empty()) {
+      const std::size_t end = piece.find('\n');
+      if (end == std::string_view::npos) {
+        partial_.append(piece);
+        return;
+      }
+      if (partial_.empty()) {
+        Line(piece.substr(0, end));
+      } else {
+        partial_.append(piece.substr(0, end));
+        Line(partial_);
+        partial_.clear();
+      }
+      piece.remove_prefix(end + 1);
+    }
+  }
+
+  // A last line without its line feed is torn, or still being written.
+  std::size_t Finish() { return skipped_ + (partial_.empty() ? 0 : 1); }
+
+ private:
+  void Line(std::string_view line) {
+    if (line.empty()) return;
+    if (!ParseLine(line, entry_)) ++skipped_;
+    else if (!keep_ || keep_(entry_)) tries_.push_back(entry_);
+  }
+
+  std::vector<Try>& tries_;
+  const TryPredicate& keep_;
+  std::string partial_;
+  Try entry_;
+  std::size_t skipped_ = 0;
+};
+
+}  // namespace
+
+std::vector<Try> ParseHistory(std::string_view bytes, std::size_t* skipped) {
+  std::vector<Try> tries;
+  const TryPredicate all;
+  LineReader reader(tries, all);
+  reader.Take(bytes);
+  const std::size_t bad = reader.Finish();
+  if (skipped) *skipped = bad;
+  return tries;
+}
+
+int ReadHistory(const std::string& path, std::vector<Try>& tries, std::size_t* skipped,
+                const TryPredicate& keep) {
+  tries.clear();
+  if (skipped) *skipped = 0;
+  LineReader reader(tries, keep);
+  const int error =
+      hostfiles::ReadInPieces(path, [&reader](std::string_view piece) { reader.Take(piece); });
+  const std::size_t bad = reader.Finish();
+  if (error) {
+    tries.clear();
+    return error;
+  }
+  if (skipped) *skipped = bad;
+  return 0;
+}
+
+int RecordTry(std::string_view dosQuizPath, int question, bool right, std::string_view questionText,
+              std::string_view storedAnswer, std::string_view typedAnswer) {
+  if (!HistoryEnabled()) return 0;
+  const std::string path = HistoryPath();
+  if (path.empty()) return ENOENT;
+  std::string quizPath;
+  if (dos::HostPathOf(dosQuizPath, quizPath) != dos::kOk) return ENOENT;
+
+  Try entry;
+  entry.time = FormatTime(platform::Now());
+  entry.quizPath = QuizKey(quizPath);
+  entry.question = question;
+  entry.right = right;
+  entry.questionText = TextFromCp437(questionText);
+  entry.storedAnswer = TextFromCp437(storedAnswer);
+  entry.typedAnswer = TextFromCp437(typedAnswer);
+  return hostfiles::AppendRecord(path, FormatLine(entry));
+}
+
+}  // namespace history

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Every program answers --help and --version on standard output with exit
+# 0, and an unknown option with one line on standard error and exit 2,
+# without touching the terminal (no TERM, no terminal on any stream).
+set -uo pipefail
+dist=${VELTRIX_DIST:?}
+version=${VELTRIX_VERSION:?}
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+
+programs=(veltrix veltrix-install)
+[ -x "$dist/veltrix-quiz" ] && programs+=(veltrix-quiz)
+
+# program|arguments|exit code|stream that speaks|its first line (a bash
+# regular expression; the other stream must stay empty)
+cases=()
+for p in "${programs[@]}"; do
+  cases+=(
+    "$p|--help|0|stdout|^Usage: $p( |\$)"
+    "$p|--version|0|stdout|^$p $version\$"
+    "$p|--no-such-option|2|stderr|^$p: .*--no-such-option"
+  )
+done
+for p in veltrix veltrix-install; do
+  cases+=(
+    "$p|-h|0|stdout|^Usage: $p "
+    "$p|-V|0|stdout|^$p $version\$"
+    "$p|-x|2|stderr|^$p: unknown option -x "
+    "$p|--help=yes|2|stderr|^$p: unknown option --help=yes "
+    "$p|stray|2|stderr|^$p: unexpected argument 'stray' "
+  )
+done
+
+for entry in "${cases[@]}"; do
+  IFS='|' read -r program arguments code stream first <<< "$entry"
+  label="$program $arguments"
+  # shellcheck disable=SC2086  # the arguments are split on purpose
+  env -u TERM "$dist/$program" $arguments </dev/null >"$tmp/stdout" 2>"$tmp/stderr"
+  status=$?
+  if [ "$stream" = stdout ]; then quiet=stderr; else quiet=stdout; fi
+  line=$(head -n 1 "$tmp/$stream")
+  if [ "$status" -ne "$code" ]; then
+    echo "FAIL: $label: exit $status, expected $code" >&2; failures=$((failures + 1))
+  fi
+  if ! [[ $line =~ $first ]]; then
+    echo "FAIL: $label: first line on $stream is \"$line\", expected /$first/" >&2
+    failures=$((failures + 1))
+  fi
+  if [ -s "$tmp/$quiet" ]; then
+    echo "FAIL: $label: $quiet is not empty: $(head -c 200 "$tmp/$quiet")" >&2
+    failures=$((failures + 1))
+  fi
+  if [ "$stream" = stderr ] && [ "$(wc -l < "$tmp/stderr")" -ne 1 ]; then
+    echo "FAIL: $label: the message takes $(wc -l < "$tmp/stderr") lines, not one" >&2
+    failures=$((failures + 1))
+  fi
+done
+
+# Help that cannot be written is no success: exit 1 and a word on standard
+# error.
+if [ -w /dev/full ]; then
+  for p in "${programs[@]}"; do
+    for arguments in --help --version; do
+      "$dist/$p" $arguments >/dev/full 2>"$tmp/stderr" </dev/null
+      status=$?
+      [ "$status" -eq 1 ] || { echo "FAIL: $p $arguments >/dev/full: exit $status, expected 1" >&2; failures=$((failures + 1)); }
+      grep -q "write error" "$tmp/stderr" ||
+        { echo "FAIL: $p $arguments >/dev/full says nothing on standard error" >&2; failures=$((failures + 1)); }
+    done
+  done
+fi
+
+# The help names where the files are and what the environment changes.
+for p in veltrix veltrix-install; do
+  help=$("$dist/$p" --help)
+  for word in VELTRIX_DRIVE_C VELTRIX_SOUND 'C:\VELTRIX.OPT' "$p(6)"; do
+    [[ $help == *"$word"* ]] || { echo "FAIL: $p --help does not mention $word" >&2; failures=$((failures + 1)); }
+  done
+done
+
+[ "$failures" -eq 0 ] && echo "command line: ${#cases[@]} cases pass"
+exit $((failures > 0))

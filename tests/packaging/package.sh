@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The Debian package of this build: its control fields, its programs run
+# from the unpacked tree, lintian finds no error, and the unpacked tree
+# works as an installed one (installed_tree.sh).
+set -uo pipefail
+build=${VELTRIX_BUILD:?}
+version=${VELTRIX_VERSION:?}
+here=$(cd "$(dirname "$0")" && pwd)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+for tool in cpack dpkg-deb dpkg-shlibdeps file; do
+  command -v "$tool" >/dev/null || { echo "package: $tool is needed" >&2; exit 1; }
+done
+
+cpack --config "$build/CPackConfig.cmake" -B "$tmp/out" >"$tmp/log" 2>&1 ||
+  { cat "$tmp/log" >&2; echo "FAIL: cpack failed" >&2; exit 1; }
+debs=("$tmp"/out/*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "FAIL: no single .deb: ${debs[*]}" >&2; exit 1; }
+deb=${debs[0]}
+
+dpkg-deb -I "$deb" > "$tmp/info" || fail "dpkg-deb -I failed"
+field() { sed -n "s/^ $1: //p" "$tmp/info"; }
+[ "$(field Package)" = veltrix ] || fail "Package is \"$(field Package)\""
+[ "$(field Version)" = "$version" ] || fail "Version is \"$(field Version)\", not $version"
+depends=$(field Depends)
+for lib in libc6 libncursesw6 libtinfo6; do
+  [[ $depends == *"$lib"* ]] || fail "Depends \"$depends\" lacks $lib"
+done
+[[ $depends != *libasound* ]] || fail "libasound is a dependency; it is loaded only at run time"
+[[ $(field Recommends) == *libasound2* ]] || fail "Recommends \"$(field Recommends)\" lacks libasound2"
+[ "$(field Section)" = education ] || fail "Section is \"$(field Section)\""
+
+root=$tmp/root
+dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x failed"
+programs=(veltrix veltrix-install)
+[ -x "$build/dist/veltrix-quiz" ] && programs+=(veltrix-quiz)
+for p in "${programs[@]}"; do
+  got=$("$root/usr/bin/$p" --version 2>&1)
+  [ "$got" = "$p $version" ] || fail "unpacked $p --version says \"$got\""
+done
+
+if command -v lintian >/dev/null; then
+  lintian --tag-display-limit 0 "$deb" > "$tmp/lintian" 2>&1
+  if grep -q '^E:' "$tmp/lintian"; then
+    fail "lintian reports errors:"
+    grep '^E:' "$tmp/lintian" >&2
+  fi
+  grep -v '^E:' "$tmp/lintian" | sed 's/^/  lintian: /'
+else
+  echo "package: lintian is not installed; not checked"
+fi
+
+bash "$here/installed_tree.sh" "$root/usr" || failures=$((failures + 1))
+exit $((failures > 0))

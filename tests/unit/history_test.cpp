@@ -1,0 +1,398 @@
+// The answer history: the line format and its reader, the append from the
+// play screen (right, wrong, Retry repeats, Random, Capitals), appends from
+// two processes at once, torn and damaged lines, and VELTRIX_HISTORY=off.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/files/host_files.h"
+#include "platform/services.h"
+#include "quiz/screens.h"
+#include "storage/history.h"
+#include "storage/quizfile.h"
+#include "storage/records.h"
+#include "tests/unit/file_sandbox.h"
+#include "tests/unit/quiz_directory.h"
+#include "tests/unit/test_support.h"
+#include "toolkit/screen.h"
+
+using namespace testing_support;
+
+namespace {
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+std::vector<std::string> Lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// A line without its time stamp: "path\tnumber\tverdict\tquestion\tanswer\ttyped".
+std::string WithoutTime(const std::string& line) { return line.substr(line.find('\t') + 1); }
+
+// ------------------------------------------------------------ the format --
+TEST(HistoryFormat, LineRoundTripsAndBreaksInsideFieldsBecomeBlanks) {
+  history::Try t;
+  t.time = "2026-12-22T09:05:07+01:00";
+  t.quizPath = "/home/me/quizzes/GENERAL.VLX";
+  t.question = 12;
+  t.right = false;
+  t.questionText = "Capital\tof\rPeru?";
+  t.storedAnswer = "Lima\n";
+  t.typedAnswer = "lima  ";
+  const std::string line = history::FormatLine(t);
+  EXPECT_EQ(line,
+            "2026-12-22T09:05:07+01:00\t/home/me/quizzes/GENERAL.VLX\t12\t0\t"
+            "Capital of Peru?\tLima \tlima  \n");
+
+  history::Try back;
+  ASSERT_TRUE(history::ParseLine(line.substr(0, line.size() - 1), back));
+  EXPECT_EQ(back.time, t.time);
+  EXPECT_EQ(back.Date(), "2026-12-22");
+  EXPECT_EQ(back.quizPath, t.quizPath);
+  EXPECT_EQ(back.question, 12);
+  EXPECT_FALSE(back.right);
+  EXPECT_EQ(back.questionText, "Capital of Peru?");
+  EXPECT_EQ(back.storedAnswer, "Lima ");
+  EXPECT_EQ(back.typedAnswer, "lima  ") << "blanks at the end are part of what was typed";
+}
+
+TEST(HistoryFormat, TimeInIsoWithTheOffset) {
+  struct Case {
+    platform::LocalDateTime when;
+    const char* text;
+  } cases[] = {
+      {{{2026, 12, 22, 2}, 9, 5, 7, 60}, "2026-12-22T09:05:07+01:00"},
+      {{{2027, 1, 1, 5}, 0, 0, 0, 0}, "2027-01-01T00:00:00+00:00"},
+      {{{2026, 7, 4, 6}, 23, 59, 59, -330}, "2026-07-04T23:59:59-05:30"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(history::FormatTime(c.when), c.text);
+}
+
+TEST(HistoryFormat, Cp437TextBecomesUtf8WithBreaksAsBlanks) {
+  EXPECT_EQ(history::TextFromCp437("caf\x82"), "caf\xC3\xA9");             // é
+  EXPECT_EQ(history::TextFromCp437("\x9A" "ber"), "\xC3\x9C" "ber");       // Ü
+  EXPECT_EQ(history::TextFromCp437("a\tb\rc\nd"), "a b c d");
+  EXPECT_EQ(history::TextFromCp437("\x01" "\x7F"), "\x01" "\xE2\x8C\x82") << "control codes stay data";
+}
+
+TEST(HistoryFormat, DamagedLinesDoNotParse) {
+  const std::string good = "2026-12-22T09:05:07+01:00\t/q/A.VLX\t3\t1\tq\ta\tt";
+  history::Try t;
+  ASSERT_TRUE(history::ParseLine(good, t));
+  const std::string bad[] = {
+      "",
+      "2026-12-22T09:05:07+01:00\t/q/A.VLX\t3\t1\tq\ta",             // a field short
+      good + "\textra",                                             // a field too many
+      "2026-12-2",                                                  // torn in the time
+      "2026-12-22 09:05:07+01:00\t/q/A.VLX\t3\t1\tq\ta\tt",          // not ISO
+      "2026-13-22T09:05:07+01:00\t/q/A.VLX\t3\t1\tq\ta\tt",          // month 13
+      "2026-12-22T09:05:07+1\t/q/A.VLX\t3\t1\tq\ta\tt",              // broken offset
+      "2026-12-22T09:05:07+01:00\t\t3\t1\tq\ta\tt",                  // no quiz
+      "2026-12-22T09:05:07+01:00\t/q/A.VLX\tx3\t1\tq\ta\tt",         // not a number
+      "2026-12-22T09:05:07+01:00\t/q/A.VLX\t40000\t1\tq\ta\tt",      // not 16 bits
+      "2026-12-22T09:05:07+01:00\t/q/A.VLX\t3\t2\tq\ta\tt",          // verdict 2
+      "2026-12-22T09:05:07+01:00\t/q/A.VLX\t3\t\tq\ta\tt",           // no verdict
+      "2026-12-2" + good,                                           // torn line glued on
+  };
+  for (const std::string& line : bad) EXPECT_FALSE(history::ParseLine(line, t)) << line;
+  EXPECT_TRUE(history::ParseLine("2026-12-22T09:05:07Z\t/q/A.VLX\t-1\t0\t\t\t", t))
+      << "UTC, a negative number and empty texts are whole";
+}
+
+TEST(HistoryReader, TornLastLineAndDamagedLinesAreSkipped) {
+  const std::string a = "2026-12-20T10:00:00+01:00\t/q/A.VLX\t1\t1\tq1\ta1\ta1\n";
+  const std::string b = "2026-12-21T10:00:00+01:00\t/q/A.VLX\t2\t0\tq2\ta2\tx\n";
+  std::size_t skipped = 99;
+  auto tries = history::ParseHistory(a + "garbage\n\n" + b + "2026-12-22T10:00:00+01:00\t/q/A", &skipped);
+  ASSERT_EQ(tries.size(), 2u);
+  EXPECT_EQ(tries[0].questionText, "q1");
+  EXPECT_EQ(tries[1].questionText, "q2");
+  EXPECT_EQ(skipped, 2u) << "the garbage line and the torn last one; the empty line is nothing";
+
+  // A last line that lacks only its line feed is still torn: a writer ends
+  // every line with one.
+  tries = history::ParseHistory(a + b.substr(0, b.size() - 1), &skipped);
+  EXPECT_EQ(tries.size(), 1u);
+  EXPECT_EQ(skipped, 1u);
+}
+
+TEST(HistoryReader, ReadsInPiecesAndKeepsWhatIsAsked) {
+  // Lines of differing lengths, so that many cross the reader's 64 KB pieces.
+  std::string bytes;
+  for (int k = 1; k <= 3000; ++k) {
+    history::Try t;
+    t.time = "2026-12-22T09:05:07+01:00";
+    t.quizPath = k % 3 == 0 ? "/q/B.VLX" : "/q/A.VLX";
+    t.question = k % 32767;
+    t.right = k % 2 == 0;
+    t.questionText = std::string(static_cast<std::size_t>(k % 97), 'q');
+    bytes += history::FormatLine(t);
+  }
+  bytes += "2026-12-22T09:05:07+01:00\t/q/A.VLX\t1";  // torn
+  const std::string path = SandboxRoot() + "/history.tsv";
+  WriteHostFile(path, bytes);
+
+  std::vector<history::Try> all, onlyB;
+  std::size_t skipped = 0;
+  ASSERT_EQ(history::ReadHistory(path, all, &skipped), 0);
+  EXPECT_EQ(all.size(), 3000u);
+  EXPECT_EQ(skipped, 1u);
+  const auto parsed = history::ParseHistory(bytes);
+  ASSERT_EQ(parsed.size(), all.size());
+  for (std::size_t i = 0; i < all.size(); ++i)
+    ASSERT_EQ(history::FormatLine(all[i]), history::FormatLine(parsed[i])) << i;
+
+  ASSERT_EQ(history::ReadHistory(path, onlyB, nullptr,
+                                 [](const history::Try& t) { return t.quizPath == "/q/B.VLX"; }),
+            0);
+  EXPECT_EQ(onlyB.size(), 1000u);
+  EXPECT_EQ(onlyB.front().question, 3);
+
+  EXPECT_EQ(history::ReadHistory(SandboxRoot() + "/none.tsv", all), ENOENT);
+  EXPECT_TRUE(all.empty());
+}
+
+// ------------------------------------------------------------ appending --
+TEST(HistoryAppend, MakesTheDirectoriesAndAppends) {
+  const std::string path = SandboxRoot() + "/state/deep/veltrix/history.tsv";
+  EXPECT_EQ(hostfiles::AppendRecord(path, "one\n"), 0);
+  EXPECT_EQ(hostfiles::AppendRecord(path, "two\n"), 0);
+  EXPECT_EQ(ReadHostFile(path), "one\ntwo\n");
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "answers are the user's own";
+}
+
+TEST(HistoryAppend, OnlyARegularFileIsWrittenOrRead) {
+  const std::string fifo = SandboxRoot() + "/fifo.tsv";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(hostfiles::AppendRecord(fifo, "one\n"), EINVAL) << "no stall on a FIFO";
+  std::string bytes;
+  EXPECT_EQ(hostfiles::ReadWholeFile(fifo, bytes), EINVAL);
+  EXPECT_EQ(hostfiles::AppendRecord(SandboxRoot(), "one\n"), EISDIR);
+  EXPECT_EQ(hostfiles::ReadWholeFile(SandboxRoot(), bytes), EISDIR);
+  EXPECT_EQ(hostfiles::ReadWholeFile(SandboxRoot() + "/none.tsv", bytes), ENOENT);
+}
+
+TEST(HistoryAppend, AfterATornLineTheNextRecordStartsALineOfItsOwn) {
+  const std::string path = SandboxRoot() + "/history.tsv";
+  const std::string whole = "2026-12-20T10:00:00+01:00\t/q/A.VLX\t1\t1\tq1\ta1\ta1\n";
+  WriteHostFile(path, whole + "2026-12-21T10:0");  // a power cut mid-line
+  ASSERT_EQ(hostfiles::AppendRecord(path, whole), 0);
+  std::size_t skipped = 0;
+  auto tries = history::ParseHistory(ReadHostFile(path), &skipped);
+  EXPECT_EQ(tries.size(), 2u) << "both whole lines survive";
+  EXPECT_EQ(skipped, 1u);
+}
+
+TEST(HistoryAppend, TwoProcessesAppendingAtOnceLeaveWholeLines) {
+  const std::string path = SandboxRoot() + "/history.tsv";
+  constexpr int kLines = 1000;
+  // Long lines, so that lines written in pieces would show.
+  auto lineOf = [](char who, int k) {
+    history::Try t;
+    t.time = "2026-12-22T09:05:07+01:00";
+    t.quizPath = std::string("/q/") + who + ".VLX";
+    t.question = k;
+    t.right = k % 2 == 0;
+    t.questionText = std::string(1500, who);
+    t.storedAnswer = std::string(700, who);
+    t.typedAnswer = std::string(700, who);
+    return history::FormatLine(t);
+  };
+  std::vector<pid_t> children;
+  for (char who : {'a', 'b'}) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int failures = 0;
+      for (int k = 1; k <= kLines; ++k) failures += hostfiles::AppendRecord(path, lineOf(who, k)) != 0;
+      _exit(failures == 0 ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::size_t skipped = 0;
+  auto tries = history::ParseHistory(ReadHostFile(path), &skipped);
+  EXPECT_EQ(skipped, 0u);
+  ASSERT_EQ(tries.size(), 2u * kLines);
+  int next[2] = {1, 1};
+  for (const auto& t : tries) {
+    const int who = t.quizPath == "/q/a.VLX" ? 0 : 1;
+    const char c = who == 0 ? 'a' : 'b';
+    ASSERT_EQ(t.questionText, std::string(1500, c));
+    ASSERT_EQ(t.typedAnswer, std::string(700, c));
+    ASSERT_EQ(t.question, next[who]) << "each writer's lines in its own order";
+    ++next[who];
+  }
+}
+
+TEST(HistoryPlaces, StateDirectoryFromXdgOrHome) {
+  const char* home = std::getenv("HOME");
+  const std::string savedHome = home ? home : "";
+  struct Case {
+    const char* xdg;  // nullptr: unset
+    const char* home;
+    const char* path;
+  } cases[] = {
+      {"/tmp/state", "/home/me", "/tmp/state/veltrix/history.tsv"},
+      {nullptr, "/home/me", "/home/me/.local/state/veltrix/history.tsv"},
+      {"", "/home/me/", "/home/me/.local/state/veltrix/history.tsv"},
+      {"relative/state", "/home/me", "/home/me/.local/state/veltrix/history.tsv"},
+  };
+  for (const Case& c : cases) {
+    if (c.xdg) setenv("XDG_STATE_HOME", c.xdg, 1);
+    else unsetenv("XDG_STATE_HOME");
+    setenv("HOME", c.home, 1);
+    EXPECT_EQ(history::HistoryPath(), c.path) << (c.xdg ? c.xdg : "(unset)") << " " << c.home;
+  }
+  setenv("HOME", savedHome.c_str(), 1);
+}
+
+// ------------------------------------------------------ the play screen --
+class PlayHistory : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    QuizOptions.quizDirectory = quizzes.path;
+    QuizOptions.soundOn = 0;
+    lastKey = 13;
+    machine.nowMs = (9 * 3600 + 5 * 60 + 7) * 1000;
+    machine.utcOffsetMinutes = 60;
+  }
+
+  void Load(const std::string& name, const Pairs& pairs) {
+    quizzes.WriteQuiz(name + ".VLX", "History test", pairs);
+    QuizSession.quizName = name;
+    ASSERT_TRUE(LoadQuizFile());
+    quizPath = hostfiles::CanonicalPath(quizzes.path + "/" + name + ".VLX");
+  }
+
+  void Answer(const std::string& typed, const std::string& after = " ") {
+    machine.Type(typed + "\r");
+    machine.Type(after);
+  }
+
+  void Play() {
+    console::SetFullWindow();
+    QuizSession.newGame = 1;
+    RunUntilKeysRunOut([] { PlayQuiz(); });
+  }
+
+  // The lines written, each without its time stamp.
+  std::vector<std::string> Written() {
+    std::vector<std::string> out;
+    for (const auto& line : Lines(ReadHostFile(HistoryFile()))) out.push_back(WithoutTime(line));
+    return out;
+  }
+
+  std::string Line(int question, int verdict, const std::string& q, const std::string& a,
+                   const std::string& typed) {
+    return quizPath + "\t" + std::to_string(question) + "\t" + std::to_string(verdict) + "\t" + q +
+           "\t" + a + "\t" + typed;
+  }
+
+  QuizDirectory quizzes;
+  std::string quizPath;
+};
+
+TEST_F(PlayHistory, EachTryAddsALineRightAndWrong) {
+  QuizOptions.capitalsOn = 1;
+  Load("CAPITALS", {{"Capital of France?", "Paris"}, {"Capital of Peru?", "Lima"},
+                    {"Caf\x82 in English?", "Caf\x82"}});
+  Answer("paris");  // right: Capitals on, kept as typed
+  Answer("Quito");
+  Answer("caf\x82", "\x1b");
+  Play();
+  EXPECT_EQ(Written(), (std::vector<std::string>{
+                           Line(1, 1, "Capital of France?", "Paris", "paris"),
+                           Line(2, 0, "Capital of Peru?", "Lima", "Quito"),
+                           Line(3, 1, "Caf\xC3\xA9 in English?", "Caf\xC3\xA9", "caf\xC3\xA9"),
+                       }));
+  const std::string first = Lines(ReadHostFile(HistoryFile()))[0];
+  EXPECT_EQ(first.substr(0, 26), "2026-12-22T09:05:07+01:00\t") << "local time, offset";
+  EXPECT_EQ(quizPath.substr(0, 1), "/") << "an absolute host path";
+}
+
+TEST_F(PlayHistory, RetryWritesEveryTry) {
+  QuizOptions.percentageGame = 0;
+  Load("RETRY", {{"One?", "1"}, {"Two?", "2"}});
+  Answer("x");
+  Answer("y");
+  Answer("1");
+  Answer("2");
+  Play();
+  EXPECT_EQ(Written(), (std::vector<std::string>{
+                           Line(1, 0, "One?", "1", "x"),
+                           Line(1, 0, "One?", "1", "y"),
+                           Line(1, 1, "One?", "1", "1"),
+                           Line(2, 1, "Two?", "2", "2"),
+                       }));
+}
+
+TEST_F(PlayHistory, RandomWritesTheQuestionDrawn) {
+  QuizOptions.randomOn = 1;
+  Load("RANDOM", {{"One?", "1"}, {"Two?", "2"}, {"Three?", "3"}});
+  platform::SeedRandom(777);
+  std::vector<int> drawn;
+  for (int i = 0; i < 5; ++i) drawn.push_back(platform::Random(3) + 1);
+  platform::SeedRandom(777);
+  std::vector<std::string> expected;
+  const char* words[] = {"One?", "Two?", "Three?"};
+  for (int i = 0; i < 5; ++i) {
+    const int n = drawn[static_cast<std::size_t>(i)];
+    const bool right = i % 2 == 0;
+    const std::string typed = right ? std::to_string(n) : "wrong";
+    Answer(typed, i == 4 ? "\x1b" : " ");
+    expected.push_back(Line(n, right ? 1 : 0, words[n - 1], std::to_string(n), typed));
+  }
+  Play();
+  EXPECT_EQ(Written(), expected);
+}
+
+TEST_F(PlayHistory, OffWritesNothing) {
+  Load("OFF", {{"One?", "1"}});
+  for (const char* value : {"off", "OFF"}) {
+    setenv("VELTRIX_HISTORY", value, 1);
+    Answer("1");
+    Play();
+    EXPECT_FALSE(HostExists(HistoryFile())) << value;
+  }
+  setenv("VELTRIX_HISTORY", "on", 1);
+  Answer("1");
+  Play();
+  EXPECT_EQ(Written().size(), 1u);
+}
+
+TEST_F(PlayHistory, AHistoryThatCannotBeWrittenLeavesPlayAlone) {
+  // The state directory is a file: nothing can be made under it.
+  WriteHostFile(SandboxRoot() + "/state", "not a directory");
+  Load("TWO", {{"One?", "1"}, {"Two?", "2"}});
+  Answer("1");
+  Answer("x");
+  Play();
+  EXPECT_EQ(QuizSession.attempted, 2);
+  EXPECT_EQ(QuizSession.correct, 1);
+  EXPECT_EQ(platform::Text(34, 23, 9), "         ") << "no message anywhere";
+  EXPECT_NE(history::RecordTry(QuizFilePath(), 1, true, "q", "a", "a"), 0)
+      << "the failure is there for those who ask";
+}
+
+}  // namespace
