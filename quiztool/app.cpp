@@ -3,6 +3,7 @@
 
 #include "quiztool/commands.h"
 #include "quiztool/history_note.h"
+#include "quiztool/terminal_text.h"
 #include "veltrix_version.h"
 
 namespace quiztool {
@@ -93,8 +94,9 @@ int RunCompanion(int argc, const char* const* argv, std::ostream& out, std::ostr
       known = known || (!option && sub->get_name() == first);
     }
     if (!known) {
-      err << "veltrix-quiz: " << (option ? "unknown option " : "unknown command ") << first
-          << "; the commands are " << names << " (try --help)\n";
+      err << "veltrix-quiz: " << (option ? "unknown option " : "unknown command ")
+          << TerminalSafe(first, UnsafeShown::kEscaped) << "; the commands are " << names
+          << " (try --help)\n";
       return kExitUsage;
     }
   }
@@ -114,11 +116,10 @@ int RunCompanion(int argc, const char* const* argv, std::ostream& out, std::ostr
     out << "veltrix-quiz " << CompanionVersion() << '\n';
     return Written(out, err);
   } catch (const CLI::ParseError& e) {
-    // One line, as the other programs say a usage error.
-    std::string message = e.what();
-    for (char& c : message)
-      if (c == '\n') c = ' ';
-    err << "veltrix-quiz: " << message << " (try --help)\n";
+    // One line, as the other programs say a usage error. The parser's
+    // message repeats the arguments it could not take, so every control
+    // character in it, a line break included, is shown escaped.
+    err << "veltrix-quiz: " << TerminalSafe(e.what(), UnsafeShown::kEscaped) << " (try --help)\n";
     return kExitUsage;
   }
   out.flush();

@@ -5,19 +5,22 @@
 
 #include "platform/cp437.h"
 #include "platform/files/dos_files.h"
+#include "quiztool/terminal_text.h"
 
 namespace quiztool {
 
 void Diagnostics::Put(std::string_view file, std::size_t line, std::size_t column,
                       std::string_view prefix, std::string_view message) {
-  std::string text(file);
+  // The file name and the message may carry what a file or a command line
+  // held; either reaches the terminal as plain text, one line a finding.
+  std::string text = TerminalSafe(file, UnsafeShown::kEscaped);
   if (line) {
     text += ':' + std::to_string(line);
     if (column) text += ':' + std::to_string(column);
   }
   text += ": ";
   text += prefix;
-  text += message;
+  text += TerminalSafe(message, UnsafeShown::kEscaped);
   text += '\n';
   err_ << text << std::flush;
 }

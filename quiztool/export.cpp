@@ -14,6 +14,7 @@
 #include "platform/text_convert.h"
 #include "quiztool/commands.h"
 #include "quiztool/quiz_model.h"
+#include "quiztool/word_list.h"
 
 namespace quiztool {
 namespace {
@@ -72,14 +73,10 @@ class Sink {
   int error_ = 0;
 };
 
+// Standard output takes tsv unless --format says otherwise.
 std::string FormatOf(const ExportOptions& o) {
-  if (!o.format.empty()) return o.format;
-  if (o.output.empty()) return "tsv";
-  const std::string ext = ExtensionOf(o.output);
-  if (ext == "tsv" || ext == "txt") return "tsv";
-  if (ext == "csv") return "csv";
-  if (ext == "kvtml") return "kvtml";
-  return "";
+  if (o.format.empty() && o.output.empty()) return "tsv";
+  return WordListFormat(o.format, o.output);
 }
 
 // Which bytes a format cannot carry in a field: a table per format, so
@@ -219,8 +216,7 @@ int RunExport(const ExportOptions& o, CommandContext& context) {
   Diagnostics& diagnostics = context.diagnostics;
   const std::string format = FormatOf(o);
   if (format.empty()) {
-    diagnostics.Error(o.output, "cannot tell the format from the name; give --format tsv, csv "
-                                "or kvtml");
+    diagnostics.Error(o.output, kUnknownFormatMessage);
     return kExitUsage;
   }
   QuizReader probe;

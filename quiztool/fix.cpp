@@ -167,8 +167,7 @@ void Fix(const FixArguments& args, Diagnostics& diagnostics) {
     writer.Abandon();
     return;
   }
-  if (WriteSucceeded(writer.Commit(), output, diagnostics))
-    WarnAboutListing(output, diagnostics);
+  CommitQuiz(writer, output, diagnostics);
 }
 
 }  // namespace

@@ -12,16 +12,8 @@ namespace quiztool {
 bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& sink,
              Diagnostics& diagnostics) {
   LineReader reader;
-  const int rc = reader.Open(path);
-  if (rc != dos::kOk) {
-    diagnostics.Error(path, CannotRead(path, rc));
-    return false;
-  }
+  if (!OpenWordList(reader, path, diagnostics)) return false;
   std::string line;
-  if (reader.Utf16()) {
-    diagnostics.Error(path, "the list is UTF-16 text; save it as UTF-8");
-    return true;
-  }
   std::vector<SourceField> fields;
   bool headerSkipped = !options.header;
   bool more = reader.Next(line);
@@ -145,11 +137,7 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
     }
     sink.Pair(fields[options.questionColumn - 1], fields[options.answerColumn - 1]);
   }
-  if (reader.failed()) {
-    diagnostics.Error(path, reader.lineNumber() + 1, CannotRead(path, dos::kDiskReadError));
-    return false;
-  }
-  return true;
+  return EndOfWordList(reader, path, diagnostics);
 }
 
 }  // namespace quiztool

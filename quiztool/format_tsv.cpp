@@ -43,16 +43,8 @@ void TakeField(const std::string& line, std::size_t lineNumber, std::size_t begi
 bool ReadTsv(std::string_view path, const WordListOptions& options, PairSink& sink,
              Diagnostics& diagnostics) {
   LineReader reader;
-  const int rc = reader.Open(path);
-  if (rc != dos::kOk) {
-    diagnostics.Error(path, CannotRead(path, rc));
-    return false;
-  }
+  if (!OpenWordList(reader, path, diagnostics)) return false;
   std::string line;
-  if (reader.Utf16()) {
-    diagnostics.Error(path, "the list is UTF-16 text; save it as UTF-8");
-    return true;
-  }
   SourceField question, answer;
   bool inHeader = true;
   while (reader.Next(line)) {
@@ -87,11 +79,7 @@ bool ReadTsv(std::string_view path, const WordListOptions& options, PairSink& si
     TakeField(line, n, aBegin, aEnd, answer);
     sink.Pair(question, answer);
   }
-  if (reader.failed()) {
-    diagnostics.Error(path, reader.lineNumber() + 1, CannotRead(path, dos::kDiskReadError));
-    return false;
-  }
-  return true;
+  return EndOfWordList(reader, path, diagnostics);
 }
 
 }  // namespace quiztool

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/text_convert.h"
+#include "quiztool/terminal_text.h"
 
 namespace quiztool {
 namespace {
@@ -206,25 +207,11 @@ std::vector<MissCount> MostMissed(const std::vector<history::Try>& tries, const 
 
 // ----------------------------------------------------------------- charts --
 std::string Printable(std::string_view utf8, const ChartStyle& style, std::size_t maxCharacters) {
-  std::string out;
-  std::size_t shown = 0;
-  const std::size_t total = textconv::CountCharacters(utf8);
-  const bool cut = total > maxCharacters;
-  const std::size_t keep = cut ? (maxCharacters > 3 ? maxCharacters - (style.utf8 ? 1 : 3) : 0)
-                               : total;
-  for (std::size_t i = 0; i < utf8.size() && shown < keep; ++shown) {
-    char32_t ch = 0;
-    std::size_t length = 1;
-    const bool valid = textconv::DecodeUtf8(utf8, i, ch, length);
-    if (!valid || ch < 0x20 || ch == 0x7F || (ch >= 0x80 && ch < 0xA0) ||
-        (!style.utf8 && ch >= 0x80))
-      out += '?';
-    else
-      out.append(utf8.substr(i, length));
-    i += length;
-  }
-  if (cut) out += style.utf8 ? "\u2026" : "...";
-  return out;
+  const bool cut = textconv::CountCharacters(utf8) > maxCharacters;
+  if (!cut) return TerminalSafe(utf8, UnsafeShown::kQuestionMark, !style.utf8);
+  const std::size_t keep = maxCharacters > 3 ? maxCharacters - (style.utf8 ? 1 : 3) : 0;
+  return TerminalSafe(FirstCharacters(utf8, keep), UnsafeShown::kQuestionMark, !style.utf8) +
+         (style.utf8 ? "\u2026" : "...");
 }
 
 std::string DayChart(const std::vector<Totals>& days, const ChartStyle& style) {

@@ -15,6 +15,7 @@
 #include "quiztool/commands.h"
 #include "quiztool/import_text.h"
 #include "quiztool/quiz_model.h"
+#include "quiztool/reshape.h"
 #include "quiztool/word_list.h"
 
 namespace quiztool {
@@ -72,17 +73,6 @@ class ImportSink : public PairSink {
 
 using Reader = bool (*)(std::string_view, const WordListOptions&, PairSink&, Diagnostics&);
 
-// The format named by --format, else by the input's extension; "" when
-// neither tells.
-std::string FormatOf(const ImportOptions& o) {
-  if (!o.format.empty()) return o.format;
-  const std::string ext = ExtensionOf(o.input);
-  if (ext == "tsv" || ext == "txt") return "tsv";
-  if (ext == "csv") return "csv";
-  if (ext == "kvtml") return "kvtml";
-  return "";
-}
-
 bool ParseColumns(std::string_view text, std::size_t& first, std::size_t& second) {
   const std::size_t comma = text.find(',');
   if (comma == std::string_view::npos) return false;
@@ -100,10 +90,9 @@ bool ParseColumns(std::string_view text, std::size_t& first, std::size_t& second
 
 int RunImport(const ImportOptions& o, CommandContext& context) {
   Diagnostics& diagnostics = context.diagnostics;
-  const std::string format = FormatOf(o);
+  const std::string format = WordListFormat(o.format, o.input);
   if (format.empty()) {
-    diagnostics.Error(o.input, "cannot tell the format from the name; give --format tsv, csv "
-                               "or kvtml");
+    diagnostics.Error(o.input, kUnknownFormatMessage);
     return kExitUsage;
   }
   WordListOptions list;
@@ -160,14 +149,7 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
   }
   if (diagnostics.errors()) return kExitProblem;  // the writer leaves nothing
 
-  rc = writer.Commit(description);
-  if (rc != dos::kOk) {
-    diagnostics.Error(o.output, "cannot write it: " + DescribeFileCode(rc) +
-                                    "; nothing was written");
-    return kExitProblem;
-  }
-  WarnAboutListing(o.output, diagnostics);
-  return kExitOk;
+  return CommitQuiz(writer, o.output, diagnostics, description) ? kExitOk : kExitProblem;
 }
 
 }  // namespace

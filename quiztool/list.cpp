@@ -9,6 +9,7 @@
 #include "platform/text_convert.h"
 #include "quiztool/commands.h"
 #include "quiztool/quiz_directory.h"
+#include "quiztool/terminal_text.h"
 #include "storage/quizfile.h"
 #include "toolkit/bounded_text.h"
 

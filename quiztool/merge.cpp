@@ -73,9 +73,9 @@ void Merge(const MergeArguments& args, Diagnostics& diagnostics) {
     }
     QuizPair pair;
     while (reader.Next(pair)) writer.Add(pair.question, pair.answer);
+    if (!ReadToTheEnd(reader, args.inputs[i], diagnostics)) return;  // the writer leaves nothing
   }
-  if (WriteSucceeded(writer.Commit(), args.output, diagnostics))
-    WarnAboutListing(args.output, diagnostics);
+  CommitQuiz(writer, args.output, diagnostics);
 }
 
 }  // namespace

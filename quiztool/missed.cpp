@@ -9,6 +9,7 @@
 #include "quiztool/commands.h"
 #include "quiztool/history_note.h"
 #include "quiztool/history_report.h"
+#include "quiztool/reshape.h"
 #include "storage/history.h"
 
 namespace quiztool {
@@ -42,12 +43,10 @@ void RegisterMissed(CLI::App& app, CommandContext& context) {
 
     // The quiz as it is now: what the missed questions are taken from.
     QuizReader reader;
-    if (int rc = reader.Open(options->quiz); rc != 0) {
-      report.Error(options->quiz, "cannot read it: " + DescribeFileCode(rc));
-      return;
-    }
+    if (!OpenQuiz(reader, options->quiz, report)) return;
     std::vector<QuizPair> quiz;
     for (QuizPair pair; reader.Next(pair);) quiz.push_back(pair);
+    if (!ReadToTheEnd(reader, options->quiz, report)) return;
 
     const TryFilter filter{history::QuizKey(options->quiz), options->since};
     const std::string path = history::HistoryPath();
@@ -76,19 +75,13 @@ void RegisterMissed(CLI::App& app, CommandContext& context) {
     }
 
     QuizWriter writer;
-    int rc = writer.Begin(options->output, options->force, MissedDescription(reader.description()),
-                          static_cast<long>(missed.pairs.size()));
-    for (const QuizPair& pair : missed.pairs) writer.Add(pair.question, pair.answer);
-    if (rc == 0) rc = writer.Commit();
-    else writer.Abandon();
-    if (rc != 0) {
-      report.Error(options->output, "cannot write it: " + DescribeFileCode(rc));
+    if (!WriteSucceeded(writer.Begin(options->output, options->force,
+                                     MissedDescription(reader.description()),
+                                     static_cast<long>(missed.pairs.size())),
+                        options->output, report))
       return;
-    }
-    const std::string name(FileNameOf(options->output));
-    if (!IsShortName(name) || ExtensionOf(name) != "vlx")
-      report.Warning(options->output,
-                     "the quiz program lists only files named like NAME.VLX (8 letters at most)");
+    for (const QuizPair& pair : missed.pairs) writer.Add(pair.question, pair.answer);
+    if (!CommitQuiz(writer, options->output, report)) return;
     context.out << options->output << ": " << missed.pairs.size()
                 << (missed.pairs.size() == 1 ? " question" : " questions") << " missed in "
                 << FileNameOf(options->quiz) << "\n";

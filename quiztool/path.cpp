@@ -7,6 +7,7 @@
 #include "platform/files/dos_files.h"
 #include "quiztool/commands.h"
 #include "quiztool/quiz_directory.h"
+#include "quiztool/terminal_text.h"
 
 namespace quiztool {
 

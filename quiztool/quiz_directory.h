@@ -14,9 +14,4 @@ std::string QuizDirectoryFromOptions();
 // a relative one from the working directory ("" when that is unknown).
 std::string DosPathOfHostDirectory(std::string_view hostPath);
 
-// Text for a terminal: control characters (C0, DEL and C1) become "?", so
-// that a file name cannot move the cursor, start an escape sequence or
-// split a line of a listing.
-std::string TerminalSafe(std::string_view text);
-
 }  // namespace quiztool

@@ -311,8 +311,11 @@ int ReadHostFileChunks(std::string_view hostPath,
                           file.bufferLength - file.bufferPosition));
     file.bufferPosition = file.bufferLength;
   }
+  // A failing read is no end of the file: what came before it is not the
+  // whole quiz.
+  const bool failed = file.readFailed;
   dos::Close(file);
-  return dos::kOk;
+  return failed ? dos::kDiskReadError : dos::kOk;
 }
 
 int ScanQuizFile(std::string_view hostPath, QuizScanner& scanner) {

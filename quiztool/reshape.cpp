@@ -1,4 +1,4 @@
-// Shared by check, fix, reverse, shuffle and merge.
+// Shared by import, check, fix, reverse, shuffle, merge and missed.
 #include "quiztool/reshape.h"
 
 namespace quiztool {
@@ -8,9 +8,16 @@ void ReportReadFailure(const std::string& path, int code, Diagnostics& diagnosti
 }
 
 bool OpenQuiz(QuizReader& reader, const std::string& path, Diagnostics& diagnostics) {
-  const int rc = reader.Open(path);
+  int rc = reader.Open(path);
+  if (rc == 0 && reader.failed()) rc = dos::kDiskReadError;  // the head could not be read
   if (rc == 0) return true;
   ReportReadFailure(path, rc, diagnostics);
+  return false;
+}
+
+bool ReadToTheEnd(const QuizReader& reader, const std::string& path, Diagnostics& diagnostics) {
+  if (!reader.failed()) return true;
+  ReportReadFailure(path, dos::kDiskReadError, diagnostics);
   return false;
 }
 
@@ -18,6 +25,23 @@ bool WriteSucceeded(int code, const std::string& path, Diagnostics& diagnostics)
   if (code == 0) return true;
   diagnostics.Error(path, "cannot write it: " + DescribeFileCode(code) + "; nothing was written");
   return false;
+}
+
+namespace {
+bool Committed(int code, const std::string& path, Diagnostics& diagnostics) {
+  if (!WriteSucceeded(code, path, diagnostics)) return false;
+  WarnAboutListing(path, diagnostics);
+  return true;
+}
+}  // namespace
+
+bool CommitQuiz(QuizWriter& writer, const std::string& path, Diagnostics& diagnostics) {
+  return Committed(writer.Commit(), path, diagnostics);
+}
+
+bool CommitQuiz(QuizWriter& writer, const std::string& path, Diagnostics& diagnostics,
+                std::string_view description) {
+  return Committed(writer.Commit(description), path, diagnostics);
 }
 
 }  // namespace quiztool

@@ -1,5 +1,5 @@
 // What the commands that read quizzes and write new ones share: the
-// reporting of a quiz that cannot be read or written.
+// reporting of a quiz that cannot be read or written, and the commit.
 #pragma once
 #include <string>
 #include <string_view>
@@ -12,10 +12,23 @@ namespace quiztool {
 // "FILE: cannot read it: ..." for the file layer's code (CannotRead).
 void ReportReadFailure(const std::string& path, int code, Diagnostics& diagnostics);
 
-// Opens the quiz; a failure is reported as "FILE: cannot read it: ...".
+// Opens the quiz and reads its head; a failure is reported as
+// "FILE: cannot read it: ...".
 bool OpenQuiz(QuizReader& reader, const std::string& path, Diagnostics& diagnostics);
+
+// After the last pair: false, reported, when a read failed on the way (the
+// pairs read are then not what the file holds).
+bool ReadToTheEnd(const QuizReader& reader, const std::string& path, Diagnostics& diagnostics);
 
 // Reports a failed Begin or Commit of a quiz writer: true when `code` is 0.
 bool WriteSucceeded(int code, const std::string& path, Diagnostics& diagnostics);
+
+// Commits the quiz written to `path` (a failure reported, "nothing was
+// written"); once it stands there, warns when the program will not list it
+// under its own name. A writer begun without its head is given the
+// description here.
+bool CommitQuiz(QuizWriter& writer, const std::string& path, Diagnostics& diagnostics);
+bool CommitQuiz(QuizWriter& writer, const std::string& path, Diagnostics& diagnostics,
+                std::string_view description);
 
 }  // namespace quiztool

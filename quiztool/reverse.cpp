@@ -28,8 +28,8 @@ void Reverse(const ReverseArguments& args, Diagnostics& diagnostics) {
     return;
   QuizPair pair;
   while (reader.Next(pair)) writer.Add(pair.answer, pair.question);
-  if (WriteSucceeded(writer.Commit(), args.output, diagnostics))
-    WarnAboutListing(args.output, diagnostics);
+  if (!ReadToTheEnd(reader, args.input, diagnostics)) return;  // the writer leaves nothing
+  CommitQuiz(writer, args.output, diagnostics);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ void Shuffle(const ShuffleArguments& args, Diagnostics& diagnostics) {
   std::vector<QuizPair> pairs;
   QuizPair pair;
   while (reader.Next(pair)) pairs.push_back(pair);
+  if (!ReadToTheEnd(reader, args.input, diagnostics)) return;
 
   std::uint64_t seed = args.seed;
   if (!args.seeded) {
@@ -48,8 +49,7 @@ void Shuffle(const ShuffleArguments& args, Diagnostics& diagnostics) {
                       args.output, diagnostics))
     return;
   for (const QuizPair& p : pairs) writer.Add(p.question, p.answer);
-  if (WriteSucceeded(writer.Commit(), args.output, diagnostics))
-    WarnAboutListing(args.output, diagnostics);
+  CommitQuiz(writer, args.output, diagnostics);
 }
 
 }  // namespace
@@ -61,8 +61,21 @@ void RegisterShuffle(CLI::App& app, CommandContext& context) {
   command->add_option("QUIZ", args->input, "The quiz file to read (a host path)")->required();
   command->add_option("-o,--output", args->output, "The quiz file to write")->required();
   command->add_flag("--force", args->force, "Replace OUTPUT when it exists");
-  CLI::Option* seed = command->add_option(
-      "--seed", args->seed, "A whole number; the same seed gives the same order everywhere");
+  CLI::Option* seed =
+      command
+          ->add_option("--seed", args->seed,
+                       "A whole number; the same seed gives the same order everywhere")
+          ->check(CLI::Validator(
+              [](std::string& text) -> std::string {
+                // Checked as written: the conversion would take a larger
+                // number as the largest, and -1 as the largest too.
+                constexpr std::string_view kMost = "18446744073709551615";
+                const bool digits = !text.empty() && text.size() <= kMost.size() &&
+                                    text.find_first_not_of("0123456789") == std::string::npos;
+                if (digits && (text.size() < kMost.size() || text <= kMost)) return "";
+                return "the seed is a whole number from 0 to " + std::string(kMost);
+              },
+              "SEED"));
   command->callback([&context, args, seed] {
     args->seeded = seed->count() > 0;
     Shuffle(*args, context.diagnostics);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/text_convert.h"
+#include "quiztool/quiz_model.h"
 
 namespace quiztool {
 
@@ -49,6 +50,34 @@ bool LineReader::Utf16() {
   if (dos::PeekByte(file_) < 0 || file_.bufferLength - file_.bufferPosition < 2) return false;
   const unsigned char a = file_.buffer[file_.bufferPosition], b = file_.buffer[file_.bufferPosition + 1];
   return (a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF);
+}
+
+std::string WordListFormat(std::string_view given, std::string_view hostPath) {
+  if (!given.empty()) return std::string(given);
+  const std::string ext = ExtensionOf(hostPath);
+  if (ext == "tsv" || ext == "txt") return "tsv";
+  if (ext == "csv") return "csv";
+  if (ext == "kvtml") return "kvtml";
+  return "";
+}
+
+bool OpenWordList(LineReader& reader, std::string_view path, Diagnostics& diagnostics) {
+  const int rc = reader.Open(path);
+  if (rc != dos::kOk) {
+    diagnostics.Error(path, CannotRead(path, rc));
+    return false;
+  }
+  if (reader.Utf16()) {
+    diagnostics.Error(path, "the list is UTF-16 text; save it as UTF-8");
+    return false;
+  }
+  return true;
+}
+
+bool EndOfWordList(const LineReader& reader, std::string_view path, Diagnostics& diagnostics) {
+  if (!reader.failed()) return true;
+  diagnostics.Error(path, reader.lineNumber() + 1, CannotRead(path, dos::kDiskReadError));
+  return false;
 }
 
 // The line is taken from the file's buffer a run at a time, as the quiz

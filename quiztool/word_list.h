@@ -104,6 +104,20 @@ class LineReader {
   bool cut_ = false;
 };
 
+// The format `given` (by --format), else the one the file's extension
+// names (.tsv and .txt: tsv, .csv: csv, .kvtml: kvtml); "" when neither
+// tells, which is reported with kUnknownFormatMessage.
+std::string WordListFormat(std::string_view given, std::string_view hostPath);
+inline constexpr const char* kUnknownFormatMessage =
+    "cannot tell the format from the name; give --format tsv, csv or kvtml";
+
+// Opens a word list that is read a line at a time; false when there is
+// nothing to read, reported: the file cannot be opened, or it is UTF-16.
+bool OpenWordList(LineReader& reader, std::string_view path, Diagnostics& diagnostics);
+// After its last line: false, reported, when the end came from a failing
+// read rather than the end of the file.
+bool EndOfWordList(const LineReader& reader, std::string_view path, Diagnostics& diagnostics);
+
 // The message for a line LineReader cut.
 std::string LineTooLongMessage();
 

@@ -165,22 +165,24 @@ class LineReader {
     while (!piece.empty()) {
       const std::size_t end = piece.find('\n');
       if (end == std::string_view::npos) {
-        partial_.append(piece);
+        Gather(piece);
         return;
       }
-      if (partial_.empty()) {
+      if (partial_.empty() && !overlong_) {
         Line(piece.substr(0, end));
       } else {
-        partial_.append(piece.substr(0, end));
-        Line(partial_);
+        Gather(piece.substr(0, end));
+        if (overlong_) ++skipped_;
+        else Line(partial_);
         partial_.clear();
+        overlong_ = false;
       }
       piece.remove_prefix(end + 1);
     }
   }
 
   // A last line without its line feed is torn, or still being written.
-  std::size_t Finish() { return skipped_ + (partial_.empty() ? 0 : 1); }
+  std::size_t Finish() { return skipped_ + (partial_.empty() && !overlong_ ? 0 : 1); }
 
  private:
   void Line(std::string_view line) {
@@ -189,9 +191,24 @@ class LineReader {
     else if (!keep_ || keep_(entry_)) tries_.push_back(entry_);
   }
 
+  // The start of a line that goes on in the next piece. A writer's line is
+  // at most a few kilobytes (a path and three texts of 255 characters); a
+  // longer one is damage and is not gathered, only skipped when it ends.
+  static constexpr std::size_t kLongestLine = 64 * 1024;
+  void Gather(std::string_view part) {
+    if (overlong_) return;
+    if (partial_.size() + part.size() > kLongestLine) {
+      overlong_ = true;
+      std::string().swap(partial_);
+      return;
+    }
+    partial_.append(part);
+  }
+
   std::vector<Try>& tries_;
   const TryPredicate& keep_;
   std::string partial_;
+  bool overlong_ = false;
   Try entry_;
   std::size_t skipped_ = 0;
 };

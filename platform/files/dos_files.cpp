@@ -154,6 +154,25 @@ int Flush(TextFile& file) {
   return file.writeError;
 }
 
+// Opens the sibling that a write to `path` goes to (links resolved), with
+// the permission bits of the file it will replace (`existing`, if any),
+// and binds it to `file` for output.
+int BeginOutput(TextFile& file, const std::string& path, const struct stat* existing) {
+  const std::string target = RealTarget(path);
+  int fd = -1;
+  std::string sibling;
+  const int rc = OpenSibling(target, 0666, sibling, fd);
+  if (rc != kOk) return rc;
+  if (existing) fchmod(fd, existing->st_mode & 07777);
+  file.fd = fd;
+  file.mode = TextFile::kOutput;
+  file.targetPath = target;
+  file.siblingPath = sibling;
+  file.bufferLength = 0;
+  file.writeError = 0;
+  return kOk;
+}
+
 // Where a write to the bound file goes: checks the target and opens the
 // sibling. `mustExist` for appending.
 int StartWriting(TextFile& file, bool mustExist) {
@@ -165,19 +184,7 @@ int StartWriting(TextFile& file, bool mustExist) {
   if (!where.exists && mustExist) return kFileNotFound;
   if (where.exists && (!where.IsRegular() || (where.info.st_mode & 0222) == 0))
     return kAccessDenied;
-  std::string target = RealTarget(where.Path());
-  int fd = -1;
-  std::string sibling;
-  rc = OpenSibling(target, 0666, sibling, fd);
-  if (rc != kOk) return rc;
-  if (where.exists) fchmod(fd, where.info.st_mode & 07777);
-  file.fd = fd;
-  file.mode = TextFile::kOutput;
-  file.targetPath = target;
-  file.siblingPath = sibling;
-  file.bufferLength = 0;
-  file.writeError = 0;
-  return kOk;
+  return BeginOutput(file, where.Path(), where.exists ? &where.info : nullptr);
 }
 
 }  // namespace
@@ -395,20 +402,11 @@ int CreateHostFile(TextFile& file, std::string_view hostPath, bool replaceExisti
   const std::size_t slash = path.rfind('/');
   const std::string directory = slash == 0 ? "/" : path.substr(0, slash);
   struct stat dirInfo;
-  if (stat(directory.c_str(), &dirInfo) != 0 || !S_ISDIR(dirInfo.st_mode)) return kFileNotFound;
-  const std::string target = RealTarget(path);
-  int fd = -1;
-  std::string sibling;
-  const int rc = OpenSibling(target, 0666, sibling, fd);
+  // A missing directory is a path not found, as when a DOS path names one.
+  if (stat(directory.c_str(), &dirInfo) != 0 || !S_ISDIR(dirInfo.st_mode)) return kPathNotFound;
+  const int rc = BeginOutput(file, path, exists ? &st : nullptr);
   if (rc != kOk) return rc;
-  if (exists) fchmod(fd, st.st_mode & 07777);
   file.name = path;
-  file.fd = fd;
-  file.mode = TextFile::kOutput;
-  file.targetPath = target;
-  file.siblingPath = sibling;
-  file.bufferLength = 0;
-  file.writeError = 0;
   file.keepExisting = !replaceExisting;
   return kOk;
 }
@@ -430,7 +428,7 @@ int CreateScratchFile(TextFile& file, std::string_view hostPathBeside) {
     fd = open(sibling.c_str(), O_RDWR | O_CLOEXEC);
     unlink(sibling.c_str());
   }
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? kFileNotFound : host::CodeOf(errno);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? kPathNotFound : host::CodeOf(errno);
   file.name = path;
   file.fd = fd;
   file.mode = TextFile::kOutput;

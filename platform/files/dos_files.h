@@ -211,14 +211,14 @@ int OpenHostFileForReading(TextFile& file, std::string_view hostPath);
 // Starts writing the host file; like Create, nothing shows at the path
 // until Close, which puts the whole file there at once. Unless
 // `replaceExisting`, an existing file is never replaced: 80 (it exists)
-// here, or from Close when the file appeared in the meantime. 0, 2 (the
+// here, or from Close when the file appeared in the meantime. 0, 3 (the
 // directory is missing), 5, 80, 101.
 int CreateHostFile(TextFile& file, std::string_view hostPath, bool replaceExisting);
 // A scratch file for text that must wait (a count that goes before the
 // lines it counts): unnamed, on the disk of the directory that holds
 // `hostPathBeside`, and gone when closed or when the program ends in any
 // way. Written like a file being created, then RewindScratchFile makes it
-// readable from its start. 0, 2 (no such directory), 5, 101.
+// readable from its start. 0, 3 (no such directory), 5, 101.
 int CreateScratchFile(TextFile& file, std::string_view hostPathBeside);
 int RewindScratchFile(TextFile& file);  // 0 or 101 (a write had failed)
 // Writes all that a rewound scratch file holds to `file` (open for

@@ -24,38 +24,6 @@ run_in() {
     "exec sh -c $(printf %q "$run")"
 }
 
-verdict() { e2e_text 23 34 9; }
-
-# answer TEXT: types one answer and waits for the verdict.
-answer() {
-  e2e_keys -l "$1"
-  e2e_keys Enter
-  local tries
-  for ((tries = 0; tries < 100; tries++)); do
-    e2e_capture
-    [[ $(verdict) == " Correct " || $(verdict) == "Incorrect" ]] && return 0
-    sleep 0.05
-  done
-  e2e_fail "no verdict after typing \"$1\""
-  e2e_show
-  return 1
-}
-
-# next KEY: the key after a verdict; waits until the verdict is gone.
-next() {
-  e2e_keys "$1"
-  local tries
-  for ((tries = 0; tries < 100; tries++)); do
-    e2e_capture
-    [[ $(verdict) == "         " ]] && return 0
-    sleep 0.05
-  done
-  e2e_fail "the verdict stayed after $1"
-  return 1
-}
-
-main_menu() { e2e_wait_until 9 30 15 6; }  # the bar on "Load Quiz"
-
 # load NAME: Load Quiz, the bar down to NAME, Enter.
 load() {
   e2e_keys Enter
@@ -69,7 +37,7 @@ load() {
   done
   e2e_expect_text 13 10 "$1"
   e2e_keys Enter
-  main_menu
+  e2e_main_menu
 }
 
 lines() { [[ -f $E2E_HISTORY ]] && wc -l < "$E2E_HISTORY" || echo 0; }
@@ -77,16 +45,16 @@ lines() { [[ -f $E2E_HISTORY ]] && wc -l < "$E2E_HISTORY" || echo 0; }
 # ------------------------------------------- a game with three wrong --
 e2e_start veltrix
 e2e_wait_for "Main Menu"
-main_menu
+e2e_main_menu
 load "GENERAL.VLX   General knowledge"
 e2e_keys Down Enter
 e2e_wait_for "Question 1/30"
-answer paris;   next Space   # right (Capitals on)
-answer Kyoto;   next Space   # wrong: Tokyo
-answer Milan;   next Space   # wrong: Rome
-answer Ottawa;  next Space
-answer Saturn;  next Escape  # wrong: Jupiter
-main_menu
+e2e_answer paris;   e2e_next Space   # right (Capitals on)
+e2e_answer Kyoto;   e2e_next Space   # wrong: Tokyo
+e2e_answer Milan;   e2e_next Space   # wrong: Rome
+e2e_answer Ottawa;  e2e_next Space
+e2e_answer Saturn;  e2e_next Escape  # wrong: Jupiter
+e2e_main_menu
 e2e_keys Up Enter
 e2e_wait_exit 0
 
@@ -133,19 +101,19 @@ tmx kill-session -t e2e
 rm -f "$E2E_TMP/rc"
 e2e_start veltrix
 e2e_wait_for "Main Menu"
-main_menu
+e2e_main_menu
 load "MISSED.VLX    Missed: General knowledge"
 e2e_keys Down Enter
 e2e_wait_for "Question 1/3"
 e2e_expect_text 1 27 "Missed: General knowledge"  # 39 - 25 div 2
 e2e_expect_text 12 7 "Capital city of Japan?"
-answer Tokyo;   next Space
+e2e_answer Tokyo;   e2e_next Space
 e2e_wait_for "Question 2/3"
 e2e_expect_text 12 7 "Capital city of Italy?"
-answer Rome;    next Space
+e2e_answer Rome;    e2e_next Space
 e2e_wait_for "Question 3/3"
-answer Jupiter; next Space
-main_menu
+e2e_answer Jupiter; e2e_next Space
+e2e_main_menu
 e2e_keys Up Enter
 e2e_wait_exit 0
 [[ $(lines) == 8 ]] || e2e_fail "history lines after the missed quiz: $(lines), expected 8"
@@ -163,12 +131,12 @@ $missed	3	1" ]] || e2e_fail "the missed quiz's lines: $(tail -3 "$E2E_HISTORY")"
 # ------------------------------------------------ VELTRIX_HISTORY=off --
 run_in "$VELTRIX_DRIVE_C" "VELTRIX_HISTORY=off $(printf %q "$VELTRIX_DIST/veltrix")"
 e2e_wait_for "Main Menu"
-main_menu
+e2e_main_menu
 load "MISSED.VLX    Missed: General knowledge"
 e2e_keys Down Enter
 e2e_wait_for "Question 1/3"
-answer Tokyo; next Escape
-main_menu
+e2e_answer Tokyo; e2e_next Escape
+e2e_main_menu
 e2e_keys Up Enter
 e2e_wait_exit 0
 [[ $(lines) == 8 ]] || e2e_fail "VELTRIX_HISTORY=off still wrote: $(lines) lines"

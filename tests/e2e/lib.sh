@@ -180,6 +180,55 @@ e2e_expect_text() {
   [[ $got == "$3" ]] || e2e_fail "at column $2 of row $1: expected \"$3\", got \"$got\""
 }
 
+# e2e_wait_text ROW COL TEXT: until TEXT stands there; else the failure,
+# with the screen. A title on the screen does not mean the rest of the
+# frame has arrived, so the text wanted is waited for itself.
+e2e_wait_text() {
+  local tries
+  for ((tries = 0; tries < 100; tries++)); do
+    e2e_capture
+    [[ $(e2e_text "$1" "$2" "${#3}") == "$3" ]] && return 0
+    sleep 0.05
+  done
+  e2e_expect_text "$@"
+  e2e_show
+  return 1
+}
+
+# e2e_main_menu: until the main menu's bar stands on "Load Quiz".
+e2e_main_menu() { e2e_wait_until 9 30 15 6; }
+
+# e2e_verdict: the play screen's verdict field.
+e2e_verdict() { e2e_text 23 34 9; }
+
+# e2e_answer TEXT: types an answer and Enter; waits for the verdict.
+e2e_answer() {
+  e2e_keys -l "$1"
+  e2e_keys Enter
+  local tries
+  for ((tries = 0; tries < 100; tries++)); do
+    e2e_capture
+    [[ $(e2e_verdict) == " Correct " || $(e2e_verdict) == "Incorrect" ]] && return 0
+    sleep 0.05
+  done
+  e2e_fail "no verdict after typing \"$1\""
+  e2e_show
+  return 1
+}
+
+# e2e_next KEY: the key after a verdict; waits until the verdict is gone.
+e2e_next() {
+  e2e_keys "$1"
+  local tries
+  for ((tries = 0; tries < 100; tries++)); do
+    e2e_capture
+    [[ $(e2e_verdict) == "         " ]] && return 0
+    sleep 0.05
+  done
+  e2e_fail "the verdict stayed after $1"
+  return 1
+}
+
 # e2e_expect_colours ROW COL LEN FG BG: every cell of the run in fg on bg.
 e2e_expect_colours() {
   local row=$1 col=$2 len=$3 fg=$4 bg=$5 bad

@@ -23,47 +23,6 @@ write_quiz() {
   } > "$QUIZZES/$1"
 }
 
-# answer TEXT: types one answer and waits for the verdict.
-answer() {
-  e2e_keys -l "$1"
-  e2e_keys Enter
-  local tries
-  for ((tries = 0; tries < 100; tries++)); do
-    e2e_capture
-    [[ $(e2e_text 23 34 9) == " Correct " || $(e2e_text 23 34 9) == "Incorrect" ]] && return 0
-    sleep 0.05
-  done
-  e2e_fail "no verdict after typing \"$1\""
-  e2e_show
-  return 1
-}
-
-# next KEY: the key after a verdict; waits until the verdict is gone.
-next() {
-  e2e_keys "$1"
-  local tries
-  for ((tries = 0; tries < 100; tries++)); do
-    e2e_capture
-    [[ $(e2e_text 23 34 9) == "         " ]] && return 0
-    sleep 0.05
-  done
-  e2e_fail "the verdict stayed after $1"
-  return 1
-}
-
-main_menu() { e2e_wait_until 9 30 15 6; }  # the bar on "Load Quiz"
-
-# wait_text ROW COL TEXT: until TEXT stands there.
-wait_text() {
-  local tries
-  for ((tries = 0; tries < 100; tries++)); do
-    e2e_capture
-    [[ $(e2e_text "$1" "$2" "${#3}") == "$3" ]] && return 0
-    sleep 0.05
-  done
-  e2e_expect_text "$@"
-}
-
 # The next run of the program gets a fresh pane.
 restart() {
   tmux -L "$E2E_SOCKET" kill-session -t e2e 2>/dev/null
@@ -75,7 +34,7 @@ restart() {
 write_options "$E2E_TMP/missing"
 e2e_start veltrix
 e2e_wait_for "Main Menu"
-main_menu
+e2e_main_menu
 e2e_keys Enter
 e2e_wait_for "Path Not Found"
 e2e_expect_text 12 25 "     Path Not Found"
@@ -83,7 +42,7 @@ e2e_expect_text 14 23 "Press Any Key To Continue!"
 e2e_expect_colours 14 23 26 9 1
 e2e_expect_text 6 9 "                                          "
 e2e_keys Space
-main_menu
+e2e_main_menu
 e2e_keys Up Enter
 # Save On Exit is on, and the progress file has no directory to go to.
 e2e_wait_exit 3
@@ -91,13 +50,13 @@ e2e_wait_exit 3
 # ------------------------------------------------------ empty directory --
 write_options "$E2E_TMP/empty"
 restart
-main_menu
+e2e_main_menu
 e2e_keys Enter
 e2e_wait_for "No Files In This Directory"
 e2e_expect_text 13 10 "                No Files In This Directory            "
 e2e_expect_text 15 25 "   Press Any Key To Exit!"
 e2e_keys Space
-main_menu
+e2e_main_menu
 e2e_keys Up Enter
 e2e_wait_exit 0
 
@@ -111,7 +70,7 @@ printf 'Not a quiz\r\n' > "$QUIZZES/NOTES.TXT"
 
 write_options "$QUIZZES"
 restart
-main_menu
+e2e_main_menu
 e2e_keys Enter
 e2e_wait_for "SELECT FILE TO LOAD"
 for row in 8 9 10 11 12 17 18 19; do
@@ -127,17 +86,17 @@ e2e_expect_colours 13 22 42 15 6
 e2e_expect_colours 14 10 12 0 1
 second=$(e2e_text 14 10 54)
 e2e_keys PageDown
-wait_text 13 10 "$last"
+e2e_wait_text 13 10 "$last"
 e2e_expect_text 16 10 "                                                      "
 e2e_keys PageUp
-wait_text 13 10 "$first"
+e2e_wait_text 13 10 "$first"
 e2e_keys P
-wait_text 13 10 "$second"
+e2e_wait_text 13 10 "$second"
 e2e_expect_text 12 10 "$first"
 
 # Down to FIVE.VLX and load it.
 e2e_keys PageUp
-wait_text 13 10 "$first"
+e2e_wait_text 13 10 "$first"
 for ((tries = 0; tries < 4; tries++)); do
   [[ $(e2e_text 13 10 8) == "FIVE.VLX" ]] && break
   e2e_keys Down
@@ -146,51 +105,51 @@ for ((tries = 0; tries < 4; tries++)); do
 done
 e2e_expect_text 13 10 "FIVE.VLX      Five easy questions"
 e2e_keys Enter
-main_menu
+e2e_main_menu
 
 # ------------------------------------------------- a game of five --
 e2e_keys Down Enter
 e2e_wait_for "Question 1/5"
 e2e_expect_text 1 30 "Five easy questions"
-answer A1
+e2e_answer A1
 e2e_expect_text 23 34 " Correct "
 e2e_expect_colours 23 34 9 9 4
-next Space
-answer wrong
+e2e_next Space
+e2e_answer wrong
 e2e_expect_text 23 34 "Incorrect"
 e2e_expect_text 5 26 "A2 "   # Show Answers: the stored answer
-next Space
-answer a3                     # Capitals on
-next Space
-answer wrong
-next Space
+e2e_next Space
+e2e_answer a3                     # Capitals on
+e2e_next Space
+e2e_answer wrong
+e2e_next Space
 e2e_wait_for "Question 5/5"
 e2e_expect_text 6 7 "2/4    "
 e2e_expect_text 7 7 " 50% percent"
-answer A5
-next Space
-main_menu
+e2e_answer A5
+e2e_next Space
+e2e_main_menu
 
 # ------------------------------------------- Esc in the middle, Continue --
 e2e_keys Enter
 e2e_wait_for "SELECT FILE TO LOAD"
 e2e_keys End
-wait_text 13 10 "TEN.VLX"
+e2e_wait_text 13 10 "TEN.VLX"
 e2e_keys Enter
-main_menu
+e2e_main_menu
 e2e_keys Down Enter
 e2e_wait_for "Question 1/10"
-for k in 1 2 3; do answer "A$k"; next Space; done
-answer A4
-next Escape
-main_menu
+for k in 1 2 3; do e2e_answer "A$k"; e2e_next Space; done
+e2e_answer A4
+e2e_next Escape
+e2e_main_menu
 e2e_keys Down Down Enter
 e2e_wait_for "Question 5/10"
 e2e_expect_text 6 7 "4/4    "
 e2e_expect_text 7 7 "100% percent"
-answer A5
-next Escape
-main_menu
+e2e_answer A5
+e2e_next Escape
+e2e_main_menu
 e2e_keys Up Enter
 e2e_wait_exit 0
 

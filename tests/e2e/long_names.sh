@@ -12,40 +12,27 @@ printf '\\QUIZ\r\n0\r\n0\r\n0\r\n1\r\n1\r\n0\r\n' > "$VELTRIX_DRIVE_C/.VELTRIX.O
 printf 'General knowledge\r\n1\r\nCapital of Italy?\r\nRome\r\n' > "$QUIZZES/GENERAL.VLX"
 printf 'Longer French\r\n2\r\nChien?\r\nDog\r\nChat?\r\nCat\r\n' > "$QUIZZES/LongerFrenchQuiz.vlx"
 
-main_menu() { e2e_wait_until 9 30 15 6; }  # the bar on "Load Quiz"
-
-wait_text() {  # ROW COL TEXT
-  local tries
-  for ((tries = 0; tries < 100; tries++)); do
-    e2e_capture
-    [[ $(e2e_text "$1" "$2" "${#3}") == "$3" ]] && return 0
-    sleep 0.05
-  done
-  e2e_expect_text "$@"
-  e2e_show
-}
-
 e2e_start veltrix
-main_menu
+e2e_main_menu
 e2e_keys Enter
 e2e_wait_for "SELECT FILE TO LOAD"
-e2e_expect_text 13 10 "GENERAL.VLX   General knowledge"
-e2e_expect_text 14 10 "LONGER~1.VLX  Longer French"
+e2e_wait_text 13 10 "GENERAL.VLX   General knowledge"
+e2e_wait_text 14 10 "LONGER~1.VLX  Longer French"
 e2e_keys Down
-wait_text 13 10 "LONGER~1.VLX  Longer French"
+e2e_wait_text 13 10 "LONGER~1.VLX  Longer French"
 e2e_keys Enter
-main_menu
+e2e_main_menu
 
 # Play Quiz: the long-named file's questions.
 e2e_keys Down Enter
 e2e_wait_for "Question 1/2"
 e2e_expect_text 1 33 "Longer French"
-wait_text 12 7 "Chien?"
+e2e_wait_text 12 7 "Chien?"
 e2e_keys -l Dog
 e2e_keys Enter
-wait_text 23 34 " Correct "
+e2e_wait_text 23 34 " Correct "
 e2e_keys Escape
-main_menu
+e2e_main_menu
 
 # Create New Quiz with a name of twelve characters.
 e2e_keys Down Down Down Down Down Enter
@@ -58,20 +45,20 @@ e2e_keys Enter
 e2e_wait_for "Question 1"
 e2e_keys -l Q1
 e2e_keys Enter
-wait_text 17 36 "Answer"
+e2e_wait_text 17 36 "Answer"
 e2e_keys -l A1
 e2e_keys Enter
 e2e_keys Escape
-main_menu
+e2e_main_menu
 [[ $(ls "$QUIZZES" | sort | tr '\n' ' ') == "ABCDEFGH.VLX GENERAL.VLX LongerFrenchQuiz.vlx TEMPFILE.TMP " ]] ||
   e2e_fail "the quiz directory holds: $(ls -a "$QUIZZES")"
 e2e_keys Enter
 e2e_wait_for "SELECT FILE TO LOAD"
-e2e_expect_text 13 10 "ABCDEFGH.VLX  Letters"
-e2e_expect_text 14 10 "GENERAL.VLX   General knowledge"
-e2e_expect_text 15 10 "LONGER~1.VLX  Longer French"
+e2e_wait_text 13 10 "ABCDEFGH.VLX  Letters"
+e2e_wait_text 14 10 "GENERAL.VLX   General knowledge"
+e2e_wait_text 15 10 "LONGER~1.VLX  Longer French"
 e2e_keys Escape
-main_menu
+e2e_main_menu
 e2e_keys Up Enter
 e2e_wait_exit 0
 

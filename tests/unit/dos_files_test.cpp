@@ -15,32 +15,6 @@ using namespace testing_support;
 
 namespace {
 
-std::string HostOf(std::string_view dosPath, int* code = nullptr) {
-  std::string host;
-  int rc = dos::HostPathOf(dosPath, host);
-  if (code) *code = rc;
-  return rc == dos::kOk ? host : "error " + std::to_string(rc);
-}
-
-std::string ReadAll(std::string_view dosPath) {
-  dos::TextFile f;
-  dos::Assign(f, dosPath);
-  if (dos::OpenForReading(f) != dos::kOk) return "<not opened>";
-  std::string out;
-  for (int b; (b = dos::ReadByte(f)) >= 0;) out += static_cast<char>(b);
-  dos::Close(f);
-  return out;
-}
-
-int WriteAll(std::string_view dosPath, std::string_view bytes, bool append = false) {
-  dos::TextFile f;
-  dos::Assign(f, dosPath);
-  int rc = append ? dos::OpenForAppending(f) : dos::Create(f);
-  if (rc) return rc;
-  dos::Write(f, bytes);
-  return dos::Close(f);
-}
-
 class DosFiles : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -92,7 +66,7 @@ TEST_F(DosFiles, MissingDirectoriesAndUnsetDrivesAreErrors) {
   EXPECT_EQ(rc, dos::kPathNotFound);
   HostOf("E:\\X.VLX", &rc);
   EXPECT_EQ(rc, dos::kInvalidDrive);
-  EXPECT_EQ(ReadAll("E:\\X.VLX"), "<not opened>");
+  EXPECT_EQ(ReadAll("E:\\X.VLX"), "error 3");
   EXPECT_EQ(dos::MakeDirectory("E:\\X"), dos::kPathNotFound);
 }
 

@@ -14,31 +14,6 @@ using namespace testing_support;
 
 namespace {
 
-std::string HostOf(std::string_view dosPath) {
-  std::string host;
-  int rc = dos::HostPathOf(dosPath, host);
-  return rc == dos::kOk ? host : "error " + std::to_string(rc);
-}
-
-std::string ReadAll(std::string_view dosPath) {
-  dos::TextFile f;
-  dos::Assign(f, dosPath);
-  if (int rc = dos::OpenForReading(f)) return "error " + std::to_string(rc);
-  std::string out;
-  for (int b; (b = dos::ReadByte(f)) >= 0;) out += static_cast<char>(b);
-  dos::Close(f);
-  return out;
-}
-
-int WriteAll(std::string_view dosPath, std::string_view bytes, bool append = false) {
-  dos::TextFile f;
-  dos::Assign(f, dosPath);
-  int rc = append ? dos::OpenForAppending(f) : dos::Create(f);
-  if (rc) return rc;
-  dos::Write(f, bytes);
-  return dos::Close(f);
-}
-
 // The names a search lists, in order.
 std::vector<std::string> Listed(std::string_view pattern, std::uint8_t attributes = 0) {
   std::vector<std::string> names;

@@ -263,29 +263,30 @@ TEST_F(EditMenu, DiskFullMidAddSaysWhatTheFileHolds) {
     EXPECT_NE(entry.path().filename().string().rfind(".~", 0), 0u) << entry.path();
 }
 
-// The disk is full before the first pair: nothing goes in.
-TEST_F(EditMenu, DiskFullAtTheFirstPairAddsNothing) {
-  LoadQuizOf(2);
-  FileSizeLimit diskFull(0);
-  machine.Type(kEnter);
-  machine.Type("NQ3\r");
-  machine.Type("NA3\r");
-  EXPECT_TRUE(RunUntilKeysRunOut([] { EditQuiz(); }));
-  EXPECT_EQ(Text(24, 14, 32), "This question has not been added");
-  EXPECT_EQ(FileBytes("GENERAL.VLX"), QuizBytes(2));
-  EXPECT_EQ(QuizSession.questionCount, 2);
-}
-
+// The first pair cannot be written (a full disk, a read-only quiz):
+// nothing goes in, and the box says so.
 TEST_F(EditMenu, AFailedAppendIsShownAndAddsNothing) {
-  LoadQuizOf(2);
-  chmod(HostPath("GENERAL.VLX").c_str(), 0444);
-  machine.Type(kEnter);
-  machine.Type("NQ3\r");
-  machine.Type("NA3\r");
-  EXPECT_TRUE(RunUntilKeysRunOut([] { EditQuiz(); }));
-  EXPECT_EQ(Text(24, 14, 32), "This question has not been added");
-  EXPECT_EQ(FileBytes("GENERAL.VLX"), QuizBytes(2));
-  EXPECT_EQ(QuizSession.questionCount, 2);
+  const struct {
+    const char* what;
+    bool diskFull;
+  } cases[] = {{"disk full", true}, {"read-only quiz", false}};
+  for (const auto& c : cases) {
+    ResetProgramState();
+    machine.Install();
+    QuizOptions.quizDirectory = "C:\\QUIZ";
+    chmod(HostPath("GENERAL.VLX").c_str(), 0644);
+    LoadQuizOf(2);
+    std::optional<FileSizeLimit> diskFull;
+    if (c.diskFull) diskFull.emplace(0);
+    else chmod(HostPath("GENERAL.VLX").c_str(), 0444);
+    machine.Type(kEnter);
+    machine.Type("NQ3\r");
+    machine.Type("NA3\r");
+    EXPECT_TRUE(RunUntilKeysRunOut([] { EditQuiz(); })) << c.what;
+    EXPECT_EQ(Text(24, 14, 32), "This question has not been added") << c.what;
+    EXPECT_EQ(FileBytes("GENERAL.VLX"), QuizBytes(2)) << c.what;
+    EXPECT_EQ(QuizSession.questionCount, 2) << c.what;
+  }
 }
 
 }  // namespace

@@ -92,4 +92,30 @@ std::set<std::string> HostNames(const std::string& directory) {
   return names;
 }
 
+std::string HostOf(std::string_view dosPath, int* code) {
+  std::string host;
+  const int rc = dos::HostPathOf(dosPath, host);
+  if (code) *code = rc;
+  return rc == dos::kOk ? host : "error " + std::to_string(rc);
+}
+
+std::string ReadAll(std::string_view dosPath) {
+  dos::TextFile f;
+  dos::Assign(f, dosPath);
+  if (int rc = dos::OpenForReading(f)) return "error " + std::to_string(rc);
+  std::string out;
+  for (int b; (b = dos::ReadByte(f)) >= 0;) out += static_cast<char>(b);
+  dos::Close(f);
+  return out;
+}
+
+int WriteAll(std::string_view dosPath, std::string_view bytes, bool append) {
+  dos::TextFile f;
+  dos::Assign(f, dosPath);
+  const int rc = append ? dos::OpenForAppending(f) : dos::Create(f);
+  if (rc) return rc;
+  dos::Write(f, bytes);
+  return dos::Close(f);
+}
+
 }  // namespace testing_support

@@ -26,4 +26,12 @@ void MakeHostDirectory(const std::string& path);
 // The names in a host directory, "." and ".." left out.
 std::set<std::string> HostNames(const std::string& directory);
 
+// Through the file layer, by DOS paths: where a path lands ("error N" when
+// it cannot be placed, the code in `code`), a file's bytes ("error N" when
+// it cannot be opened), and a whole write (Create, or OpenForAppending)
+// giving Close's result.
+std::string HostOf(std::string_view dosPath, int* code = nullptr);
+std::string ReadAll(std::string_view dosPath);
+int WriteAll(std::string_view dosPath, std::string_view bytes, bool append = false);
+
 }  // namespace testing_support

@@ -2,11 +2,14 @@
 // play screen (right, wrong, Retry repeats, Random, Capitals), appends from
 // two processes at once, torn and damaged lines, and VELTRIX_HISTORY=off.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -128,6 +131,50 @@ TEST(HistoryReader, TornLastLineAndDamagedLinesAreSkipped) {
   tries = history::ParseHistory(a + b.substr(0, b.size() - 1), &skipped);
   EXPECT_EQ(tries.size(), 1u);
   EXPECT_EQ(skipped, 1u);
+}
+
+// A damaged file may hold a "line" of any length. No line the writer makes
+// is longer than a few kilobytes, so one far longer is skipped as it goes
+// by instead of being gathered whole: reading takes the memory of the
+// tries kept, not of the damage. The reader runs in a child whose address
+// space leaves room for far less than the damaged line.
+TEST(HistoryReader, AnEndlessLineIsSkippedWithoutBeingHeld) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit leaves";
+#else
+  const std::string path = SandboxRoot() + "/history.tsv";
+  {
+    std::ofstream out(path, std::ios::binary);
+    const std::string megabyte(1 << 20, 'x');
+    for (int i = 0; i < 96; ++i) out << megabyte;
+    out << "\n2026-12-20T10:00:00+01:00\t/q/A.VLX\t1\t1\tq1\ta1\ta1\n";
+  }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+                        (32u << 20);
+    const struct rlimit limit{room, room};
+    if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+    try {
+      std::vector<history::Try> tries;
+      std::size_t skipped = 0;
+      const int rc = history::ReadHistory(path, tries, &skipped);
+      _exit(rc == 0 && tries.size() == 1 && skipped == 1 ? 0 : 1);
+    } catch (...) {
+      _exit(2);  // out of memory
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the tries were wrong, 2: out of memory, 3: no limit set";
+#endif
 }
 
 TEST(HistoryReader, ReadsInPiecesAndKeepsWhatIsAsked) {

@@ -263,7 +263,19 @@ TEST(QuizToolImport, MissingInputOrDirectoryIsReported) {
   const std::string nowhere = WorkPath("no/such/dir/X.VLX");
   const auto noDirectory = RunQuizTool({"import", input, "-o", nowhere});
   EXPECT_EQ(noDirectory.exitCode, 1);
-  EXPECT_EQ(noDirectory.err, nowhere + ": cannot write it: no such file\n");
+  EXPECT_EQ(noDirectory.err, nowhere + ": cannot write it: no such directory\n");
+  // The same for every writer: the directory is what is missing.
+  const std::string quiz = WorkPath("Q.VLX");
+  WriteHostFile(quiz, "Q\r\n1\r\nq\r\na\r\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"export", quiz, "-o", WorkPath("no/such/dir/w.tsv")},
+        std::vector<std::string>{"reverse", quiz, "-o", nowhere}}) {
+    const auto run = RunQuizTool(args);
+    EXPECT_EQ(run.exitCode, 1) << args[0];
+    EXPECT_EQ(run.err, args[3] + ": cannot write it: no such directory" +
+                           (args[0] == "export" ? "" : "; nothing was written") + "\n")
+        << args[0];
+  }
 
   // A read that fails (here /proc/self/mem at its start) is not the end of
   // the list.

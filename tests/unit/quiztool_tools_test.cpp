@@ -12,6 +12,7 @@
 
 #include "quiztool/commands.h"
 #include "quiztool/quiz_directory.h"
+#include "quiztool/terminal_text.h"
 #include "quiztool/quiz_scan.h"
 #include "tests/unit/file_sandbox.h"
 #include "tests/unit/quiztool_support.h"
@@ -268,6 +269,24 @@ TEST_F(QuizTool, ShuffleOrderIsFixedBySeed) {
   EXPECT_EQ(lines(Read("S3.VLX")), lines(Read("A.VLX")));
 }
 
+// A seed is a whole number that fits 64 bits. The parser would take a
+// larger one as the largest and -1 as the largest too, so that different
+// seeds gave one order; such a seed is refused instead.
+TEST_F(QuizTool, ShuffleTakesOnlySeedsItCanKeep) {
+  Write("A.VLX", kQuiz);
+  for (const char* seed : {"0", "42", "18446744073709551615"}) {
+    const Result r = Run({"shuffle", "@A.VLX", "-o", "@S.VLX", "--force", "--seed", seed});
+    EXPECT_EQ(r.exitCode, 0) << seed << ": " << r.err;
+  }
+  for (const char* seed : {"-1", "18446744073709551616", "99999999999999999999999", "1e3", "abc", ""}) {
+    std::remove(Path("S.VLX").c_str());
+    const Result r = Run({"shuffle", "@A.VLX", "-o", "@S.VLX", "--seed", seed});
+    EXPECT_EQ(r.exitCode, 2) << seed;
+    EXPECT_NE(r.err.find("--seed"), std::string::npos) << seed << ": " << r.err;
+    EXPECT_FALSE(Exists("S.VLX")) << seed;
+  }
+}
+
 TEST_F(QuizTool, MergePutsThePairsOneAfterAnother) {
   Write("A.VLX", kQuiz);
   Write("B.VLX", "Rivers\r\n1\r\nLongest river\r\nNile\r\n");
@@ -301,6 +320,30 @@ TEST_F(QuizTool, MergeRefusesMoreThanTheProgramCanCount) {
             "@M.VLX: the merged quiz would have 40,000 pairs, more than the 32,767 the program "
             "can count; nothing was written\n");
   EXPECT_FALSE(Exists("M.VLX"));
+}
+
+// A quiz that fails to read (here /proc/self/mem, whose reads fail at its
+// start) is no empty quiz: every command says so, and those that make a
+// quiz from it write nothing (fix --in-place would otherwise put what was
+// read before the failure over the whole file).
+TEST_F(QuizTool, AQuizThatCannotBeReadMakesNoQuiz) {
+  Write("GOOD.VLX", kQuiz);
+  const std::vector<std::vector<std::string>> cases = {
+      {"reverse", "/proc/self/mem", "-o", "@OUT.VLX"},
+      {"shuffle", "/proc/self/mem", "-o", "@OUT.VLX", "--seed", "1"},
+      {"merge", "@GOOD.VLX", "/proc/self/mem", "-o", "@OUT.VLX"},
+      {"merge", "/proc/self/mem", "@GOOD.VLX", "-o", "@OUT.VLX"},
+      {"missed", "/proc/self/mem", "-o", "@OUT.VLX"},
+      {"check", "/proc/self/mem"},
+      {"fix", "/proc/self/mem", "-o", "@OUT.VLX"},
+  };
+  for (const auto& args : cases) {
+    std::remove(Path("OUT.VLX").c_str());
+    const Result r = Run(args);
+    EXPECT_EQ(r.exitCode, 1) << args[0] << " " << args[1];
+    EXPECT_EQ(Messages(r), "/proc/self/mem: cannot read it: read error\n") << args[0] << " " << args[1];
+    EXPECT_FALSE(Exists("OUT.VLX")) << args[0] << " " << args[1];
+  }
 }
 
 TEST_F(QuizTool, WritingCommandsKeepAnExistingFileUnlessForced) {
@@ -418,6 +461,70 @@ TEST(TerminalSafe, ControlCharactersNeverReachTheTerminal) {
   };
   for (const auto& [in, want] : cases)
     EXPECT_EQ(quiztool::TerminalSafe(in), want) << quiztool::Printable(in);
+}
+
+TEST(TerminalSafe, EscapedFormShowsEachUnsafeByte) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/tmp/caf\xC3\xA9.VLX", "/tmp/caf\xC3\xA9.VLX"},
+      {"/tmp/\x1B[2J", "/tmp/\\x1B[2J"},
+      {"a\nb\tc\x7F", "a\\x0Ab\\x09c\\x7F"},
+      {"/tmp/\xC2\x9B" "31m", "/tmp/\\xC2\\x9B31m"},  // C1 CSI in its UTF-8 form
+      {"/tmp/caf\xE9", "/tmp/caf\\xE9"},                // Latin-1, no UTF-8
+      {"/tmp/\x9B" "31m", "/tmp/\\x9B31m"},             // a lone 8-bit CSI
+  };
+  for (const auto& [in, want] : cases)
+    EXPECT_EQ(quiztool::TerminalSafe(in, quiztool::UnsafeShown::kEscaped), want)
+        << quiztool::Printable(in);
+}
+
+// Each line of `err` is plain text: no control character but the line feed
+// that ends it, and `shown` somewhere in it.
+void ExpectPlainLines(const std::string& what, const std::string& err, const std::string& shown) {
+  EXPECT_NE(err.find(shown), std::string::npos) << what << ": " << quiztool::Printable(err, 600);
+  for (std::size_t i = 0; i < err.size(); ++i) {
+    const auto b = static_cast<unsigned char>(err[i]);
+    if (b == '\n' && (i + 1 == err.size() || err[i + 1] == '/' || err.compare(i + 1, 3, "Run") == 0 ||
+                      err.compare(i + 1, 12, "veltrix-quiz") == 0))
+      continue;
+    EXPECT_FALSE(b < 0x20 || b == 0x7F)
+        << what << ": byte " << int(b) << " in " << quiztool::Printable(err, 600);
+  }
+}
+
+// Arguments are outside input too (a script passes file names on): the
+// usage errors that repeat them keep the terminal as it was.
+TEST(TerminalSafe, UsageErrorsRepeatingArgumentsStayPlainText) {
+  const std::string hostile = "x\x1B]0;owned\x07\n\x1B[2J";
+  const std::string shown = "x\\x1B]0;owned\\x07\\x0A\\x1B[2J";
+  const std::vector<std::vector<std::string>> commands = {
+      {hostile},
+      {"--" + hostile},
+      {"import", "w.tsv", "-o", "X.VLX", "--format", hostile},
+      {"import", "w.tsv", "-o", "X.VLX", "--" + hostile},
+      {"check", "A.VLX", "--" + hostile},
+      {"history", "--days", hostile},
+  };
+  for (const auto& args : commands) {
+    const auto run = testing_support::RunQuizTool(args);
+    EXPECT_EQ(run.exitCode, 2) << quiztool::Printable(args.back());
+    ExpectPlainLines(args[0], run.err, shown);
+  }
+}
+
+// A file name is outside input: whatever it holds, a message about it is
+// one line of plain text.
+TEST(TerminalSafe, MessagesNamingHostileFilesStayOneLineOfText) {
+  const std::string hostile = WorkPath("x\x1B]0;owned\x07\n\x1B[2J.VLX");
+  const std::string shown = WorkPath("x\\x1B]0;owned\\x07\\x0A\\x1B[2J.VLX");
+  testing_support::WriteHostFile(hostile, "A quiz\r\n5\r\nq\r\na\r\n");
+  testing_support::WriteHostFile(WorkPath("w.tsv"), "q\ta\n");
+  const std::vector<std::vector<std::string>> commands = {
+      {"check", hostile},
+      {"export", hostile + "-missing"},
+      {"merge", hostile, hostile + "-missing", "-o", WorkPath("R.VLX"), "--force"},
+      {"import", WorkPath("w.tsv"), "-o", hostile, "--force"},
+  };
+  for (const auto& args : commands) ExpectPlainLines(args[0], testing_support::RunQuizTool(args).err, shown);
 }
 
 }  // namespace
