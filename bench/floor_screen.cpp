@@ -15,8 +15,10 @@ const char* const kLabels[9] = {"Load Quiz", "Play Quiz",       "Continue Quiz",
                                 "Statistics", "Options",        "Exit"};
 
 // Terminal colour pairs: the PC's colours already turned into the
-// terminal's palette numbers.
-enum Pair : short { kBlack = 1, kBar, kFrame, kFill, kShadow, kHighlight };
+// terminal's palette numbers. A blank shows only its background, so the
+// inside of the box is drawn in the frame's pair: the same colours on the
+// screen, as plainly as ncursesw draws them.
+enum Pair : short { kBlack = 1, kBar, kFrame, kShadow, kHighlight };
 
 void Put(int row, int col, const wchar_t* text, short pair) {
   attr_set(A_NORMAL, pair, nullptr);
@@ -63,7 +65,7 @@ void DrawMainScreen() {
   Put(5, 51, L"\u2510", kFrame);
   for (int row = 6; row < 17; ++row) {
     Put(row, 26, L"\u2502", kFrame);
-    Repeat(row, 27, 24, L" ", kFill);
+    Repeat(row, 27, 24, L" ", kFrame);
     Put(row, 51, L"\u2502", kFrame);
   }
   Put(17, 26, L"\u2514", kFrame);
@@ -92,7 +94,6 @@ int main() {
   init_pair(kBlack, 7, 0);
   init_pair(kBar, 1, 7);
   init_pair(kFrame, 15, 1);
-  init_pair(kFill, 1, 1);
   init_pair(kShadow, 0, 0);
   init_pair(kHighlight, 15, 6);
   bkgdset(' ' | COLOR_PAIR(kBlack));

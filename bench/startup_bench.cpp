@@ -134,6 +134,9 @@ bool Measure(const char* program, const char* dir, Run& run) {
   }
   run.startMs = screen.lastByteMs;
   run.screenBytes = screen.bytes.size();
+  if (const char* dump = std::getenv("STARTUP_BENCH_DUMP")) {  // the first screen, for a look
+    std::ofstream(std::string(dump) + "." + std::to_string(screen.bytes.size()), std::ios::binary) << screen.bytes;
+  }
   for (int i = 0; i < kKeys; ++i) {
     const char* down = c.applicationKeys ? "\x1bOB" : "\x1b[B";
     Clock::time_point t = Clock::now();
@@ -189,12 +192,21 @@ void Print(const char* name, const Summary& s) {
 
 }  // namespace
 
+// One figure of the table: its value in each round, its goal, and whether
+// smaller is better (every goal here is an upper bound).
+struct Figure {
+  const char* name;
+  double goal;
+  std::vector<double> rounds;
+};
+
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s PROGRAM FLOOR [RUNS]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s PROGRAM FLOOR [RUNS_PER_ROUND [ROUNDS]]\n", argv[0]);
     return 2;
   }
-  int runs = argc > 3 ? std::atoi(argv[3]) : 15;
+  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 6;
+  const int rounds = std::max(5, argc > 4 ? std::atoi(argv[4]) : 5);
   // The children run in a directory of their own: the paths must hold there.
   char programPath[PATH_MAX], floorPath[PATH_MAX];
   if (realpath(argv[1], programPath) == nullptr || realpath(argv[2], floorPath) == nullptr) {
@@ -206,24 +218,44 @@ int main(int argc, char** argv) {
     std::perror("mkdtemp");
     return 2;
   }
+  Figure start{"start-up to the first full screen (ratio to the floor)", 1.05, {}};
+  Figure bytes{"first screen, bytes sent (ratio to the floor)", 1.0, {}};
+  Figure bar{"bytes of a bar move, at most", 99, {}};
+  Figure peak{"peak memory, MB", 2.999, {}};
   Summary program, floor;
-  for (int i = 0; i < runs; ++i) {  // alternated, so both see the same machine
-    Run a, b;
-    if (!Measure(programPath, dir, a) || !Measure(floorPath, dir, b)) return 1;
-    Add(program, a);
-    Add(floor, b);
+  for (int round = 0; round < rounds; ++round) {
+    Summary p, f;
+    for (int i = 0; i < runs; ++i) {  // alternated, so both see the same machine
+      Run a, b;
+      if (!Measure(programPath, dir, a) || !Measure(floorPath, dir, b)) return 1;
+      Add(p, a);
+      Add(f, b);
+      Add(program, a);
+      Add(floor, b);
+    }
+    start.rounds.push_back(Median(p.start) / Median(f.start));
+    bytes.rounds.push_back(static_cast<double>(p.screenBytes) / static_cast<double>(f.screenBytes));
+    bar.rounds.push_back(*std::max_element(p.keyBytes.begin(), p.keyBytes.end()));
+    peak.rounds.push_back(p.peakKb / 1024.0);
   }
-  std::printf("%d runs each, 80x25 pseudo-terminal, TERM=xterm-256color, %d Down keys a run\n",
-              runs, kKeys);
+  std::printf("%d rounds of %d runs each, alternated; 80x25 pseudo-terminal, TERM=xterm-256color, "
+              "%d Down keys a run\n",
+              rounds, runs, kKeys);
   Print("veltrix", program);
   Print("floor", floor);
-  double ratio = Median(program.start) / Median(floor.start);
-  double maxKey = *std::max_element(program.keyBytes.begin(), program.keyBytes.end());
-  std::printf("start-up ratio %.2f (target <= 1.10), bar move %.0f bytes at most (target < 100), "
-              "peak %.2f MB (target < 3)\n",
-              ratio, maxKey, program.peakKb / 1024.0);
+  std::printf("\n| figure | median of the rounds | spread (+/-) | goal | |\n|---|---|---|---|---|\n");
+  bool missed = program.badExits > 0;
+  for (const Figure* fig : {&start, &bytes, &bar, &peak}) {
+    const double median = Median(fig->rounds);
+    const auto [lo, hi] = std::minmax_element(fig->rounds.begin(), fig->rounds.end());
+    const double spread = (*hi - *lo) / 2;
+    const bool met = median <= fig->goal;
+    const bool failed = median - fig->goal > spread;
+    missed = missed || failed;
+    std::printf("| %s | %.3f | %.3f | <= %.2f | %s |\n", fig->name, median, spread, fig->goal,
+                met ? "met" : failed ? "MISSED" : "within the spread");
+  }
   std::string cleanup = std::string("rm -rf ") + dir;  // our own mkdtemp name
   if (std::system(cleanup.c_str()) != 0) return 1;
-  bool met = ratio <= 1.10 && maxKey < 100 && program.peakKb < 3 * 1024 && !program.badExits;
-  return met ? 0 : 3;
+  return missed ? 3 : 0;
 }

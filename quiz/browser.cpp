@@ -186,13 +186,13 @@ void ShowTooManyFiles() {
 // ------------------------------------------------------------- the scan --
 namespace {
 
-// The first line of a listed file; a file that cannot be read gets an
-// empty description. The file is one of its own, not the quiz file.
-void ReadDescription(std::string_view fileName, BoundedText<40>& description) {
+// The first line of the listed file the search holds; a file that cannot
+// be read gets an empty description. The file is one of its own, not the
+// quiz file.
+void ReadDescription(const dos::SearchRec& search, BoundedText<40>& description) {
   description.Clear();
   dos::TextFile file;
-  dos::Assign(file, QuizDirectoryFile(fileName));
-  if (dos::OpenForReading(file) != dos::kOk) return;
+  if (dos::OpenFound(file, search) != dos::kOk) return;
   ReadTextLine(file, description);
   dos::Close(file);
 }
@@ -204,10 +204,10 @@ void ScanQuizDirectory() {
   scanResult = dos::FindFirst(QuizDirectoryFile("*.VLX"), 0, search);
   while (scanResult == dos::kOk && QuizFileList.entryCount < kMaxListedFiles) {
     selectedFileName = search.name;
-    scanResult = dos::FindNext(search);
     const int k = ++QuizFileList.entryCount;
     QuizFileList.fileNames[k] = selectedFileName;
-    ReadDescription(QuizFileList.fileNames[k], QuizFileList.descriptions[k]);
+    ReadDescription(search, QuizFileList.descriptions[k]);
+    scanResult = dos::FindNext(search);
   }
   if (QuizFileList.entryCount == kMaxListedFiles) ShowTooManyFiles();
   for (int k = 1; k <= QuizFileList.entryCount; ++k) {

@@ -112,6 +112,17 @@ void CreateNewQuiz() {
 
   // --------------------------------------------------- the quiz file itself --
   QuizSession.questionCount = newQuestionNumber;
+  // Another program may be making or changing the same quiz, or using the
+  // temporary file, in the same directory: both are locked, in the order
+  // every program takes them, until the quiz file is in place.
+  dos::FileLock quizLock, temporaryLock;
+  int locked = dos::LockFile(quizFile.name, quizLock);
+  if (locked == dos::kOk) locked = dos::LockFile(QuizDirectoryFile("tempfile.tmp"), temporaryLock);
+  if (locked == dos::kSharingViolation) {
+    dos::Assign(temporaryFile, "");
+    GiveUpNewQuiz("The quiz is in use by another program");
+    return;
+  }
   if (dos::Close(temporaryFile) != dos::kOk) {
     GiveUpNewQuiz("The questions could not be saved");
     return;

@@ -3,6 +3,7 @@
 #include "platform/console.h"
 #include "quiz/screens.h"
 #include "quiz/window_text.h"
+#include "storage/quiz_edit.h"
 #include "storage/quizfile.h"
 #include "storage/records.h"
 #include "toolkit/screen.h"
@@ -117,59 +118,26 @@ void ShowFileFailure(std::string_view title, std::string_view message,
 }
 
 // -------------------------------------------------------------- deleting --
-// The quiz goes without question `currentQuestion` into the temporary file,
-// which then replaces the quiz file. When any step fails the quiz file keeps
-// its old content, and so the count stays what the file says.
+// The quiz goes without question `currentQuestion` into the temporary file
+// and the quiz file at once. When any step fails the quiz file keeps its
+// old content, and so the count stays what the file says.
 void DeleteCurrentQuestion() {
   const std::int16_t c = QuizSession.currentQuestion;
   const std::int16_t oldCount = QuizSession.questionCount;
-  QuizSession.questionCount = static_cast<std::int16_t>(oldCount - 1);
-
-  dos::TextFile& quizFile = QuizFileCursor.quizFile;
-  dos::TextFile temporary;
-  dos::Assign(temporary, QuizDirectoryFile("tempfile.tmp"));
-  int failure = dos::kOk;  // the first failure
-  auto note = [&failure](int result) {
-    if (failure == dos::kOk) failure = result;
-  };
-  note(dos::OpenForReading(quizFile));
-  QuizFileCursor.quizFileClosed = 0;
-  if (failure == dos::kOk) note(dos::Create(temporary));
-
-  if (failure == dos::kOk) {
-    ReadTextLine(quizFile, QuizSession.description);
-    SkipLine(quizFile);
-    note(WriteTextLine(temporary, QuizSession.description));
-    note(WriteNumberLine(temporary, QuizSession.questionCount));
-    auto copyPair = [&] {
-      ReadTextLine(quizFile, QuizSession.questionText);
-      ReadTextLine(quizFile, QuizSession.answerText);
-      note(WriteTextLine(temporary, QuizSession.questionText));
-      note(WriteTextLine(temporary, QuizSession.answerText));
-    };
-    for (int i = 1; i <= c - 1; ++i) copyPair();
-    SkipLine(quizFile);
-    SkipLine(quizFile);
-    for (int i = c; i <= QuizSession.questionCount; ++i) copyPair();
-    // The lines the count did not cover, then what follows the readable
-    // text: nothing of the file but the deleted pair goes.
-    while (!AtEndOfText(quizFile)) {
-      Text255 line;
-      ReadTextLine(quizFile, line);
-      note(WriteTextLine(temporary, line));
-    }
-    note(CopyRestOfFile(quizFile, temporary));
-    if (failure == dos::kOk) note(dos::Close(temporary));
-  }
-  dos::Assign(temporary, "");  // a failed file is thrown away, not put in place
-  CloseQuizFile();
-  if (failure == dos::kOk) note(ReplaceQuizFile());
-
+  const Text255 question = QuizSession.questionText, answer = QuizSession.answerText;
+  std::int16_t newCount = oldCount;
+  const int failure = DeleteQuizPair(c, question, answer, newCount);
   if (failure != dos::kOk) {
     QuizSession.questionCount = oldCount;
-    ShowFileFailure("Quizfile Could Not Be Written", "The question has not been deleted");
+    if (failure == dos::kSharingViolation)
+      ShowFileFailure("Quizfile In Use", "The question has not been deleted");
+    else if (failure == kQuizChanged)
+      ShowFileFailure("Quizfile Changed", "Another program changed it; nothing was deleted");
+    else
+      ShowFileFailure("Quizfile Could Not Be Written", "The question has not been deleted");
     return;
   }
+  QuizSession.questionCount = newCount;
   if (c == QuizSession.questionCount + 1)
     QuizSession.currentQuestion = static_cast<std::int16_t>(c - 1);
 }

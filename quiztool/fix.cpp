@@ -71,6 +71,16 @@ void Fix(const FixArguments& args, Diagnostics& diagnostics) {
     return;
   }
   if (!args.inPlace && !MayWrite(output, args.force, diagnostics)) return;
+  // Repaired in place, the quiz is read and replaced under its lock, as the
+  // quiz program changes it: a program adding to it meanwhile loses nothing.
+  dos::FileLock lock;
+  if (args.inPlace) {
+    const int locked = dos::LockHostFile(input, lock);
+    if (locked == dos::kSharingViolation) {
+      diagnostics.Error(input, "another program is changing it (it is locked); nothing was written");
+      return;
+    }
+  }
   QuizScanner scanner;
   if (const int rc = ScanQuizFile(input, scanner); rc != 0) {
     ReportReadFailure(input, rc, diagnostics);

@@ -1,6 +1,10 @@
 // The quiz file: reading rules, format, cursor and replacement.
 #include "storage/quizfile.h"
 
+#include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -45,19 +49,24 @@ int HexDigit(int c) {
 
 // The line is taken from the file's buffer a run at a time: play reads a
 // big quiz file line after line, and a call per byte costs several times
-// the reading itself. PeekByte only refills the buffer.
+// the reading itself. The file layer finds the buffer's first Ctrl-Z when
+// it fills the buffer, so each line is one search for its CR.
 void ReadTextLine(dos::TextFile& file, char* text, std::uint8_t& length, std::size_t capacity) {
   length = 0;
   for (;;) {
-    if (dos::PeekByte(file) < 0) return;
+    if (file.bufferPosition >= file.bufferLength && !dos::Fill(file)) return;
+    if (file.mode != dos::TextFile::kInput) return;
+    if (file.ctrlZAt < file.bufferPosition) {  // a byte reader went past it
+      const void* z = std::memchr(file.buffer + file.bufferPosition, kCtrlZ,
+                                  file.bufferLength - file.bufferPosition);
+      file.ctrlZAt = z ? static_cast<std::size_t>(static_cast<const unsigned char*>(z) - file.buffer)
+                       : file.bufferLength;
+    }
     const unsigned char* start = file.buffer + file.bufferPosition;
-    const unsigned char* end = file.buffer + file.bufferLength;
+    const unsigned char* textEnd = file.buffer + file.ctrlZAt;
     const auto* cr = static_cast<const unsigned char*>(
-        std::memchr(start, kCr, static_cast<std::size_t>(end - start)));
-    const unsigned char* lineEnd = cr ? cr : end;
-    const auto* ctrlZ = static_cast<const unsigned char*>(
-        std::memchr(start, kCtrlZ, static_cast<std::size_t>(lineEnd - start)));
-    const unsigned char* stop = ctrlZ ? ctrlZ : lineEnd;
+        std::memchr(start, kCr, static_cast<std::size_t>(textEnd - start)));
+    const unsigned char* stop = cr ? cr : textEnd;
 
     const std::size_t run = static_cast<std::size_t>(stop - start);
     const std::size_t room = capacity - length;
@@ -66,10 +75,12 @@ void ReadTextLine(dos::TextFile& file, char* text, std::uint8_t& length, std::si
     length = static_cast<std::uint8_t>(length + kept);
     file.bufferPosition += run;
 
-    if (stop == end) continue;         // the line goes on in the next buffer
-    if (*stop == kCtrlZ) return;       // the end of the text stays where it is
-    ++file.bufferPosition;             // the CR
-    if (dos::PeekByte(file) == kLf) dos::ReadByte(file);
+    if (!cr) {
+      if (file.ctrlZAt < file.bufferLength) return;  // the end of the text stays where it is
+      continue;                                      // the line goes on in the next buffer
+    }
+    ++file.bufferPosition;  // the CR
+    if (dos::PeekByte(file) == kLf) ++file.bufferPosition;
     return;
   }
 }
@@ -148,7 +159,7 @@ bool LoadQuizFile() {
   dos::SearchRec found;
   if (dos::FindFirst(path, 0, found) != dos::kOk) return false;  // normal files only
 
-  dos::OpenForReading(file);  // a failure reads as an empty file
+  dos::OpenFound(file, found);  // a failure reads as an empty file
   ReadTextLine(file, QuizSession.description);
   QuizSession.questionCount = ReadNumber16(file);
   ReadTextLine(file, QuizSession.questionText);
@@ -212,56 +223,102 @@ bool AtEndOfText(dos::TextFile& file) {
   return b < 0 || b == kCtrlZ;
 }
 
+namespace {
+// The CRs among `n` bytes. With SSE2 sixteen bytes at a time: a compare
+// gives -1 in each byte that is a CR, which is taken from a byte counter
+// and summed up before a counter can overflow. Elsewhere eight at a time:
+// a byte of the word that equals CR becomes zero, and each zero byte
+// leaves its top bit set.
+long CountCrs(const unsigned char* bytes, std::size_t n) {
+  long count = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8(kCr);
+  while (i + 16 <= n) {
+    __m128i counters = _mm_setzero_si128();
+    for (int k = 0; k < 255 && i + 16 <= n; ++k, i += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+      counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(block, cr));
+    }
+    const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
+    count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+  }
+#else
+  constexpr std::uint64_t kCrs = 0x0D0D0D0D0D0D0D0DULL, kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    const std::uint64_t x = word ^ kCrs;
+    const std::uint64_t zeros = ~(((x & kLow7) + kLow7) | x | kLow7);
+    // One bit per CR, at the bottom of its byte; the multiply adds them up.
+    count += static_cast<long>(((zeros >> 7) * 0x0101010101010101ULL) >> 56);
+  }
+#endif
+  for (; i < n; ++i) count += bytes[i] == kCr;
+  return count;
+}
+}  // namespace
+
+// One pass over the file's buffers. By the reading rules a line ends at a
+// CR (with an LF right after it), so the readable text holds as many lines
+// as CRs, and one more when bytes follow the last line end.
 int MeasureQuizFile(QuizFileShape& shape) {
   CloseQuizFile();
   dos::TextFile& file = QuizFileCursor.quizFile;
   shape = QuizFileShape{};
   const int opened = dos::OpenForReading(file);
   if (opened != dos::kOk) return opened;
-  int b, last = -1, beforeLast = -1;
+  long crs = 0;
+  long lineEnd = 0;        // text bytes up to the end of the last line end
+  bool crPending = false;  // the last text byte seen was a CR
+  int last = -1, beforeLast = -1;
   bool inText = true;
-  for (; (b = dos::ReadByte(file)) >= 0; ++shape.fileBytes) {
-    if (b == kCtrlZ) inText = false;
+  while (dos::Fill(file)) {
+    const unsigned char* bytes = file.buffer;
+    const std::size_t length = file.bufferLength;
+    shape.fileBytes += static_cast<long>(length);
     if (!inText) continue;
-    ++shape.textBytes;
-    beforeLast = last;
-    last = b;
+    const std::size_t text = file.ctrlZAt;
+    if (text > 0) {
+      if (crPending && bytes[0] == kLf) lineEnd = shape.textBytes + 1;
+      crPending = false;
+      // Only the number of CRs and the place of the last one matter.
+      crs += CountCrs(bytes, text);
+      if (const void* lastCr = memrchr(bytes, kCr, text)) {
+        const std::size_t at = static_cast<std::size_t>(static_cast<const unsigned char*>(lastCr) - bytes);
+        lineEnd = shape.textBytes + static_cast<long>(at) + 1;
+        if (at + 1 < text && bytes[at + 1] == kLf) ++lineEnd;
+        else if (at + 1 == text) crPending = true;
+      }
+      beforeLast = text >= 2 ? bytes[text - 2] : last;
+      last = bytes[text - 1];
+      shape.textBytes += static_cast<long>(text);
+    }
+    if (text < length) inText = false;
   }
+  shape.lines = crs + (shape.textBytes > lineEnd ? 1 : 0);
   // A line ends at its CR; the LF after it belongs to that line end.
   shape.lineOpen = last >= 0 && last != kCr && !(last == kLf && beforeLast == kCr);
-
-  dos::OpenForReading(file);
-  while (!AtEndOfText(file)) {
-    SkipLine(file);
-    ++shape.lines;
-  }
   CloseQuizFile();
   return dos::kOk;
 }
 
 namespace {
-// Bytes for a file being written, passed on in chunks; the first failure
-// is kept and stops the writing.
-struct ChunkWriter {
-  explicit ChunkWriter(dos::TextFile& file) : to(file) {}
-  dos::TextFile& to;
-  int failure = dos::kOk;
-  char chunk[512] = {};
-  std::size_t held = 0;
-
-  void Put(int b) {
-    chunk[held++] = static_cast<char>(b);
-    if (held == sizeof chunk) Flush();
+// Passes `count` bytes (all that are left, for -1) of `from` to `out`, a
+// buffer-full at a time: the number passed.
+template <typename Out>
+long PassBytes(dos::TextFile& from, long count, Out&& out) {
+  long passed = 0;
+  while ((count < 0 || passed < count) &&
+         (from.bufferPosition < from.bufferLength || dos::Fill(from))) {
+    std::size_t run = from.bufferLength - from.bufferPosition;
+    if (count >= 0 && static_cast<long>(run) > count - passed) run = static_cast<std::size_t>(count - passed);
+    out(std::string_view(reinterpret_cast<const char*>(from.buffer + from.bufferPosition), run));
+    from.bufferPosition += run;
+    passed += static_cast<long>(run);
   }
-  void Put(std::string_view bytes) {
-    Flush();
-    if (failure == dos::kOk) failure = dos::Write(to, bytes);
-  }
-  void Flush() {
-    if (held > 0 && failure == dos::kOk) failure = dos::Write(to, std::string_view(chunk, held));
-    held = 0;
-  }
-};
+  return passed;
+}
 }  // namespace
 
 int SpliceQuizFile(long at, long drop, std::string_view insert, long fileBytes) {
@@ -277,20 +334,20 @@ int SpliceQuizFile(long at, long drop, std::string_view insert, long fileBytes) 
     return failure;
   }
 
-  ChunkWriter out(quizFile);
-  long read = 0;
-  int b;
-  for (; read < at && (b = dos::ReadByte(old)) >= 0; ++read) out.Put(b);
-  out.Put(insert);
-  for (long dropped = 0; dropped < drop && dos::ReadByte(old) >= 0; ++dropped) ++read;
-  for (; (b = dos::ReadByte(old)) >= 0; ++read) out.Put(b);
-  out.Flush();
+  int written = dos::kOk;
+  auto put = [&](std::string_view bytes) {
+    if (written == dos::kOk) written = dos::Write(quizFile, bytes);
+  };
+  long read = PassBytes(old, at, put);
+  put(insert);
+  read += PassBytes(old, drop, [](std::string_view) {});
+  read += PassBytes(old, -1, put);
   dos::Close(old);
 
-  if (out.failure == dos::kOk && read != fileBytes) out.failure = dos::kDiskReadError;
-  if (out.failure != dos::kOk) {
+  if (written == dos::kOk && read != fileBytes) written = dos::kDiskReadError;
+  if (written != dos::kOk) {
     dos::Assign(quizFile, name);  // throws the new content away: the old file stays
-    return out.failure;
+    return written;
   }
   failure = dos::Close(quizFile);
   QuizFileCursor.quizFileClosed = 1;
@@ -298,8 +355,18 @@ int SpliceQuizFile(long at, long drop, std::string_view insert, long fileBytes) 
 }
 
 int CopyRestOfFile(dos::TextFile& from, dos::TextFile& to) {
-  ChunkWriter out(to);
-  for (int b; (b = dos::ReadByte(from)) >= 0;) out.Put(b);
-  out.Flush();
-  return out.failure;
+  int failure = dos::kOk;
+  PassBytes(from, -1, [&](std::string_view bytes) {
+    if (failure == dos::kOk) failure = dos::Write(to, bytes);
+  });
+  return failure;
+}
+
+int CopyRestOfFile(dos::TextFile& from, dos::TextFile& to, dos::TextFile& alsoTo) {
+  int failure = dos::kOk;
+  PassBytes(from, -1, [&](std::string_view bytes) {
+    if (failure == dos::kOk) failure = dos::Write(to, bytes);
+    if (failure == dos::kOk) failure = dos::Write(alsoTo, bytes);
+  });
+  return failure;
 }

@@ -4,6 +4,10 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string_view>
 
 #include "platform/files/dos_files.h"
@@ -58,6 +62,14 @@ std::int32_t ReadNumber(dos::TextFile& file);
 std::int16_t ReadNumber16(dos::TextFile& file);
 std::uint8_t ReadNumber8(dos::TextFile& file);
 
+// Copies up to `count` lines of `from`, each as ReadTextLine reads it (at
+// most `capacity` bytes kept) and WriteTextLine writes it (CR LF after it),
+// handing the bytes to `out`. Lines that already read as they are written
+// (short enough, ending in CR LF) go on in runs, a buffer-full at a time.
+// Stops at the end of the readable text; gives the number of lines copied.
+template <typename Out>
+long CopyTextLines(dos::TextFile& from, long count, std::size_t capacity, Out&& out);
+
 // ----------------------------------------------------------------- writing --
 // Every line written ends with CR LF. Both give the file layer's result
 // code: 0, or the first failure of the writes.
@@ -109,3 +121,70 @@ int SpliceQuizFile(long at, long drop, std::string_view insert, long fileBytes);
 // Copies what is left to read in `from` to `to`, byte for byte: 0 or the
 // first failing write's code.
 int CopyRestOfFile(dos::TextFile& from, dos::TextFile& to);
+// The same to two files at once.
+int CopyRestOfFile(dos::TextFile& from, dos::TextFile& to, dos::TextFile& alsoTo);
+
+// ------------------------------------------------------------ CopyTextLines --
+template <typename Out>
+long CopyTextLines(dos::TextFile& file, long count, std::size_t capacity, Out&& out) {
+  long copied = 0;
+  while (copied < count) {
+    if (file.bufferPosition >= file.bufferLength && !dos::Fill(file)) break;
+    if (file.mode != dos::TextFile::kInput) break;
+    if (file.ctrlZAt < file.bufferPosition) {
+      const void* z = std::memchr(file.buffer + file.bufferPosition, 26,
+                                  file.bufferLength - file.bufferPosition);
+      file.ctrlZAt = z ? static_cast<std::size_t>(static_cast<const unsigned char*>(z) - file.buffer)
+                       : file.bufferLength;
+    }
+    if (file.bufferPosition == file.ctrlZAt) break;  // at the Ctrl-Z
+    const unsigned char* start = file.buffer + file.bufferPosition;
+    const unsigned char* textEnd = file.buffer + file.ctrlZAt;
+    const unsigned char* p = start;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: every CR of a block is a line end to check,
+    // so a line costs a few instructions rather than a search of its own.
+    {
+      const __m128i crs = _mm_set1_epi8(13);
+      bool stop = false;
+      for (const unsigned char* scan = start; !stop && copied < count && scan + 16 <= textEnd;
+           scan += 16) {
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(scan)), crs)));
+        for (; mask && copied < count; mask &= mask - 1) {
+          const unsigned char* cr = scan + __builtin_ctz(mask);
+          if (cr < p) continue;
+          if (static_cast<std::size_t>(cr - p) > capacity || cr + 1 >= textEnd || cr[1] != 10) {
+            stop = true;
+            break;
+          }
+          p = cr + 2;
+          ++copied;
+        }
+        // A line already longer than is kept: the line-by-line way below.
+        if (scan + 16 > p && static_cast<std::size_t>(scan + 16 - p) > capacity) stop = true;
+      }
+    }
+#endif
+    while (copied < count) {
+      const auto* cr = static_cast<const unsigned char*>(
+          std::memchr(p, 13, static_cast<std::size_t>(textEnd - p)));
+      if (!cr || static_cast<std::size_t>(cr - p) > capacity || cr + 1 >= textEnd || cr[1] != 10) break;
+      p = cr + 2;
+      ++copied;
+    }
+    if (p > start) {
+      out(std::string_view(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p - start)));
+      file.bufferPosition += static_cast<std::size_t>(p - start);
+      continue;
+    }
+    // A line to be cut, without its LF, or across the buffer's edge.
+    char text[256];
+    std::uint8_t length = 0;
+    ReadTextLine(file, text, length, capacity < 255 ? capacity : 255);
+    out(std::string_view(text, length));
+    out(std::string_view("\r\n", 2));
+    ++copied;
+  }
+  return copied;
+}

@@ -27,7 +27,7 @@ void LoadSettings() {
   if (dos::FindFirst(kOptionsFile, dos::kAnyFile, found) == dos::kOk) {
     dos::TextFile options;
     dos::Assign(options, kOptionsFile);
-    dos::OpenForReading(options);
+    dos::OpenFound(options, found);  // the file the search found, not looked up again
     ReadTextLine(options, QuizOptions.quizDirectory);
     QuizOptions.soundOn = ReadNumber8(options);
     QuizOptions.capitalsOn = ReadNumber8(options);
@@ -43,7 +43,7 @@ void LoadSettings() {
   if (dos::FindFirst(QuizDirectoryFile("VELTRIX.INI"), dos::kAnyFile, found) == dos::kOk) {
     dos::TextFile progress;
     dos::Assign(progress, QuizDirectoryFile("veltrix.ini"));
-    dos::OpenForReading(progress);
+    dos::OpenFound(progress, found);
     ReadTextLine(progress, QuizSession.quizName);
     QuizSession.attempted = ReadNumber16(progress);
     QuizSession.correct = ReadNumber16(progress);
@@ -83,6 +83,7 @@ const char* ReasonOf(int code) {
     case dos::kPathNotFound: return "path not found";
     case dos::kAccessDenied: return "access denied";
     case dos::kInvalidDrive: return "invalid drive";
+    case dos::kSharingViolation: return "in use (another program was writing it)";
     case dos::kDiskReadError: return "disk read error";
     case dos::kDiskWriteError: return "disk write error (the disk is full or refused the write)";
     default: return "input/output error";
@@ -103,7 +104,10 @@ int SaveSettings() {
     dos::TextFile progress;
     dos::Assign(progress, progressPath);
     FirstFailure failure;
-    failure.Note(dos::Create(progress));
+    // Several programs may share the quiz directory, and so this file.
+    dos::FileLock lock;
+    failure.Note(dos::LockFile(progressPath, lock));
+    if (failure.code == dos::kOk) failure.Note(dos::Create(progress));
     failure.Note(WriteTextLine(progress, QuizSession.quizName));
     failure.Note(WriteNumberLine(progress, QuizSession.attempted));
     failure.Note(WriteNumberLine(progress, QuizSession.correct));
@@ -115,9 +119,14 @@ int SaveSettings() {
 
   dos::TextFile options;
   dos::Assign(options, kOptionsFile);
-  dos::SetFileAttributes(kOptionsFile, dos::kArchive);  // no file yet is no failure
   FirstFailure failure;
-  failure.Note(dos::Create(options));
+  // Unhidden, written and hidden again under one lock: two programs ending
+  // at once never leave both names, or neither.
+  dos::FileLock lock;
+  failure.Note(dos::LockFile(kOptionsFile, lock));
+  if (failure.code == dos::kOk)
+    dos::SetFileAttributes(kOptionsFile, dos::kArchive);  // no file yet is no failure
+  if (failure.code == dos::kOk) failure.Note(dos::Create(options));
   failure.Note(WriteTextLine(options, QuizOptions.quizDirectory));
   failure.Note(WriteNumberLine(options, static_cast<std::int8_t>(QuizOptions.soundOn)));
   failure.Note(WriteNumberLine(options, static_cast<std::int8_t>(QuizOptions.capitalsOn)));
@@ -129,7 +138,7 @@ int SaveSettings() {
 
   CursorOn();
   // Hidden again, done in-process: the host's hidden attribute is the dot name.
-  dos::SetFileAttributes(kOptionsFile, dos::kArchive | dos::kHidden);
+  if (lock.fd >= 0) dos::SetFileAttributes(kOptionsFile, dos::kArchive | dos::kHidden);
   NoteUnwritten(kOptionsFile, failure.code);  // its host name as it stands now
   // Ctrl-Break checking has no host form: the terminal is given back whole
   // when the program ends.

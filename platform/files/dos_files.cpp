@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/files/dos_files.h"
 #include "platform/files/dos_host.h"
@@ -21,6 +23,8 @@
 
 namespace dos {
 namespace {
+
+int ShareHost(const std::string& sourceHost, const struct stat& source, std::string_view to);
 
 // --------------------------------------------------------------- siblings --
 std::atomic<unsigned> siblingCounter{0};
@@ -118,15 +122,36 @@ int PlaceWithoutReplacing(const std::string& sibling, const std::string& target)
 // Flushes, syncs and renames the sibling over the target; on any failure
 // the sibling goes and the target stays as it was.
 int Commit(int fd, const std::string& sibling, const std::string& target, int error,
-           bool keepExisting = false) {
-  if (!error && fsync(fd) != 0) error = kDiskWriteError;
+           bool durable = true, bool synced = false, bool keepExisting = false) {
+  // A file synced already is not synced again: the directory's sync below
+  // writes what changed about it since (a second name) with the rename.
+  if (!error && durable && !synced && fsync(fd) != 0) error = kDiskWriteError;
   if (close(fd) != 0 && !error) error = kDiskWriteError;
-  if (!error && keepExisting) error = PlaceWithoutReplacing(sibling, target);
-  else if (!error && rename(sibling.c_str(), target.c_str()) != 0) error = host::CodeOf(errno);
+  if (!error && keepExisting) {
+    error = PlaceWithoutReplacing(sibling, target);
+    if (error) {
+      unlink(sibling.c_str());
+      return error;
+    }
+    std::size_t slash = target.rfind('/');
+    if (durable) host::SyncDirectory(slash == 0 ? "/" : target.substr(0, slash));
+    return kOk;
+  }
+  if (!error && !durable) {
+    // A scratch file changes places with the old one, which then goes:
+    // renaming over the old file would make the file system write the new
+    // one's blocks out at once, the wait that a scratch file is spared.
+    if (renameat2(AT_FDCWD, sibling.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+      unlink(sibling.c_str());
+      return kOk;
+    }
+  }
+  if (!error && rename(sibling.c_str(), target.c_str()) != 0) error = host::CodeOf(errno);
   if (error) {
     unlink(sibling.c_str());
     return error;
   }
+  if (!durable) return kOk;
   std::size_t slash = target.rfind('/');
   host::SyncDirectory(slash == 0 ? "/" : target.substr(0, slash));
   return kOk;
@@ -140,6 +165,7 @@ void Discard(TextFile& file) {
   file.bufferLength = file.bufferPosition = 0;
   file.endOfFile = false;
   file.readFailed = false;
+  file.scratch = false;
   file.writeError = 0;
   file.targetPath.clear();
   file.siblingPath.clear();
@@ -170,6 +196,7 @@ int BeginOutput(TextFile& file, const std::string& path, const struct stat* exis
   file.siblingPath = sibling;
   file.bufferLength = 0;
   file.writeError = 0;
+  file.scratch = false;
   return kOk;
 }
 
@@ -218,12 +245,33 @@ int OpenForReading(TextFile& file) {
   if (fd < 0) return errno == ENOENT ? kFileNotFound : kAccessDenied;
   file.fd = fd;
   file.mode = TextFile::kInput;
-  file.bufferLength = file.bufferPosition = 0;
+  file.bufferLength = file.bufferPosition = file.ctrlZAt = 0;
   file.endOfFile = false;
+  file.filled = 0;
+  return kOk;
+}
+
+int OpenFound(TextFile& file, const SearchRec& rec) {
+  Close(file);
+  if (rec.directory.empty() || rec.hostName.empty()) return kFileNotFound;
+  if (rec.attributes & kDirectory) return kAccessDenied;
+  int fd = open(host::Join(rec.directory, rec.hostName).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? kFileNotFound : kAccessDenied;
+  file.fd = fd;
+  file.mode = TextFile::kInput;
+  file.bufferLength = file.bufferPosition = file.ctrlZAt = 0;
+  file.endOfFile = false;
+  file.filled = 0;
   return kOk;
 }
 
 int Create(TextFile& file) { return StartWriting(file, false); }
+
+int CreateScratch(TextFile& file) {
+  const int rc = StartWriting(file, false);
+  if (rc == kOk) file.scratch = true;
+  return rc;
+}
 
 int OpenForAppending(TextFile& file) {
   int rc = StartWriting(file, true);
@@ -262,48 +310,53 @@ int OpenForAppending(TextFile& file) {
   return kOk;
 }
 
-int PeekByte(TextFile& file) {
-  if (file.mode != TextFile::kInput) return -1;
-  if (file.bufferPosition >= file.bufferLength) {
-    if (file.endOfFile) return -1;
-    ssize_t n = ReadSome(file.fd, file.buffer, sizeof file.buffer);
-    if (n <= 0) {
-      file.endOfFile = true;
-      file.readFailed = n < 0;
-      return -1;
-    }
-    file.bufferLength = static_cast<std::size_t>(n);
-    file.bufferPosition = 0;
+bool Fill(TextFile& file) {
+  if (file.mode != TextFile::kInput || file.endOfFile) return false;
+  // The first read is small: many files are opened for their first lines
+  // only (the browser's list, the count); a file read on is read in big
+  // blocks from then on.
+  ssize_t n = ReadSome(file.fd, file.buffer, file.filled == 0 ? 4096 : sizeof file.buffer);
+  ++file.filled;
+  if (n <= 0) {
+    file.endOfFile = true;
+    file.readFailed = n < 0;
+    file.bufferLength = file.bufferPosition = file.ctrlZAt = 0;
+    return false;
   }
-  return file.buffer[file.bufferPosition];
-}
-
-int ReadByte(TextFile& file) {
-  int b = PeekByte(file);
-  if (b >= 0) ++file.bufferPosition;
-  return b;
+  file.bufferLength = static_cast<std::size_t>(n);
+  file.bufferPosition = 0;
+  const void* z = std::memchr(file.buffer, 26, file.bufferLength);
+  file.ctrlZAt = z ? static_cast<std::size_t>(static_cast<const unsigned char*>(z) - file.buffer)
+                   : file.bufferLength;
+  return true;
 }
 
 int Write(TextFile& file, std::string_view bytes) {
   if (file.mode != TextFile::kOutput) return kFileNotOpenForOutput;
-  // A large piece goes to the disk as it is, not through the buffer.
-  if (bytes.size() >= sizeof file.buffer && !file.writeError && !Flush(file)) {
-    if (!WriteAll(file.fd, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()))
+  const char* from = bytes.data();
+  std::size_t left = bytes.size();
+  // A run of half a buffer or more goes straight to the file, not through
+  // the buffer: a copy saved on every big write.
+  if (left >= sizeof file.buffer / 2 && file.bufferLength + left > sizeof file.buffer) {
+    if (!Flush(file) && !WriteAll(file.fd, reinterpret_cast<const unsigned char*>(from), left))
       file.writeError = kDiskWriteError;
     return file.writeError;
   }
-  while (!bytes.empty() && !file.writeError) {
+  while (left > 0 && !file.writeError) {
     if (file.bufferLength == sizeof file.buffer) Flush(file);
-    const std::size_t room = sizeof file.buffer - file.bufferLength;
-    const std::size_t n = bytes.size() < room ? bytes.size() : room;
-    std::memcpy(file.buffer + file.bufferLength, bytes.data(), n);
+    std::size_t room = sizeof file.buffer - file.bufferLength;
+    std::size_t n = left < room ? left : room;
+    std::memcpy(file.buffer + file.bufferLength, from, n);
     file.bufferLength += n;
-    bytes.remove_prefix(n);
+    from += n;
+    left -= n;
   }
   return file.writeError;
 }
 
-int Close(TextFile& file) {
+int Close(TextFile& file) { return CloseSharing(file, {}); }
+
+int CloseSharing(TextFile& file, std::string_view alsoAs) {
   switch (file.mode) {
     case TextFile::kClosed: return kOk;
     case TextFile::kInput: Discard(file); return kOk;
@@ -315,15 +368,144 @@ int Close(TextFile& file) {
       break;
   }
   int error = Flush(file);
-  int rc = Commit(file.fd, file.siblingPath, file.targetPath, error, file.keepExisting);
+  if (!alsoAs.empty() && !error) {
+    // On the disk first; then the second name, before the file replaces its
+    // target, so a failure there still keeps the old file.
+    struct stat st;
+    if (fsync(file.fd) != 0 || fstat(file.fd, &st) != 0) error = kDiskWriteError;
+    if (!error) error = ShareHost(file.siblingPath, st, alsoAs);
+  }
+  int rc = Commit(file.fd, file.siblingPath, file.targetPath, error, !file.scratch, !alsoAs.empty(),
+                  file.keepExisting);
   file.fd = -1;
   file.mode = TextFile::kClosed;  // the sibling is gone either way
   Discard(file);
   return rc;
 }
 
+// ----------------------------------------------------- appending in place --
+namespace {
+void StampFrom(const struct stat& st, FileStamp& stamp) {
+  stamp.device = static_cast<std::uint64_t>(st.st_dev);
+  stamp.inode = static_cast<std::uint64_t>(st.st_ino);
+  stamp.size = static_cast<std::uint64_t>(st.st_size);
+  stamp.modifiedNanoseconds =
+      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp.links = static_cast<std::uint64_t>(st.st_nlink);
+}
+}  // namespace
+
+int StampOf(std::string_view path, FileStamp& stamp) {
+  stamp = FileStamp{};
+  host::Location where;
+  if (host::Locate(path, where) != kOk) return kPathNotFound;
+  if (where.name.empty() || !where.exists) return kFileNotFound;
+  StampFrom(where.info, stamp);
+  return kOk;
+}
+
+int AppendInPlace(std::string_view path, std::string_view bytes, FileStamp& after,
+                  std::uint64_t names) {
+  IgnoreFileSizeSignal();
+  host::Location where;
+  if (host::Locate(path, where) != kOk) return kPathNotFound;
+  if (where.name.empty() || where.IsDirectory()) return kAccessDenied;
+  if (!where.exists) return kFileNotFound;
+  if (!where.IsRegular() || (where.info.st_mode & 0222) == 0) return kAccessDenied;
+  int fd = open(where.Path().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0) return host::CodeOf(errno);
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    close(fd);
+    return kAccessDenied;
+  }
+  if (static_cast<std::uint64_t>(st.st_nlink) != names) {
+    close(fd);
+    return kAccessDenied;
+  }
+  const off_t oldSize = st.st_size;
+  ssize_t n;
+  do n = ::write(fd, bytes.data(), bytes.size());
+  while (n < 0 && errno == EINTR);
+  int error = kOk;
+  if (n != static_cast<ssize_t>(bytes.size()) || fdatasync(fd) != 0) error = kDiskWriteError;
+  if (error) {
+    // A part of the bytes is no whole pair: the file goes back to its length.
+    if (ftruncate(fd, oldSize) == 0) fdatasync(fd);
+  } else if (fstat(fd, &st) == 0) {
+    StampFrom(st, after);
+  }
+  if (close(fd) != 0 && !error) error = kDiskWriteError;
+  return error;
+}
+
 // ---------------------------------------------------------------- copying --
-int CopyFile(std::string_view from, std::string_view to) {
+namespace {
+// Copies the host file `sourceHost` over `finalTarget` through a sibling.
+int CopyHost(const std::string& sourceHost, mode_t mode, const std::string& finalTarget, bool durable) {
+  int in = open(sourceHost.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return kAccessDenied;
+  std::string sibling;
+  int out = -1;
+  int rc = OpenSibling(finalTarget, mode, sibling, out);
+  if (rc != kOk) {
+    close(in);
+    return rc;
+  }
+  int error = kOk;
+  // In the kernel where it can (no copy through this program), by reads
+  // and writes where it cannot.
+  ssize_t n;
+  bool copied = false;
+  while ((n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0)) > 0) copied = true;
+  if (n < 0 && !copied && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+    unsigned char chunk[16384];
+    while ((n = ReadSome(in, chunk, sizeof chunk)) > 0)
+      if (!WriteAll(out, chunk, static_cast<std::size_t>(n))) {
+        error = kDiskWriteError;
+        break;
+      }
+    if (n < 0) error = kDiskReadError;
+  } else if (n < 0) {
+    error = errno == ENOSPC || errno == EFBIG || errno == EDQUOT ? kDiskWriteError : kDiskReadError;
+  }
+  close(in);
+  return Commit(out, sibling, finalTarget, error, durable);
+}
+
+// Gives the host file `sourceHost` the second name `to`, replacing what was
+// there in one step, or makes `to` a scratch copy of it.
+int ShareHost(const std::string& sourceHost, const struct stat& source, std::string_view to) {
+  host::Location target;
+  if (host::Locate(to, target) != kOk) return kPathNotFound;
+  if (target.name.empty() || target.IsDirectory()) return kAccessDenied;
+  if (target.exists && (!target.IsRegular() || (target.info.st_mode & 0222) == 0)) return kAccessDenied;
+  if (target.exists && target.info.st_dev == source.st_dev && target.info.st_ino == source.st_ino)
+    return kOk;
+  const std::string finalTarget = RealTarget(target.Path());
+  const std::size_t slash = finalTarget.rfind('/');
+  const std::string directory = slash == 0 ? "/" : finalTarget.substr(0, slash);
+  const std::string name = finalTarget.substr(slash + 1);
+  RemoveOrphans(directory, name);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char tail[64];
+    std::snprintf(tail, sizeof tail, ".%ld.%u.tmp", static_cast<long>(getpid()), siblingCounter.fetch_add(1));
+    const std::string sibling = host::Join(directory, ".~" + name + tail);
+    if (link(sourceHost.c_str(), sibling.c_str()) != 0) {
+      if (errno == EEXIST) continue;
+      break;  // no links here (another drive, a file system without them): a copy
+    }
+    if (rename(sibling.c_str(), finalTarget.c_str()) != 0) {
+      const int code = host::CodeOf(errno);
+      unlink(sibling.c_str());
+      return code;
+    }
+    return kOk;
+  }
+  return CopyHost(sourceHost, source.st_mode & 0777, finalTarget, false);
+}
+
+int CopyBetween(std::string_view from, std::string_view to, bool durable) {
   host::Location source;
   if (host::Locate(from, source) != kOk) return kPathNotFound;
   if (!source.exists || source.name.empty()) return kFileNotFound;
@@ -350,27 +532,18 @@ int CopyFile(std::string_view from, std::string_view to) {
       target.info.st_ino == source.info.st_ino)
     return kAccessDenied;  // a file cannot be copied onto itself
 
-  int in = open(source.Path().c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return kAccessDenied;
-  std::string finalTarget = RealTarget(target.Path());
-  std::string sibling;
-  int out = -1;
-  int rc = OpenSibling(finalTarget, source.info.st_mode & 0777, sibling, out);
-  if (rc != kOk) {
-    close(in);
-    return rc;
-  }
-  unsigned char chunk[16384];
-  int error = kOk;
-  ssize_t n;
-  while ((n = ReadSome(in, chunk, sizeof chunk)) > 0)
-    if (!WriteAll(out, chunk, static_cast<std::size_t>(n))) {
-      error = kDiskWriteError;
-      break;
-    }
-  if (n < 0) error = kDiskReadError;
-  close(in);
-  return Commit(out, sibling, finalTarget, error);
+  return CopyHost(source.Path(), source.info.st_mode & 0777, RealTarget(target.Path()), durable);
+}
+}  // namespace
+
+int CopyFile(std::string_view from, std::string_view to) { return CopyBetween(from, to, true); }
+
+int ShareFile(std::string_view from, std::string_view to) {
+  host::Location source;
+  if (host::Locate(from, source) != kOk) return kPathNotFound;
+  if (!source.exists || source.name.empty()) return kFileNotFound;
+  if (!source.IsRegular()) return kAccessDenied;
+  return ShareHost(source.Path(), source.info, to);
 }
 
 // ------------------------------------------------------------- host paths --
@@ -385,8 +558,10 @@ int OpenHostFileForReading(TextFile& file, std::string_view hostPath) {
   file.name = path;
   file.fd = fd;
   file.mode = TextFile::kInput;
-  file.bufferLength = file.bufferPosition = 0;
+  file.bufferLength = file.bufferPosition = file.ctrlZAt = 0;
   file.endOfFile = false;
+  file.readFailed = false;
+  file.filled = 0;
   return kOk;
 }
 
@@ -446,8 +621,10 @@ int RewindScratchFile(TextFile& file) {
     return kDiskWriteError;
   }
   file.mode = TextFile::kInput;
-  file.bufferLength = file.bufferPosition = 0;
+  file.bufferLength = file.bufferPosition = file.ctrlZAt = 0;
   file.endOfFile = false;
+  file.readFailed = false;
+  file.filled = 0;
   return kOk;
 }
 
@@ -525,5 +702,6 @@ std::string AbsoluteHostPath(std::string_view hostPath) {
   if (path.back() != '/') path += '/';
   return path + std::string(hostPath);
 }
+
 
 }  // namespace dos

@@ -41,6 +41,11 @@
 //   file is untouched: a crash, a kill or a full disk leaves the old file or
 //   the new one, never a mixture. CopyFile works the same way at its target.
 //   A sibling left by a killed writer goes at the next write of its target.
+//   Two exceptions, each whole at every moment: a scratch file is not
+//   waited for on the disk (CreateScratch, ShareFile), and AppendInPlace
+//   adds a few hundred bytes to a file with a single write.
+// - Locks. LockFile takes a record lock for a read-modify-write that other
+//   programs may do at the same time (a shared quiz directory).
 // - Nothing here ever starts a program or a command interpreter.
 #pragma once
 #include <cstddef>
@@ -58,6 +63,7 @@ enum : int {
   kPathNotFound = 3,
   kAccessDenied = 5,
   kInvalidDrive = 15,
+  kSharingViolation = 32,  // "in use": another program holds the file's lock
   kNoMoreFiles = 18,
   kFileExists = 80,
   kDiskReadError = 100,
@@ -109,12 +115,15 @@ struct SearchRec {
   std::string name;
   std::uint8_t attributes = 0;
   std::uint64_t size = 0;
+  std::string hostName;   // the host entry of `name`, in `directory`
 
   struct Entry {
     std::string name;
     std::uint8_t attributes;
     std::uint64_t size;
+    std::string hostName;
   };
+  std::string directory;  // the host directory searched
   std::vector<Entry> remaining;  // what FindNext gives, in order
   std::size_t next = 0;
 };
@@ -129,6 +138,7 @@ struct SearchRec {
 int FindFirst(std::string_view pattern, std::uint8_t attributes, SearchRec& rec);
 // 0: `rec` holds the next match; 18: no more files.
 int FindNext(SearchRec& rec);
+
 
 // ------------------------------------------------------------- attributes --
 // 0, 2 (no such entry), 3 (path not found).
@@ -151,15 +161,25 @@ struct TextFile {
 
   std::string name;  // the DOS path it is bound to
 
-  // What the layer keeps while the file is open.
+  // What the layer keeps while the file is open. Input: the bytes of
+  // buffer[bufferPosition, bufferLength) are the next to read, and
+  // `ctrlZAt` is the place of the first Ctrl-Z (26) among them, or
+  // bufferLength when there is none, so a reader finds the end of the
+  // readable text without looking at each byte twice.
   enum Mode { kClosed, kInput, kOutput };
   Mode mode = kClosed;
   int fd = -1;
-  unsigned char buffer[4096] = {};
+  static constexpr std::size_t kBufferSize = 65536;
+  // Left uninitialised: a file is made for every listed quiz, and nothing
+  // is read from the buffer beyond what was put there.
+  unsigned char buffer[kBufferSize];
   std::size_t bufferLength = 0;  // input: bytes in buffer; output: bytes pending
   std::size_t bufferPosition = 0;
+  std::size_t ctrlZAt = 0;
   bool endOfFile = false;
   bool readFailed = false;  // input: the end came from a failing read, not the file's end
+  unsigned filled = 0;     // input: buffers read since the file was opened
+  bool scratch = false;    // output: Close does not wait for the disk
   int writeError = 0;
   std::string targetPath;  // output: the host file that Close replaces
   std::string siblingPath; // output: the sibling being written
@@ -180,11 +200,29 @@ int Create(TextFile& file);
 // text is dropped); the result replaces the file when it is closed: 0, 2,
 // 3, 5, 101.
 int OpenForAppending(TextFile& file);
+// Opens the entry a directory search holds now (rec.name) for reading, as
+// OpenForReading would open its DOS path, without looking the path up
+// again: a listing reads each file it lists at the cost of an open.
+int OpenFound(TextFile& file, const SearchRec& rec);
+// Create for a scratch file: the same atomic replace when it is closed, but
+// Close does not wait for the disk to hold it (no sync). A power cut may
+// leave the old file in its place; a kill still leaves old or new, whole.
+int CreateScratch(TextFile& file);
 
 // The next byte, or -1 at the end of the file (and on a file not open for
-// reading, and after a read error, which sets `readFailed`).
-int ReadByte(TextFile& file);
-int PeekByte(TextFile& file);
+// reading, and after a read error, which sets `readFailed`). Fill reads the
+// next buffer: true when there are bytes to read.
+bool Fill(TextFile& file);
+inline int PeekByte(TextFile& file) {
+  if (file.mode != TextFile::kInput) return -1;
+  if (file.bufferPosition >= file.bufferLength && !Fill(file)) return -1;
+  return file.buffer[file.bufferPosition];
+}
+inline int ReadByte(TextFile& file) {
+  if (file.mode != TextFile::kInput) return -1;
+  if (file.bufferPosition >= file.bufferLength && !Fill(file)) return -1;
+  return file.buffer[file.bufferPosition++];
+}
 
 // 0, 105 (not open for writing), 101 (the disk refused; the file will not
 // replace the old one).
@@ -194,12 +232,77 @@ int Write(TextFile& file, std::string_view bytes);
 // thrown away and the old file kept (101, 5). Closing a file that is not
 // open does nothing and gives 0.
 int Close(TextFile& file);
+// Close for a file being written that is also to stand under the name
+// `alsoAs` (a scratch copy, see ShareFile): once it is on the disk it gets
+// that name, and only then replaces its target. When the second name
+// cannot be made, nothing is replaced and the result is its code.
+int CloseSharing(TextFile& file, std::string_view alsoAs);
+
+// ----------------------------------------------------------------- locks --
+// An advisory lock on one file, for a read-modify-write that several
+// programs may do at once (a quiz directory on a network drive). The lock
+// is an fcntl record lock (an open file description lock) on a lock file
+// beside the file, ".~NAME.lock", named from its host name without the dot
+// of a hidden entry, upper case, so VELTRIX.OPT and .VELTRIX.OPT share one.
+// The directory search never lists it, and it goes when the lock is
+// released. Record locks are kept by the file server of a network file
+// system, and a lock goes with its program when that ends in any way.
+struct FileLock {
+  FileLock() = default;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock();
+  int fd = -1;
+  std::string path;  // the lock file's host path
+};
+
+// Takes the lock of the file a DOS path names (an existing file or one to be
+// made), waiting while another program holds it, at most the lock wait
+// (2 seconds unless set). 0; 32 when the wait ran out ("in use"); 3 or 15
+// when the path cannot be found; 5 or 101 when the lock file cannot be made
+// (a directory that cannot be written to cannot be written to either). A
+// lock held in `lock` is released first.
+int LockFile(std::string_view path, FileLock& lock);
+// The same for a file named by a host path (the companion's files).
+int LockHostFile(std::string_view hostPath, FileLock& lock);
+void Unlock(FileLock& lock);
+// The longest LockFile waits, in milliseconds. For tests.
+void SetLockWait(int milliseconds);
+
+// ----------------------------------------------------- appending in place --
+// What identifies one state of a file: a file that another program replaced
+// or wrote to since has another stamp.
+struct FileStamp {
+  std::uint64_t device = 0, inode = 0, size = 0;
+  std::int64_t modifiedNanoseconds = 0;
+  std::uint64_t links = 0;  // the names the file has
+  bool operator==(const FileStamp&) const = default;
+};
+// 0, 2 (no such file), 3.
+int StampOf(std::string_view path, FileStamp& stamp);
+
+// Puts `bytes` at the end of an existing file in place, with one write, and
+// syncs them to the disk; for a few hundred bytes at most, so that a kill
+// leaves the file as it was or with all of them. `after` is the file's
+// stamp once they are in. 0, 2, 3, 5 (also for a file with another number
+// of names than `names`, which would change under each), 101 (the disk
+// refused: the file is cut back to its old length).
+int AppendInPlace(std::string_view path, std::string_view bytes, FileStamp& after,
+                  std::uint64_t names = 1);
 
 // --------------------------------------------------------------- copying --
 // Copies the file `from` to `to`; when `to` is a directory, into it under
 // the same name. The target is replaced atomically and keeps the source's
 // permission bits, so a program stays runnable. 0, 2, 3, 5, 101.
 int CopyFile(std::string_view from, std::string_view to);
+
+// Gives the file `from` a second name `to` (a hard link), replacing what was
+// there in one step; where the host cannot link, `to` becomes a copy that
+// is not waited for on the disk. A scratch copy that costs nothing to make:
+// the two names are one file until either is replaced, and a write in
+// place into one shows under both (AppendInPlace refuses a file of more
+// names than it is told). 0, 2, 3, 5, 101.
+int ShareFile(std::string_view from, std::string_view to);
 
 // ------------------------------------------------------------- host paths --
 // For programs whose users name files the host's way (the command-line

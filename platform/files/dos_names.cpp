@@ -212,7 +212,9 @@ bool ListDirectory(const std::string& directory, std::vector<Entry>& entries) {
   std::vector<std::string> hostNames;
   while (dirent* d = readdir(dir)) {
     std::string_view name = d->d_name;
-    if (name != "." && name != "..") hostNames.emplace_back(name);
+    // ".~" names are the file layer's own: siblings being written and the
+    // lock file. They are no entries of the directory.
+    if (name != "." && name != ".." && name.substr(0, 2) != ".~") hostNames.emplace_back(name);
   }
   closedir(dir);
   std::sort(hostNames.begin(), hostNames.end());

@@ -286,6 +286,7 @@ void Take(SearchRec& rec) {
   rec.name = e.name;
   rec.attributes = e.attributes;
   rec.size = e.size;
+  rec.hostName = e.hostName;
 }
 
 }  // namespace
@@ -418,15 +419,23 @@ int FindFirst(std::string_view pattern, std::uint8_t attributes, SearchRec& rec)
   std::vector<names::Entry> entries;
   if (!names::ListDirectory(directory, entries)) return kPathNotFound;
   const std::uint8_t special = kHidden | kSystem | kDirectory;
-  for (const names::Entry& e : entries) {
+  // Each entry is looked at from the directory, not through its whole path.
+  const int dirFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return kPathNotFound;
+  rec.directory = directory;
+  for (names::Entry& e : entries) {
     if (wild ? !PatternMatches(wanted, e.dosName) : e.hostName != hostEntry) continue;
+    // A hidden entry is not stat'ed when the search leaves hidden files out.
+    if (e.hostName[0] == '.' && !(attributes & kHidden)) continue;
     struct stat st;
-    if (stat(host::Join(directory, e.hostName).c_str(), &st) != 0) continue;
+    if (fstatat(dirFd, e.hostName.c_str(), &st, 0) != 0) continue;
     if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
     std::uint8_t a = AttributesOf(e.hostName, st);
     if ((a & special) & ~attributes) continue;
-    rec.remaining.push_back({e.dosName, a, static_cast<std::uint64_t>(st.st_size)});
+    rec.remaining.push_back({std::move(e.dosName), a, static_cast<std::uint64_t>(st.st_size),
+                             std::move(e.hostName)});
   }
+  close(dirFd);
   std::sort(rec.remaining.begin(), rec.remaining.end(),
             [](const SearchRec::Entry& x, const SearchRec::Entry& y) { return x.name < y.name; });
   if (rec.remaining.empty()) return wild ? kNoMoreFiles : kFileNotFound;

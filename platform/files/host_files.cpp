@@ -1,5 +1,7 @@
 #include "platform/files/host_files.h"
 
+#include "platform/files/dos_files.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -9,7 +11,6 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -146,12 +147,41 @@ std::string StateHome() {
   return base + "/.local/state";
 }
 
+namespace {
+
+// "." and empty components dropped, ".." taking back the one before it, as
+// the path reads before any link is followed. Plain string work: the
+// library's path class would bring its locale machinery into every
+// program that names a quiz, and most of a megabyte of code with it.
+std::string LexicallyNormal(const std::string& absolute) {
+  std::vector<std::string_view> parts;
+  std::string_view rest(absolute);
+  while (!rest.empty()) {
+    const std::size_t slash = rest.find('/');
+    const std::string_view part = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::string out;
+  for (std::string_view part : parts) {
+    out += '/';
+    out += part;
+  }
+  return out.empty() ? "/" : out;
+}
+
+}  // namespace
+
 std::string CanonicalPath(const std::string& path) {
   char resolved[PATH_MAX];
   if (realpath(path.c_str(), resolved)) return resolved;
-  std::error_code ignored;
-  std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
-  return absolute.lexically_normal().string();
+  const std::string absolute = dos::AbsoluteHostPath(path);
+  return absolute.empty() ? path : LexicallyNormal(absolute);
 }
 
 }  // namespace hostfiles

@@ -275,6 +275,8 @@ class Terminal final : public platform::Display, public platform::KeySource {
     attr_t attrs;
     short pair;
     bool blank;
+    int background;  // the palette number that shows; -1 without colours
+    bool reverse;
   };
 
   // The terminal's rendition of a PC attribute byte.
@@ -287,7 +289,7 @@ class Terminal final : public platform::Display, public platform::KeySource {
     short pair = 0;
     if (mode_ != ColourMode::kNone)
       pair = Pair(static_cast<short>(r.foreground), static_cast<short>(r.background));
-    return {a, pair, r.blank};
+    return {a, pair, r.blank, r.background, r.reverse};
   }
 
   // Colour pairs are made when first needed. The pair 0 is never used: it
@@ -302,14 +304,53 @@ class Terminal final : public platform::Display, public platform::KeySource {
     return pair;
   }
 
+  // A blank in `blank`'s colours may go out in `other`'s: the same
+  // background shows, and nothing else of a blank can be seen.
+  static bool Blends(const Style& other, const Style& blank) {
+    return !other.reverse && other.background == blank.background && blank.background >= 0 &&
+           (other.attrs & A_BLINK) == (blank.attrs & A_BLINK);
+  }
+  bool IsBlankCell(const platform::Cell& cell) {
+    return cell.ch == ' ' || StyleOf(cell.attr).blank;
+  }
+
   void Paint(const platform::ScreenBuffer& screen, bool all) {
     for (int row = 0; row < platform::kRows; ++row) {
+      bool havePrevious = false;  // the cell painted just before, in this row
+      Style previous{};
       for (int col = 0; col < platform::kColumns; ++col) {
-        if (!all && !screen.dirty[row][col]) continue;
+        if (!all && !screen.dirty[row][col]) {
+          havePrevious = false;
+          continue;
+        }
         const platform::Cell& cell = screen.cells[row][col];
         Style style = StyleOf(cell.attr);
         wchar_t glyph[2] = {static_cast<wchar_t>(cp437::ToUnicode(cell.ch)), L'\0'};
         if (style.blank) glyph[0] = L' ';
+        // A blank shows only its background, so it takes the foreground of
+        // the cell before it when their backgrounds agree: a box's inside
+        // goes out with its frame's colours, without a colour change on
+        // every row. Only on terminals of 16 colours: with 8, bright
+        // colours are bold, and some of those terminals (cygwin) then lose
+        // the colour of the cells that follow.
+        if (mode_ == ColourMode::kSixteen && glyph[0] == L' ' && !style.reverse) {
+          if (havePrevious && Blends(previous, style)) {
+            style = previous;
+          } else {
+            // Or of the first cell after the blanks, when that is painted
+            // too: a bar followed by the rest of a box's row.
+            int next = col + 1;
+            while (next < platform::kColumns && (all || screen.dirty[row][next]) &&
+                   IsBlankCell(screen.cells[row][next]))
+              ++next;
+            if (next < platform::kColumns && (all || screen.dirty[row][next])) {
+              const Style after = StyleOf(screen.cells[row][next].attr);
+              if (Blends(after, style)) style = after;
+            }
+          }
+        }
+        previous = style;
+        havePrevious = true;
         cchar_t cc;
         setcchar(&cc, glyph, style.attrs, style.pair, nullptr);
         mvwadd_wch(stdscr, row, col, &cc);

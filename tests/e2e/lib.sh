@@ -230,11 +230,22 @@ e2e_next() {
 }
 
 # e2e_expect_colours ROW COL LEN FG BG: every cell of the run in fg on bg.
+# A blank shows only its background, so its foreground is not looked at
+# (the program may send a blank in the colours of the cell before it).
 e2e_expect_colours() {
   local row=$1 col=$2 len=$3 fg=$4 bg=$5 bad
-  bad=$(awk -v r="$row" -v c0="$col" -v c1="$((col + len - 1))" -v fg="$fg" -v bg="$bg" \
-    '$1 == r && $2 >= c0 && $2 <= c1 && ($3 != fg || $4 != bg) { print $2 ": " $3 " on " $4; exit }' \
-    "$E2E_TMP/cells")
+  bad=$(perl -CSD -e '
+    my ($r, $c0, $c1, $fg, $bg, $textFile, $cellsFile) = @ARGV;
+    my $line = "";
+    open my $t, "<", $textFile or die;
+    while (<$t>) { if ($. == $r) { chomp; $line = $_; last } }
+    open my $c, "<", $cellsFile or die;
+    while (<$c>) {
+      my @f = split " ";
+      next unless $f[0] == $r && $f[1] >= $c0 && $f[1] <= $c1;
+      my $blank = substr($line, $f[1] - 1, 1) eq " " && ($f[4] // "") !~ /r/;
+      if (($f[2] ne $fg && !$blank) || $f[3] ne $bg) { print "$f[1]: $f[2] on $f[3]"; exit }
+    }' "$row" "$col" "$((col + len - 1))" "$fg" "$bg" "$E2E_TMP/text" "$E2E_TMP/cells")
   [[ -z $bad ]] || e2e_fail "row $row columns $col-$((col + len - 1)): expected $fg on $bg, column $bad"
 }
 

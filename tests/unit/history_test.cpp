@@ -292,6 +292,27 @@ TEST(HistoryAppend, TwoProcessesAppendingAtOnceLeaveWholeLines) {
   }
 }
 
+// A quiz that no longer exists (deleted, or on an unmounted drive) is still
+// named by one path for the same file, however the path was written.
+TEST(HistoryPlaces, AQuizThatIsGoneIsNamedByItsPlainAbsolutePath) {
+  const struct {
+    const char* written;
+    const char* named;
+  } rows[] = {
+      {"/nonexistent-veltrix/a/../b/./QUIZ.VLX", "/nonexistent-veltrix/b/QUIZ.VLX"},
+      {"/nonexistent-veltrix//b/QUIZ.VLX", "/nonexistent-veltrix/b/QUIZ.VLX"},
+      {"/nonexistent-veltrix/../../x/QUIZ.VLX", "/x/QUIZ.VLX"},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(hostfiles::CanonicalPath(row.written), row.named) << row.written;
+
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  const std::string here = std::string(cwd) == "/" ? "" : cwd;
+  EXPECT_EQ(hostfiles::CanonicalPath("nonexistent-veltrix/./q/../QUIZ.VLX"),
+            here + "/nonexistent-veltrix/QUIZ.VLX");
+}
+
 TEST(HistoryPlaces, StateDirectoryFromXdgOrHome) {
   const char* home = std::getenv("HOME");
   const std::string savedHome = home ? home : "";

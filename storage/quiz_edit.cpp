@@ -1,0 +1,290 @@
+// Adding and deleting pairs of the loaded quiz file, each change made under
+// the file's lock from the file as it stands.
+#include "storage/quiz_edit.h"
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "storage/records.h"
+
+namespace {
+constexpr std::int16_t kMostQuestions = 32767;
+constexpr std::size_t kLineCapacity = 255;  // a question's or answer's line, as Text255 keeps it
+
+const std::string& QuizPath() { return QuizFileCursor.quizFile.name; }
+
+// The new quiz file, written beside the old one; once it is in place the
+// temporary file becomes a second name of it (dos::ShareFile), as a copy of
+// it would have been, and no byte is written twice.
+struct TwoFiles {
+  dos::TextFile quiz;
+  std::string temporaryPath;
+  int failure = dos::kOk;
+
+  int Open(const std::string& quizPath) {
+    temporaryPath = std::string(QuizDirectoryFile("tempfile.tmp").view());
+    dos::Assign(quiz, quizPath);
+    Note(dos::Create(quiz));
+    return failure;
+  }
+  void Note(int result) {
+    if (failure == dos::kOk) failure = result;
+  }
+  void Line(std::string_view text) {
+    if (failure == dos::kOk) Note(WriteTextLine(quiz, text));
+  }
+  void Number(long value) {
+    if (failure == dos::kOk) Note(WriteNumberLine(quiz, value));
+  }
+  void Bytes(std::string_view bytes) {
+    if (failure == dos::kOk) Note(dos::Write(quiz, bytes));
+  }
+  // `count` lines of `from` as the reading rules give them, then empty
+  // ones for those the text lacks.
+  void Lines(dos::TextFile& from, long count) {
+    const long copied =
+        CopyTextLines(from, count, kLineCapacity, [this](std::string_view b) { Bytes(b); });
+    for (long i = copied; i < count; ++i) Line("");
+  }
+  void Rest(dos::TextFile& from) {
+    if (failure == dos::kOk) Note(CopyRestOfFile(from, quiz));
+  }
+  // The temporary file gets its content first, then the quiz file; when
+  // either fails the quiz file keeps its old content. A file that failed
+  // is thrown away, never put in place.
+  int Close() {
+    if (failure == dos::kOk) Note(dos::CloseSharing(quiz, temporaryPath));
+    dos::Assign(quiz, "");
+    return failure;
+  }
+};
+
+// A forward cursor over the lines of the quiz file; `next` is the number
+// of the line it reads next.
+struct LineCursor {
+  dos::TextFile file;
+  long next = 1;
+
+  int Open(const std::string& path) {
+    dos::Assign(file, path);
+    next = 1;
+    return dos::OpenForReading(file);
+  }
+  void To(long line) {
+    for (; next < line; ++next) SkipLine(file);
+  }
+  void ToEndOfText() {
+    while (!AtEndOfText(file)) {
+      SkipLine(file);
+      ++next;
+    }
+  }
+};
+
+// Lines first..last; the lines past `linesThere` are written empty and not
+// read.
+void CopyLines(LineCursor& from, long first, long last, long linesThere, TwoFiles& out) {
+  if (last < first) return;
+  const long readable = (last < linesThere ? last : linesThere) - first + 1;
+  if (readable > 0) {
+    from.To(first);
+    out.Lines(from.file, readable);
+    from.next += readable;
+  }
+  for (long i = readable > 0 ? readable : 0; i < last - first + 1; ++i) out.Line("");
+}
+
+// The lock on the quiz file and then the one on the temporary file, always
+// in that order, so two programs never wait for each other.
+int LockQuizAndTemporary(dos::FileLock& quiz, dos::FileLock& temporary) {
+  int rc = dos::LockFile(QuizPath(), quiz);
+  if (rc == dos::kOk) rc = dos::LockFile(QuizDirectoryFile("tempfile.tmp"), temporary);
+  return rc;
+}
+}  // namespace
+
+int ReadQuizCount(std::string_view path, std::int16_t& count) {
+  dos::TextFile file;
+  dos::Assign(file, path);
+  count = 0;
+  const int rc = dos::OpenForReading(file);
+  if (rc != dos::kOk) return rc;
+  SkipLine(file);
+  count = ReadNumber16(file);
+  dos::Close(file);
+  return dos::kOk;
+}
+
+// ------------------------------------------------------------ adding --
+int AddQuizPair(AddedPairs& added, std::string_view question, std::string_view answer) {
+  CloseQuizFile();
+  dos::FileLock lock;
+  if (int rc = dos::LockFile(QuizPath(), lock)) return rc;
+
+  dos::FileStamp now;
+  if (int rc = dos::StampOf(QuizPath(), now)) return rc;
+  // After a delete or a count rewrite the temporary file is the quiz file
+  // under a second name. Pairs then go in place into both: tempfile.tmp is
+  // a scratch file that nothing reads before the count rewrite gives it
+  // its content again, and a copy of its own would cost a copy of the
+  // whole quiz for the first pair. Its lock is held for that.
+  dos::FileLock temporaryLock;
+  std::uint64_t names = 1;
+  if (now.links == 2) {
+    dos::FileStamp temporary;
+    const PathText temporaryPath = QuizDirectoryFile("tempfile.tmp");
+    if (dos::LockFile(temporaryPath, temporaryLock) == dos::kOk &&
+        dos::StampOf(temporaryPath, temporary) == dos::kOk && temporary.inode == now.inode &&
+        temporary.device == now.device)
+      names = 2;
+  }
+  QuizFileShape shape;
+  if (added.pairs == 0 || added.shared || !(now == added.stamp)) {
+    if (int rc = MeasureQuizFile(shape)) return rc;
+    if (added.pairs == 0) {
+      added.before = shape;
+      if (int rc = ReadQuizCount(QuizPath(), added.beforeCount)) return rc;
+    } else {
+      added.shared = true;
+    }
+  } else {
+    // The file as this program left it: the text ends after its last pair.
+    shape.textBytes = added.before.textBytes + added.insertedBytes;
+    shape.fileBytes = added.FileBytesNow();
+  }
+
+  std::string bytes;
+  bytes.reserve(question.size() + answer.size() + 6);
+  if (shape.lineOpen) bytes += "\r\n";
+  bytes.append(question).append("\r\n").append(answer).append("\r\n");
+
+  // In place when the pair goes at the very end of the text, in a file of
+  // one name or of the quiz's and tempfile.tmp's; a file of other names is
+  // replaced instead, which gives the quiz its own file again.
+  int failure;
+  if (shape.textBytes == shape.fileBytes && now.links == names) {
+    failure = dos::AppendInPlace(QuizPath(), bytes, added.stamp, names);
+  } else {
+    failure = SpliceQuizFile(shape.textBytes, 0, bytes, shape.fileBytes);
+    if (failure == dos::kOk) dos::StampOf(QuizPath(), added.stamp);
+  }
+  if (failure != dos::kOk) return failure;
+  ++added.pairs;
+  if (!added.shared) added.insertedBytes += static_cast<long>(bytes.size());
+  return dos::kOk;
+}
+
+int RewriteQuizCount(AddedPairs& added, std::int16_t& newCount) {
+  CloseQuizFile();
+  dos::FileLock quizLock, temporaryLock;
+  if (int rc = LockQuizAndTemporary(quizLock, temporaryLock)) return rc;
+
+  dos::FileStamp now;
+  if (int rc = dos::StampOf(QuizPath(), now)) return rc;
+  if (!(now == added.stamp)) added.shared = true;
+
+  QuizFileShape shape = added.before;
+  std::int16_t found = added.beforeCount;
+  if (added.shared) {
+    if (int rc = MeasureQuizFile(shape)) return rc;
+    if (int rc = ReadQuizCount(QuizPath(), found)) return rc;
+  }
+  // A count line below zero counts no pair.
+  const long oldCount = found < 0 ? 0 : found;
+  const long total = oldCount + added.pairs;
+  newCount = static_cast<std::int16_t>(total > kMostQuestions ? kMostQuestions : total);
+
+  const long linesBefore = shape.lines;
+  const long counted = 2 + 2 * oldCount;
+  // Alone, the added pairs are the last lines of the text; shared, they
+  // stay where they are, among the lines already there.
+  const long addedLines = added.shared ? 0 : 2L * added.pairs;
+  const long padTo = added.shared ? 2 + 2L * newCount : counted;
+
+  TwoFiles out;
+  LineCursor first, second;
+  if (int rc = first.Open(QuizPath())) return rc;
+  if (out.Open(QuizPath()) != dos::kOk) return out.Close();
+
+  QuizSession.description.Clear();
+  if (linesBefore >= 1) {
+    ReadTextLine(first.file, QuizSession.description);
+    ++first.next;
+  }
+  out.Line(QuizSession.description);
+  out.Number(newCount);
+  if (added.shared) {
+    CopyLines(first, 3, padTo > linesBefore ? padTo : linesBefore, linesBefore, out);
+    first.ToEndOfText();
+    out.Rest(first.file);
+  } else if (counted >= linesBefore) {
+    // The usual case: the added pairs follow the counted ones at once.
+    CopyLines(first, 3, counted, linesBefore, out);
+    CopyLines(first, linesBefore + 1, linesBefore + addedLines, linesBefore + addedLines, out);
+    first.ToEndOfText();
+    out.Rest(first.file);
+  } else {
+    // Lines beyond the old count stood before the added pairs: those are
+    // read with a second cursor, and the lines between go after them.
+    out.Note(second.Open(QuizPath()));
+    CopyLines(first, 3, counted, linesBefore, out);
+    CopyLines(second, linesBefore + 1, linesBefore + addedLines, linesBefore + addedLines, out);
+    CopyLines(first, counted + 1, linesBefore, linesBefore, out);
+    second.ToEndOfText();
+    out.Rest(second.file);
+  }
+  dos::Close(first.file);
+  dos::Close(second.file);
+  const int rc = out.Close();
+  QuizFileCursor.quizFileClosed = 1;
+  if (rc == dos::kOk) dos::StampOf(QuizPath(), added.stamp);
+  return rc;
+}
+
+int TakeBackAddedPairs(AddedPairs& added) {
+  if (added.shared) return kQuizChanged;
+  CloseQuizFile();
+  dos::FileLock lock;
+  if (int rc = dos::LockFile(QuizPath(), lock)) return rc;
+  dos::FileStamp now;
+  if (dos::StampOf(QuizPath(), now) != dos::kOk || !(now == added.stamp)) return kQuizChanged;
+  return SpliceQuizFile(added.before.textBytes, added.insertedBytes, "", added.FileBytesNow());
+}
+
+// ---------------------------------------------------------- deleting --
+int DeleteQuizPair(std::int16_t c, std::string_view shownQuestion, std::string_view shownAnswer,
+                   std::int16_t& newCount) {
+  CloseQuizFile();
+  dos::FileLock quizLock, temporaryLock;
+  if (int rc = LockQuizAndTemporary(quizLock, temporaryLock)) return rc;
+  std::int16_t found = 0;
+  if (int rc = ReadQuizCount(QuizPath(), found)) return rc;
+  if (c < 1 || c > found) return kQuizChanged;
+  newCount = static_cast<std::int16_t>(found - 1);
+
+  dos::TextFile old;
+  dos::Assign(old, QuizPath());
+  if (int rc = dos::OpenForReading(old)) return rc;
+  TwoFiles out;
+  if (out.Open(QuizPath()) != dos::kOk) return out.Close();
+
+  Text255 question, answer;
+  ReadTextLine(old, QuizSession.description);
+  SkipLine(old);
+  out.Line(QuizSession.description);
+  out.Number(newCount);
+  out.Lines(old, 2L * (c - 1));
+  ReadTextLine(old, question);
+  ReadTextLine(old, answer);
+  if (out.failure == dos::kOk && (question.view() != shownQuestion || answer.view() != shownAnswer))
+    out.Note(kQuizChanged);
+  // The pairs after it (empty ones for those the file lacks), the lines the
+  // count did not cover, then what follows the readable text: nothing of
+  // the file but the deleted pair goes.
+  out.Lines(old, 2L * (newCount - c + 1));
+  CopyTextLines(old, LONG_MAX, kLineCapacity, [&out](std::string_view b) { out.Bytes(b); });
+  out.Rest(old);
+  dos::Close(old);
+  return out.Close();
+}

@@ -1,0 +1,218 @@
+// A quiz directory shared by several programs at once: pairs added by two
+// programs to one quiz all stay, the count adds up, and a file held by
+// another program past the wait is reported "in use", never overwritten.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "platform/files/dos_files.h"
+#include "quiz/screens.h"
+#include "storage/quiz_edit.h"
+#include "storage/records.h"
+#include "tests/unit/editor_support.h"
+#include "tests/unit/test_support.h"
+
+using platform::Text;
+using namespace testing_support;
+
+namespace {
+
+class SharedQuiz : public EditorTest {
+ protected:
+  void TearDown() override { dos::SetLockWait(2000); }
+
+  // The pairs of a quiz file after its description and count, in file order.
+  static std::vector<std::string> Questions(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+      std::size_t end = bytes.find("\r\n", at);
+      lines.push_back(bytes.substr(at, end - at));
+      at = end + 2;
+    }
+    std::vector<std::string> questions;
+    for (std::size_t i = 2; i + 1 < lines.size(); i += 2) questions.push_back(lines[i]);
+    return questions;
+  }
+
+  // A writer in its own process: `pairs` pairs tagged with `tag`, then the
+  // count rewrite. With pipes it takes turns with the other writer: it
+  // waits for a byte on `wait` before each step and passes one on `pass`
+  // after it; `skipFirst` lets its first turn go by, and its rewrite waits
+  // for a turn only with `rewriteInTurn`. Without pipes it runs as fast as
+  // it can.
+  static pid_t StartWriter(char tag, int pairs, int wait = -1, int pass = -1,
+                           bool skipFirst = false, bool rewriteInTurn = false) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    dos::ResetFileLayer();
+    AddedPairs added;
+    bool inTurn = true;
+    auto turn = [&](auto step) {
+      char token = 0;
+      const bool taking = wait >= 0 && inTurn;
+      if (taking && read(wait, &token, 1) != 1) _exit(90);
+      const int rc = step();
+      if (taking && write(pass, &token, 1) != 1) _exit(91);
+      return rc;
+    };
+    if (skipFirst) turn([] { return 0; });
+    for (int i = 1; i <= pairs; ++i) {
+      const std::string q = std::string(1, tag) + "Q" + std::to_string(i);
+      const std::string a = std::string(1, tag) + "A" + std::to_string(i);
+      if (turn([&] { return AddQuizPair(added, q, a); }) != dos::kOk) _exit(10);
+    }
+    std::int16_t count = 0;
+    inTurn = rewriteInTurn;
+    if (turn([&] { return RewriteQuizCount(added, count); }) != dos::kOk) _exit(11);
+    _exit(0);
+  }
+
+  static int ExitCode(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  void ExpectAllPairs(int n, int each) {
+    const std::string bytes = FileBytes("GENERAL.VLX");
+    std::int16_t count = 0;
+    ASSERT_EQ(ReadQuizCount("C:\\QUIZ\\GENERAL.VLX", count), dos::kOk);
+    EXPECT_EQ(count, n + 2 * each);
+    const std::vector<std::string> questions = Questions(bytes);
+    ASSERT_EQ(questions.size(), static_cast<std::size_t>(n + 2 * each)) << bytes;
+    std::multiset<std::string> seen(questions.begin(), questions.end());
+    for (int i = 1; i <= n; ++i) EXPECT_EQ(questions[i - 1], "Q" + std::to_string(i)) << "old pairs stay first";
+    for (char tag : {'a', 'b'})
+      for (int i = 1; i <= each; ++i)
+        EXPECT_EQ(seen.count(std::string(1, tag) + "Q" + std::to_string(i)), 1u) << tag << i;
+    // Every pair is whole: each question is followed by its own answer.
+    for (std::size_t at = bytes.find("\r\n", bytes.find("\r\n") + 2) + 2; at < bytes.size();) {
+      const std::size_t qEnd = bytes.find("\r\n", at);
+      const std::size_t aEnd = bytes.find("\r\n", qEnd + 2);
+      std::string q = bytes.substr(at, qEnd - at), a = bytes.substr(qEnd + 2, aEnd - qEnd - 2);
+      ASSERT_EQ(q.substr(0, q.find('Q')) + "A" + q.substr(q.find('Q') + 1), a);
+      at = aEnd + 2;
+    }
+  }
+};
+
+TEST_F(SharedQuiz, TwoWritersTakingTurnsKeepEveryPairAndTheCountAddsUp) {
+  const int n = 5;
+  LoadQuiz("GENERAL", QuizBytes(n));
+  int toA[2], toB[2];
+  ASSERT_EQ(pipe(toA), 0);
+  ASSERT_EQ(pipe(toB), 0);
+  // A pair of A, a pair of B, and so on; B starts a turn late, so A's
+  // count rewrite comes between B's last two pairs: A's rewrite finds 99 of
+  // B's pairs among its own, B's last pair goes into the file A rewrote,
+  // and B's rewrite finds A's count.
+  pid_t a = StartWriter('a', 100, toA[0], toB[1], false, true);
+  pid_t b = StartWriter('b', 100, toB[0], toA[1], true, false);
+  char token = 0;
+  ASSERT_EQ(write(toA[1], &token, 1), 1);
+  EXPECT_EQ(ExitCode(a), 0);
+  EXPECT_EQ(ExitCode(b), 0);
+  for (int fd : {toA[0], toA[1], toB[0], toB[1]}) close(fd);
+  ExpectAllPairs(n, 100);
+}
+
+TEST_F(SharedQuiz, TwoWritersAtOnceKeepEveryPairAndTheCountAddsUp) {
+  const int n = 40;
+  LoadQuiz("GENERAL", QuizBytes(n));
+  pid_t a = StartWriter('a', 100);
+  pid_t b = StartWriter('b', 100);
+  EXPECT_EQ(ExitCode(a), 0);
+  EXPECT_EQ(ExitCode(b), 0);
+  ExpectAllPairs(n, 100);
+}
+
+// Another program holds the quiz past the wait: the box says so and the
+// file is left as that program has it.
+TEST_F(SharedQuiz, AFileHeldElsewhereIsInUseAndLeftAlone) {
+  struct Case {
+    const char* what;
+    const char* held;  // the file the other program holds
+    bool deleting;
+    const char* message;
+  } cases[] = {
+      {"adding, the quiz held", "C:\\QUIZ\\GENERAL.VLX", false, "This question has not been added"},
+      {"deleting, the quiz held", "C:\\QUIZ\\GENERAL.VLX", true, "The question has not been deleted"},
+      {"deleting, tempfile.tmp held", "C:\\QUIZ\\tempfile.tmp", true, "The question has not been deleted"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetProgramState();
+    machine.Install();
+    QuizOptions.quizDirectory = "C:\\QUIZ";
+    LoadQuiz("GENERAL", QuizBytes(3));
+    dos::SetLockWait(30);
+    dos::FileLock other;  // a lock of its own, as another program's
+    ASSERT_EQ(dos::LockFile(c.held, other), dos::kOk);
+    if (c.deleting) {
+      deleteEnabled = 1;
+      machine.Type(kEnter);
+      machine.Type("y");
+      EXPECT_TRUE(RunUntilKeysRunOut([] { ViewQuestions(); }));
+    } else {
+      machine.Type(kEnter);
+      machine.Type("NQ\r");
+      machine.Type("NA\r");
+      EXPECT_TRUE(RunUntilKeysRunOut([] { EditQuiz(); }));
+    }
+    EXPECT_EQ(Text(33, 13, 15), "Quizfile In Use") << platform::ScreenText();
+    EXPECT_EQ(Text(40 - static_cast<int>(std::strlen(c.message)) / 2, 14,
+                   static_cast<int>(std::strlen(c.message))),
+              c.message);
+    EXPECT_EQ(FileBytes("GENERAL.VLX"), QuizBytes(3));
+    EXPECT_EQ(QuizSession.questionCount, 3);
+  }
+}
+
+// A file has one lock whatever names it: its DOS path (the quiz program),
+// its host path (the companion), or the hidden form of an options file.
+TEST_F(SharedQuiz, OneLockWhateverNamesTheFile) {
+  LoadQuiz("GENERAL", QuizBytes(1));
+  WriteHostFile(DriveRoot('C') + "/.VELTRIX.OPT", "C:\\QUIZ\r\n");
+  dos::SetLockWait(20);
+  struct Case {
+    const char* held;
+    std::string other;
+    bool hostPath;
+  } cases[] = {
+      {"C:\\QUIZ\\GENERAL.VLX", HostPath("GENERAL.VLX"), true},
+      {"C:\\QUIZ\\general.vlx", "C:\\QUIZ\\GENERAL.VLX", false},
+      {"C:\\VELTRIX.OPT", DriveRoot('C') + "/VELTRIX.OPT", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.held) + " against " + c.other);
+    dos::FileLock held, other;
+    ASSERT_EQ(dos::LockFile(c.held, held), dos::kOk);
+    EXPECT_EQ(c.hostPath ? dos::LockHostFile(c.other, other) : dos::LockFile(c.other, other),
+              dos::kSharingViolation);
+    dos::Unlock(held);
+    EXPECT_EQ(c.hostPath ? dos::LockHostFile(c.other, other) : dos::LockFile(c.other, other), dos::kOk)
+        << "free once released";
+  }
+}
+
+// The question on show is no longer the one at its place in the file:
+// nothing is deleted.
+TEST_F(SharedQuiz, DeletingAQuestionChangedElsewhereDeletesNothing) {
+  LoadQuiz("GENERAL", QuizBytes(3));
+  deleteEnabled = 1;
+  const std::string changed = QuizBytes("Numbers", 3, 2, 4);  // Q1 went, Q4 came
+  machine.Type(kEnter);
+  machine.Do([&] { WriteHostFile(HostPath("GENERAL.VLX"), changed); });
+  machine.Type("y");
+  EXPECT_TRUE(RunUntilKeysRunOut([] { ViewQuestions(); }));
+  EXPECT_EQ(Text(32, 13, 16), "Quizfile Changed") << platform::ScreenText();
+  EXPECT_EQ(Text(17, 14, 47), "Another program changed it; nothing was deleted");
+  EXPECT_EQ(FileBytes("GENERAL.VLX"), changed);
+}
+
+}  // namespace
