@@ -3,6 +3,12 @@
 #   make test  - the same with the test tools, then builds and runs every test
 BUILD      ?= build
 BUILD_SAN  ?= build-san
+BUILD_FUZZ ?= build-fuzz
+# make fuzz: each harness for FUZZ_SECONDS, FUZZ_JOBS at a time; FUZZ=NAME
+# runs only the harnesses whose name holds NAME.
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS  ?= 1
+FUZZ       ?=
 BUILD_PKG  ?= build-package
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 # Warnings fail our own builds; the package build and a plain cmake
@@ -10,7 +16,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR     ?= ON
 CONFIGURE   = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRIX_WERROR=$(WERROR)
 
-.PHONY: all build run test test-san bench package clean
+.PHONY: all build run test test-san test-fuzz fuzz fuzz-build bench package clean
 
 all: build
 
@@ -33,6 +39,7 @@ test:
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-san
+	$(MAKE) --no-print-directory test-fuzz
 
 # Unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-san:
@@ -41,6 +48,21 @@ test-san:
 	  -DVELTRIX_SANITIZE=ON -DBUILD_TESTING=ON
 	cmake --build $(BUILD_SAN) -j $(JOBS)
 	cd $(BUILD_SAN) && ctest --output-on-failure -j $(JOBS) -L unit
+
+# The fuzz harnesses of tests/fuzz, built with clang in a tree of their own.
+fuzz-build:
+	@scripts/setup.sh test
+	cmake -S . -B $(BUILD_FUZZ) $(CONFIGURE) -DBUILD_TESTING=ON -DVELTRIX_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(BUILD_FUZZ) --target fuzzers -j $(JOBS)
+
+# Each harness a few seconds from its corpus: every kept input runs again.
+test-fuzz: fuzz-build
+	cd $(BUILD_FUZZ) && ctest --output-on-failure -j $(JOBS) -L '^fuzz$$'
+
+fuzz: fuzz-build
+	cd $(BUILD_FUZZ) && VELTRIX_FUZZ_SECONDS=$(FUZZ_SECONDS) \
+	  ctest --output-on-failure -j $(FUZZ_JOBS) -L '^fuzz' $(if $(FUZZ),-R '$(FUZZ)')
 
 bench:
 	@scripts/setup.sh test
@@ -58,4 +80,4 @@ package:
 	@ls $(BUILD_PKG)/*.deb
 
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_PKG)
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ) $(BUILD_PKG)

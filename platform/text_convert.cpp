@@ -20,10 +20,20 @@ std::array<std::int16_t, kReverseLimit> reverse = [] {
   return t;
 }();
 
+// The PC shows the control codes 0x01-0x1F as symbols (the pilcrow, the
+// section sign, arrows, card suits), but in a quiz line such a byte is a
+// control code: the program cannot type it, and an export gives it back as
+// the control character. A character whose only form is one of them has no
+// form in text.
+int TextByte(char32_t ch) {
+  const int b = cp437::FromUnicode(ch);
+  return b >= 0 && b < 0x20 ? -1 : b;
+}
+
 int ByteFor(char32_t ch) {
-  if (ch >= kReverseLimit) return cp437::FromUnicode(ch);
+  if (ch >= kReverseLimit) return TextByte(ch);
   std::int16_t& b = reverse[ch];
-  if (b == -2) b = static_cast<std::int16_t>(cp437::FromUnicode(ch));
+  if (b == -2) b = static_cast<std::int16_t>(TextByte(ch));
   return b;
 }
 

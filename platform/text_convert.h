@@ -20,11 +20,12 @@ struct Unmappable {
 // Converts UTF-8 text to code page 437, appending to `out`. A letter
 // followed by a combining mark becomes its accented letter where code page
 // 437 has one (e + U+0301 is e acute); every other character is mapped on
-// its own. `firstColumn` is the column of the text's first character in its
-// line, so that what is reported names the place in the line. Each
-// character without a form is appended to `problems`, and `replacement`
-// (when not 0) is put in its place; bytes that are no UTF-8 are always
-// reported. Gives true when nothing was reported.
+// its own, and one that the PC shows only as the symbol of a control code
+// (the pilcrow, 0x14) has no form. `firstColumn` is the column of the
+// text's first character in its line, so that what is reported names the
+// place in the line. Each character without a form is appended to
+// `problems`, and `replacement` (when not 0) is put in its place; bytes
+// that are no UTF-8 are always reported. Gives true when nothing was reported.
 bool Utf8ToCp437(std::string_view utf8, std::string& out, std::vector<Unmappable>& problems,
                  std::size_t firstColumn = 1, char replacement = 0);
 

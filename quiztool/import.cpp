@@ -53,9 +53,10 @@ class ImportSink : public PairSink {
                              WithThousands(kMaxPairs));
     q_.clear();
     a_.clear();
-    const bool ok = ConvertField(file_, question, "question", replacement_, q_, diagnostics_) &
-                    ConvertField(file_, answer, "answer", replacement_, a_, diagnostics_);
-    if (ok && diagnostics_.errors() == 0) writer_.Add(q_, a_);
+    // Both fields are converted, so that the problems of each are reported.
+    const bool questionOk = ConvertField(file_, question, "question", replacement_, q_, diagnostics_);
+    const bool answerOk = ConvertField(file_, answer, "answer", replacement_, a_, diagnostics_);
+    if (questionOk && answerOk && diagnostics_.errors() == 0) writer_.Add(q_, a_);
   }
 
   const std::optional<SourceField>& description() const { return description_; }

@@ -21,9 +21,10 @@ package_packages=(dpkg-dev file)
 # The tests: GoogleTest, Google Benchmark, tmux and perl for the end-to-end
 # tests, the terminfo entries the terminal tests start the programs on,
 # python3 for the sound analysis, groff to render the man pages, lintian to
-# check the package.
+# check the package, clang and its runtime libraries (libFuzzer) for the
+# fuzz harnesses of tests/fuzz.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux perl ncurses-base python3
-               groff-base "${package_packages[@]}" lintian)
+               groff-base "${package_packages[@]}" lintian clang libclang-rt-dev)
 
 case "${1:-run}" in
   run) packages=("${run_packages[@]}") ;;

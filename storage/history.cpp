@@ -125,6 +125,9 @@ std::string FormatLine(const Try& entry) {
 
 bool ParseLine(std::string_view line, Try& entry) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  // The writer puts a blank for a CR in a field: a CR left inside the line
+  // comes from no writer, and the try would not write back as itself.
+  if (line.find('\r') != std::string_view::npos) return false;
   std::string_view field[kFields];
   int count = 0;
   std::size_t start = 0;

@@ -109,6 +109,7 @@ TEST(HistoryFormat, DamagedLinesDoNotParse) {
       "2026-12-22T09:05:07+01:00\t/q/A.VLX\t3\t2\tq\ta\tt",          // verdict 2
       "2026-12-22T09:05:07+01:00\t/q/A.VLX\t3\t\tq\ta\tt",           // no verdict
       "2026-12-2" + good,                                           // torn line glued on
+      "2026-12-22T09:05:07+01:00\t/q/A\r.VLX\t3\t1\tq\ta\tt",        // a CR in a field
   };
   for (const std::string& line : bad) EXPECT_FALSE(history::ParseLine(line, t)) << line;
   EXPECT_TRUE(history::ParseLine("2026-12-22T09:05:07Z\t/q/A.VLX\t-1\t0\t\t\t", t))

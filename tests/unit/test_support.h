@@ -8,11 +8,9 @@
 #include "platform/console.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
+#include "tests/unit/program_state.h"
 
 namespace testing_support {
-
-// Puts every program-wide record back to its start-of-run value.
-void ResetProgramState();
 
 inline std::string Ext(int scan) { return platform::Headless::Ext(scan); }
 inline const std::string kUp = Ext(key::kUp);

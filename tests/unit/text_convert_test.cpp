@@ -30,6 +30,11 @@ TEST(TextConvert, MapsComposesAndReportsEveryCharacterWithoutAForm) {
       {"a\xCC\x81\xCC\x81", "\xA0", {{3, 0x301}}},          // the second mark composes with nothing
       {"\xE2\x82\xAC 5", " 5", {{1, 0x20AC}}},              // the euro sign
       {"\xF0\x9F\x98\x80!", "!", {{1, 0x1F600}}},
+      // Characters the PC shows only as the symbols of control codes: in a
+      // quiz line they would be those control codes.
+      {"\xC2\xB6 1", " 1", {{1, 0xB6}}},                     // pilcrow, 0x14
+      {"\xC2\xA7 2", " 2", {{1, 0xA7}}},                     // section sign, 0x15
+      {"\xE2\x99\xAA\xE2\x86\x90\xE2\x80\xA2", "", {{1, 0x266A}, {2, 0x2190}, {3, 0x2022}}},
   };
   for (const ConvertCase& c : cases) {
     std::string out;

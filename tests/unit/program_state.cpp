@@ -1,4 +1,4 @@
-#include "tests/unit/test_support.h"
+#include "tests/unit/program_state.h"
 
 #include "install/installer.h"
 #include "quiz/browser.h"

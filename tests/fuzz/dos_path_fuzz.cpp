@@ -1,0 +1,226 @@
+// DOS paths on the host: no path on a lettered drive lands outside that
+// drive's root (a path beginning with "/" is the host's own and may go
+// anywhere); a path with a control byte names nothing; every name the
+// directory search lists is unique in its directory and leads back to the
+// one host entry it stands for.
+//
+// Input: lines, each one step on drives C and D (both in the sandbox):
+//   >PATH  change directory       +PATH  make a directory
+//   *PATH  create a file          ?PATH  search (a pattern)
+//   #NAME  a host entry of that name appears in C:\QUIZ (as another
+//          program would leave it)
+//   PATH   look the path up (its host path, attributes, opened for reading)
+// Every step is checked; writes are made only after the path was checked,
+// and the sandbox guard stops any that would still leave the drives.
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/files/dos_files.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+std::string rootC, rootD, outside;
+std::string input;  // for failure messages
+
+struct Context {
+  bool host = false;  // the host drive: no containment to check
+  char letter = 0;
+};
+
+std::string RootOf(char letter) {
+  if (letter == 'C') return rootC;
+  if (letter == 'D') return rootD;
+  return "";
+}
+
+Context ContextOf(std::string_view path) {
+  Context c;
+  if (path.size() >= 2 && path[1] == ':' &&
+      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
+    c.letter = static_cast<char>(path[0] & ~0x20);
+    return c;
+  }
+  if (!path.empty() && path[0] == '/') {
+    c.host = true;
+    return c;
+  }
+  const std::string current = dos::CurrentDirectory();
+  if (current.size() >= 3 && current[1] == ':' && current[2] == '\\') {
+    c.letter = current[0];
+  } else {
+    c.host = true;
+  }
+  return c;
+}
+
+bool HasControlByte(std::string_view path) {
+  for (unsigned char b : path)
+    if (b < 32) return true;
+  return false;
+}
+
+// The host path of a path on a lettered drive stays under the drive's root
+// and is whole (a NUL in it would cut it short at the host).
+void CheckContained(std::string_view path, const std::string& hostPath, char letter) {
+  const std::string root = RootOf(letter);
+  if (root.empty())
+    fuzz::Fail("%s on drive %c, which does not exist, resolves to %s", fuzz::Quoted(path).c_str(), letter,
+               fuzz::Quoted(hostPath).c_str());
+  if (HasControlByte(hostPath) || !fuzz::Inside(hostPath, root))
+    fuzz::Fail("%s resolves to %s, outside drive %c's root %s; steps %s", fuzz::Quoted(path).c_str(),
+               fuzz::Quoted(hostPath).c_str(), letter, root.c_str(), fuzz::Quoted(input).c_str());
+}
+
+void Step(std::string_view line) {
+  char op = line.empty() ? 0 : line[0];
+  if (op != '>' && op != '+' && op != '*' && op != '?' && op != '#') op = 0;
+  std::string_view path = op ? line.substr(1) : line;
+
+  if (op == '#') {
+    std::string name;
+    for (char c : path)
+      if (c != '\0') name += c == '/' ? '_' : c;
+    if (name.empty() || name == "." || name == ".." || name.size() > 200 ||
+        fuzz::HostExists(rootC + "/QUIZ/" + name))
+      return;
+    fuzz::WriteHostFile(rootC + "/QUIZ/" + name, "");
+    return;
+  }
+
+  const Context context = ContextOf(path);
+  const bool control = HasControlByte(path);
+  std::string hostPath;
+  const int rc = dos::HostPathOf(path, hostPath);
+  if (control && rc == dos::kOk)
+    fuzz::Fail("%s, with a control byte, resolves to %s", fuzz::Quoted(path).c_str(),
+               fuzz::Quoted(hostPath).c_str());
+  if (!context.host && rc == dos::kOk) CheckContained(path, hostPath, context.letter);
+  // Only a lettered path that was just checked is written to.
+  const bool writable = !context.host && rc == dos::kOk;
+
+  switch (op) {
+    case '>': {
+      const int changed = dos::ChangeDirectory(path);
+      if (control && changed == dos::kOk)
+        fuzz::Fail("changed into %s, a path with a control byte", fuzz::Quoted(path).c_str());
+      const std::string current = dos::CurrentDirectory();
+      const Context now = ContextOf(current);
+      if (!now.host) {
+        std::string here;
+        if (dos::HostPathOf(current, here) != dos::kOk)
+          fuzz::Fail("the current directory %s does not resolve", fuzz::Quoted(current).c_str());
+        CheckContained(current, here, now.letter);
+      }
+      break;
+    }
+    case '+':
+      if (writable && dos::MakeDirectory(path) == dos::kOk && control)
+        fuzz::Fail("made the directory %s, a path with a control byte", fuzz::Quoted(path).c_str());
+      break;
+    case '*':
+      if (writable) {
+        dos::TextFile file;
+        dos::Assign(file, path);
+        if (dos::Create(file) == dos::kOk) {
+          dos::Write(file, "fuzz\r\n");
+          dos::Close(file);
+        }
+      }
+      break;
+    case '?': {
+      dos::SearchRec rec;
+      for (int r = dos::FindFirst(path, dos::kAnyFile, rec); r == dos::kOk; r = dos::FindNext(rec)) {
+      }
+      break;
+    }
+    default: {
+      std::uint8_t attributes;
+      dos::GetFileAttributes(path, attributes);
+      dos::TextFile file;
+      dos::Assign(file, path);
+      if (dos::OpenForReading(file) == dos::kOk) {
+        while (dos::ReadByte(file) >= 0) {
+        }
+        dos::Close(file);
+      }
+      break;
+    }
+  }
+}
+
+// The directory search lists each entry of C:\QUIZ once, under a name of
+// its own, and that name leads back to the entry.
+void CheckListing() {
+  std::set<std::string> hostEntries;
+  for (const std::string& name : fuzz::ListHostDirectory(rootC + "/QUIZ")) hostEntries.insert(name);
+  std::set<std::string> listed, reached;
+  dos::SearchRec rec;
+  for (int r = dos::FindFirst("C:\\QUIZ\\*.*", dos::kAnyFile, rec); r == dos::kOk; r = dos::FindNext(rec)) {
+    if (!listed.insert(rec.name).second)
+      fuzz::Fail("C:\\QUIZ lists %s twice; steps %s", fuzz::Quoted(rec.name).c_str(), fuzz::Quoted(input).c_str());
+    std::string hostPath;
+    if (dos::HostPathOf("C:\\QUIZ\\" + rec.name, hostPath) != dos::kOk)
+      fuzz::Fail("the listed name %s does not resolve; steps %s", fuzz::Quoted(rec.name).c_str(),
+                 fuzz::Quoted(input).c_str());
+    const std::size_t slash = hostPath.rfind('/');
+    const std::string entry = hostPath.substr(slash + 1);
+    if (hostPath.substr(0, slash) != rootC + "/QUIZ" || !hostEntries.count(entry))
+      fuzz::Fail("the listed name %s leads to %s, not to an entry of C:\\QUIZ; steps %s",
+                 fuzz::Quoted(rec.name).c_str(), fuzz::Quoted(hostPath).c_str(), fuzz::Quoted(input).c_str());
+    if (!reached.insert(entry).second)
+      fuzz::Fail("two listed names lead to the host entry %s; steps %s", fuzz::Quoted(entry).c_str(),
+                 fuzz::Quoted(input).c_str());
+  }
+  for (const std::string& entry : hostEntries)
+    if (!reached.count(entry))
+      fuzz::Fail("the host entry %s of C:\\QUIZ is not reached by any listed name; steps %s",
+                 fuzz::Quoted(entry).c_str(), fuzz::Quoted(input).c_str());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  outside = fuzz::SandboxRoot() + "/OUT";
+  fuzz::MakeHostDirectory(outside);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  input.assign(reinterpret_cast<const char*>(data), size);
+  rootC = fuzz::UseDrive('C');
+  rootD = fuzz::UseDrive('D');
+  fuzz::MakeHostDirectory(rootC + "/QUIZ");
+  fuzz::MakeHostDirectory(rootC + "/QUIZ/FRENCH");
+  fuzz::WriteHostFile(rootC + "/QUIZ/GENERAL.VLX", "General\r\n0\r\n");
+  fuzz::WriteHostFile(rootC + "/.VELTRIX.OPT", "C:\\QUIZ\r\n");
+  fuzz::MakeHostDirectory(rootD + "/X");
+  dos::ResetFileLayer();
+  dos::ChangeDirectory("C:");
+
+  fuzz::GuardWrites(true);
+  std::size_t from = 0;
+  int steps = 0;
+  while (from <= input.size() && steps++ < 64) {
+    std::size_t end = input.find('\n', from);
+    if (end == std::string::npos) end = input.size();
+    Step(std::string_view(input).substr(from, end - from));
+    from = end + 1;
+  }
+  CheckListing();
+  const int refused = fuzz::RefusedWrites();
+  fuzz::GuardWrites(false);
+  if (refused)
+    fuzz::Fail("a write to %s, outside the drives; steps %s", fuzz::LastRefusedPath().c_str(),
+               fuzz::Quoted(input).c_str());
+  // Nothing appeared beside the drives either.
+  if (!fuzz::ListHostDirectory(outside).empty())
+    fuzz::Fail("%s appeared beside the drives; steps %s", fuzz::ListHostDirectory(outside)[0].c_str(),
+               fuzz::Quoted(input).c_str());
+  for (const std::string& name : fuzz::ListHostDirectory(fuzz::SandboxRoot()))
+    if (name != "C" && name != "D" && name != "OUT" && name.rfind("xdg-", 0) != 0)
+      fuzz::Fail("%s appeared beside the drives; steps %s", name.c_str(), fuzz::Quoted(input).c_str());
+  return 0;
+}
