@@ -297,8 +297,11 @@ void KeyDecoder::Byte(std::uint8_t b) {
           ComposeWithLast(utf8_);
           return;
         }
+        // A character the PC lacks is dropped, and so is one it shows only
+        // as the glyph of a control code: a pasted note or arrow must not
+        // arrive as Enter or Esc.
         int byte = cp437::FromUnicode(utf8_);
-        if (byte >= 0) PushChar(byte, utf8_);  // a character the PC lacks is dropped
+        if (byte >= 0x20 && byte != 0x7F) PushChar(byte, utf8_);
         return;
       }
       state_ = State::kGround;  // a broken character is dropped

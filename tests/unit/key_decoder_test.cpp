@@ -142,6 +142,12 @@ TEST(KeyDecoder, Utf8BecomesCodePage437) {
       {"\xFF\x80" "b", {'b'}},       // stray bytes
       {"\xC0\xA1", {}},              // overlong '!'
       {"\xED\xA0\x80", {}},          // a surrogate
+      // Glyphs the PC shows for control codes are not those keys.
+      {"a\xE2\x99\xAA" "b", {'a', 'b'}},  // the note of 13 is not Enter
+      {"\xE2\x86\x90", {}},               // the arrow of 27 is not Esc
+      {"\xE2\x97\x98", {}},               // the glyph of 8 is not Backspace
+      {"\xC2\xA7\xE2\x80\xA2", {}},        // section sign (21), bullet (7)
+      {"\xE2\x8C\x82", {}},               // the house of 127
   });
 }
 
