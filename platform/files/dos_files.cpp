@@ -154,6 +154,15 @@ int internal::Commit(int fd, const std::string& sibling, const std::string& targ
   return kOk;
 }
 
+void internal::BeginInput(TextFile& file, int fd) {
+  file.fd = fd;
+  file.mode = TextFile::kInput;
+  file.bufferLength = file.bufferPosition = file.ctrlZAt = 0;
+  file.endOfFile = false;
+  file.readFailed = false;
+  file.filled = 0;
+}
+
 void internal::Discard(TextFile& file) {
   if (file.fd >= 0) close(file.fd);
   if (file.mode == TextFile::kOutput) unlink(file.siblingPath.c_str());
@@ -238,11 +247,7 @@ int OpenForReading(TextFile& file) {
   if (!where.exists) return kFileNotFound;
   int fd = open(where.Path().c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? kFileNotFound : kAccessDenied;
-  file.fd = fd;
-  file.mode = TextFile::kInput;
-  file.bufferLength = file.bufferPosition = file.ctrlZAt = 0;
-  file.endOfFile = false;
-  file.filled = 0;
+  internal::BeginInput(file, fd);
   return kOk;
 }
 
@@ -252,11 +257,7 @@ int OpenFound(TextFile& file, const SearchRec& rec) {
   if (rec.attributes & kDirectory) return kAccessDenied;
   int fd = open(host::Join(rec.directory, rec.hostName).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? kFileNotFound : kAccessDenied;
-  file.fd = fd;
-  file.mode = TextFile::kInput;
-  file.bufferLength = file.bufferPosition = file.ctrlZAt = 0;
-  file.endOfFile = false;
-  file.filled = 0;
+  internal::BeginInput(file, fd);
   return kOk;
 }
 

@@ -16,6 +16,7 @@
 
 namespace dos {
 
+using internal::BeginInput;
 using internal::BeginOutput;
 using internal::Discard;
 using internal::Flush;
@@ -34,12 +35,7 @@ int OpenHostFileForReading(TextFile& file, std::string_view hostPath) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? kFileNotFound : kAccessDenied;
   file.name = path;
-  file.fd = fd;
-  file.mode = TextFile::kInput;
-  file.bufferLength = file.bufferPosition = file.ctrlZAt = 0;
-  file.endOfFile = false;
-  file.readFailed = false;
-  file.filled = 0;
+  BeginInput(file, fd);
   return kOk;
 }
 
@@ -98,11 +94,7 @@ int RewindScratchFile(TextFile& file) {
     Discard(file);
     return kDiskWriteError;
   }
-  file.mode = TextFile::kInput;
-  file.bufferLength = file.bufferPosition = file.ctrlZAt = 0;
-  file.endOfFile = false;
-  file.readFailed = false;
-  file.filled = 0;
+  BeginInput(file, file.fd);
   return kOk;
 }
 

@@ -47,6 +47,10 @@ ssize_t ReadSome(int fd, unsigned char* bytes, std::size_t count);
 int Commit(int fd, const std::string& sibling, const std::string& target, int error,
            bool durable = true, bool synced = false, bool keepExisting = false);
 
+// Binds the open descriptor `fd` to `file` for reading from its start, with
+// an empty buffer and no end or error seen yet.
+void BeginInput(TextFile& file, int fd);
+
 // Closes the file and puts it back to closed, unbound; an output's sibling
 // goes.
 void Discard(TextFile& file);
