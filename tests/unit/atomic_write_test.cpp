@@ -15,6 +15,7 @@
 #include "storage/records.h"
 #include "storage/settings.h"
 #include "tests/unit/file_sandbox.h"
+#include "tests/unit/kill_support.h"
 #include "tests/unit/test_support.h"
 
 using namespace testing_support;
@@ -79,17 +80,9 @@ TEST_F(KilledMidWrite, EveryFileIsWholeOldOrWholeNew) {
   unsigned seed = 12345;
   for (int round = 0; round < 150; ++round) {
     const bool nowB = ReadHostFile(dir + "/Q.VLX") == quizB;
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    ASSERT_TRUE(KilledAtARandomMoment(seed, passMicros, [&] {
       for (bool second = !nowB;; second = !second) WriteVersion(second);
-    }
-    seed = seed * 1103515245u + 12345u;
-    usleep(static_cast<useconds_t>((seed >> 8) % static_cast<unsigned>(3 * passMicros)));
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    }));
 
     SCOPED_TRACE("round " + std::to_string(round));
     const std::string quiz = ReadHostFile(dir + "/Q.VLX");

@@ -20,6 +20,7 @@
 #include "storage/quizfile.h"
 #include "storage/records.h"
 #include "tests/unit/editor_support.h"
+#include "tests/unit/kill_support.h"
 #include "tests/unit/test_support.h"
 
 using namespace testing_support;
@@ -86,18 +87,10 @@ class KilledEdit : public EditorTest {
     passMicros = std::max<long>(200, passMicros);
     unsigned seed = 4242;
     for (int round = 0; round < 150; ++round) {
-      pid_t child = fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
+      ASSERT_TRUE(KilledAtARandomMoment(seed, passMicros, [&] {
         dos::ResetFileLayer();
         for (;;) pass();
-      }
-      seed = seed * 1103515245u + 12345u;
-      usleep(static_cast<useconds_t>((seed >> 8) % static_cast<unsigned>(3 * passMicros)));
-      kill(child, SIGKILL);
-      int status = 0;
-      waitpid(child, &status, 0);
-      ASSERT_TRUE(WIFSIGNALED(status));
+      }));
       SCOPED_TRACE("round " + std::to_string(round));
       check(round);
       if (HasFatalFailure()) return;
