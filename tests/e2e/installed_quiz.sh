@@ -27,12 +27,7 @@ run_in "$VELTRIX_DRIVE_C/VELTRIX" ./veltrix
 e2e_wait_for "Main Menu"
 e2e_keys Enter  # Load Quiz
 e2e_wait_for "SELECT FILE TO LOAD"
-for entry in "BFREN03.VLX   Beginners' French: everyday words" \
-             "FRENCH02.VLX  French vocabulary with accents" \
-             "GENERAL.VLX   General knowledge" \
-             "PHYSICS1.VLX  Physics: units, particles and laws"; do
-  grep -qF -- "$entry" "$E2E_TMP/text" || e2e_fail "the list lacks: $entry"
-done
+e2e_expect_sample_list
 
 e2e_keys Down Down Enter  # GENERAL.VLX
 e2e_wait_for "Main Menu"

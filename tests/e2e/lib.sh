@@ -276,3 +276,15 @@ e2e_finish() {
   echo "all checks passed"
   exit 0
 }
+
+# e2e_expect_sample_list: the browser's screen lists the four sample quizzes
+# with their descriptions (after e2e_wait_for "SELECT FILE TO LOAD").
+e2e_expect_sample_list() {
+  local entry
+  for entry in "BFREN03.VLX   Beginners' French: everyday words" \
+               "FRENCH02.VLX  French vocabulary with accents" \
+               "GENERAL.VLX   General knowledge" \
+               "PHYSICS1.VLX  Physics: units, particles and laws"; do
+    grep -qF -- "$entry" "$E2E_TMP/text" || { e2e_fail "the list lacks: $entry"; e2e_show; }
+  done
+}
