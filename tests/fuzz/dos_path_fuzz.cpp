@@ -155,7 +155,10 @@ void Step(std::string_view line) {
 // its own, and that name leads back to the entry.
 void CheckListing() {
   std::set<std::string> hostEntries;
-  for (const std::string& name : fuzz::ListHostDirectory(rootC + "/QUIZ")) hostEntries.insert(name);
+  // Names beginning ".~" are the layer's own (the siblings of a write, the
+  // lock files), which the search never lists.
+  for (const std::string& name : fuzz::ListHostDirectory(rootC + "/QUIZ"))
+    if (name.rfind(".~", 0) != 0) hostEntries.insert(name);
   std::set<std::string> listed, reached;
   dos::SearchRec rec;
   for (int r = dos::FindFirst("C:\\QUIZ\\*.*", dos::kAnyFile, rec); r == dos::kOk; r = dos::FindNext(rec)) {
