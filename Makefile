@@ -74,7 +74,7 @@ bench:
 package:
 	@scripts/setup.sh package
 	cmake -S . -B $(BUILD_PKG) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELTRIX_WERROR=OFF \
-	  -DBUILD_TESTING=OFF
+	  -DBUILD_TESTING=OFF -DVELTRIX_STATIC_CURSES=OFF
 	cmake --build $(BUILD_PKG) -j $(JOBS)
 	cd $(BUILD_PKG) && cpack
 	@ls $(BUILD_PKG)/*.deb

@@ -193,17 +193,27 @@ void RestoreSignals() {
   handledCount = 0;
 }
 
+// Each handler goes in with one call, which also tells what was there; a
+// signal the caller ignored gets its old action back at once. Every signal
+// is held meanwhile, and one that came in that moment for an action put
+// back to ignoring is dropped by that very change, as if it had been
+// ignored all along.
 void InstallSignals() {
+  sigset_t all, before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
   auto install = [](int sig, void (*handler)(int), bool keepIgnored) {
-    struct sigaction old {};
-    if (sigaction(sig, nullptr, &old) != 0) return;  // no such signal here
-    if (keepIgnored && old.sa_handler == SIG_IGN) return;
     if (handledCount >= kMaxHandled) return;
     struct sigaction sa {};
     sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
-    handledSignals[handledCount] = sig;
-    if (sigaction(sig, &sa, &savedActions[handledCount]) == 0) ++handledCount;
+    struct sigaction& old = savedActions[handledCount];
+    if (sigaction(sig, &sa, &old) != 0) return;  // no such signal here
+    if (keepIgnored && old.sa_handler == SIG_IGN) {
+      sigaction(sig, &old, nullptr);
+      return;
+    }
+    handledSignals[handledCount++] = sig;
   };
   for (int sig : kFaultSignals) install(sig, OnDeadlySignal, false);
   for (int sig : kOutsideSignals) install(sig, OnDeadlySignal, true);
@@ -214,6 +224,7 @@ void InstallSignals() {
   install(SIGWINCH, OnResize, false);
   install(SIGTSTP, OnTerminalStop, true);
   install(SIGCONT, OnContinue, false);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 // The signals that the key wait lets in only while it sleeps.
@@ -265,6 +276,7 @@ class Terminal final : public platform::Display, public platform::KeySource {
 
   void Setup(ColourMode mode) {
     mode_ = mode;
+    std::fill(std::begin(styleKnown_), std::end(styleKnown_), false);
     if (mode_ != ColourMode::kNone) start_color();
     Style black = StyleOf(0x07);  // outside the 80x25 screen: black
     bkgdset(' ' | black.attrs | COLOR_PAIR(black.pair));
@@ -277,10 +289,19 @@ class Terminal final : public platform::Display, public platform::KeySource {
     bool blank;
     int background;  // the palette number that shows; -1 without colours
     bool reverse;
+    cchar_t cell;    // a blank in these colours, which a glyph is put into
   };
 
-  // The terminal's rendition of a PC attribute byte.
-  Style StyleOf(std::uint8_t attr) {
+  // The terminal's rendition of a PC attribute byte, worked out once per
+  // byte: painting asks for it for every cell.
+  const Style& StyleOf(std::uint8_t attr) {
+    if (!styleKnown_[attr]) {
+      styles_[attr] = MakeStyle(attr);
+      styleKnown_[attr] = true;
+    }
+    return styles_[attr];
+  }
+  Style MakeStyle(std::uint8_t attr) {
     Rendition r = RenditionOf(attr, mode_);
     attr_t a = A_NORMAL;
     if (r.bold) a |= A_BOLD;
@@ -289,7 +310,9 @@ class Terminal final : public platform::Display, public platform::KeySource {
     short pair = 0;
     if (mode_ != ColourMode::kNone)
       pair = Pair(static_cast<short>(r.foreground), static_cast<short>(r.background));
-    return {a, pair, r.blank, r.background, r.reverse};
+    Style style{a, pair, r.blank, r.background, r.reverse, {}};
+    setcchar(&style.cell, L" ", a, pair, nullptr);
+    return style;
   }
 
   // Colour pairs are made when first needed. The pair 0 is never used: it
@@ -314,12 +337,22 @@ class Terminal final : public platform::Display, public platform::KeySource {
     return cell.ch == ' ' || StyleOf(cell.attr).blank;
   }
 
+  // The changed cells of a row go to ncurses in runs, each put in place as
+  // it is: the glyphs are all printable and one column wide, so none of
+  // the per-character handling of adding a character is needed.
   void Paint(const platform::ScreenBuffer& screen, bool all) {
+    cchar_t run[platform::kColumns];
     for (int row = 0; row < platform::kRows; ++row) {
       bool havePrevious = false;  // the cell painted just before, in this row
       Style previous{};
+      int runStart = 0, runLength = 0;
+      auto putRun = [&] {
+        if (runLength > 0) mvwadd_wchnstr(stdscr, row, runStart, run, runLength);
+        runLength = 0;
+      };
       for (int col = 0; col < platform::kColumns; ++col) {
         if (!all && !screen.dirty[row][col]) {
+          putRun();
           havePrevious = false;
           continue;
         }
@@ -351,10 +384,13 @@ class Terminal final : public platform::Display, public platform::KeySource {
         }
         previous = style;
         havePrevious = true;
-        cchar_t cc;
-        setcchar(&cc, glyph, style.attrs, style.pair, nullptr);
-        mvwadd_wch(stdscr, row, col, &cc);
+        if (runLength == 0) runStart = col;
+        // The style's blank with the glyph put in: what setcchar would make
+        // of it, without measuring a string of one character every cell.
+        run[runLength] = style.cell;
+        run[runLength++].chars[0] = glyph[0];
       }
+      putRun();
     }
     bool visible = screen.cursorVisible;
     if (visible != cursorShown_) {
@@ -487,6 +523,8 @@ class Terminal final : public platform::Display, public platform::KeySource {
   ColourMode mode_ = ColourMode::kNone;
   short pairs_[16][8] = {};
   int nextPair_ = 1;
+  Style styles_[256] = {};
+  bool styleKnown_[256] = {};
 };
 
 Terminal* theTerminal = nullptr;

@@ -15,6 +15,19 @@ for tool in cpack dpkg-deb dpkg-shlibdeps file; do
   command -v "$tool" >/dev/null || { echo "package: $tool is needed" >&2; exit 1; }
 done
 
+# The package is made as a distribution makes it (make package), with the
+# system's shared ncursesw: a build whose programs carry the library in
+# themselves (the default for building from source) is not what goes
+# into a package, so one is made beside it.
+if ! readelf -d "$build/dist/veltrix" | grep -q 'NEEDED.*libncursesw'; then
+  env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -C "${VELTRIX_SOURCE:?}" --no-print-directory \
+    package BUILD_PKG="$build/package-build" >"$tmp/log" 2>&1 ||
+    { cat "$tmp/log" >&2; echo "FAIL: make package failed" >&2; exit 1; }
+  build=$build/package-build
+  readelf -d "$build/dist/veltrix" | grep -q 'NEEDED.*libncursesw' ||
+    fail "the package build carries ncursesw in the quiz program"
+fi
+
 cpack --config "$build/CPackConfig.cmake" -B "$tmp/out" >"$tmp/log" 2>&1 ||
   { cat "$tmp/log" >&2; echo "FAIL: cpack failed" >&2; exit 1; }
 debs=("$tmp"/out/*.deb)
