@@ -151,24 +151,4 @@ std::string ExtensionOf(std::string_view hostPath) {
   return ext;
 }
 
-bool IsShortName(std::string_view fileName) {
-  // The name as the program sees it: in code page 437.
-  std::string name;
-  std::vector<textconv::Unmappable> problems;
-  if (!textconv::Utf8ToCp437(fileName, name, problems)) return false;
-  const auto validPart = [](std::string_view part, std::size_t most) {
-    if (part.empty() || part.size() > most) return false;
-    for (char ch : part) {
-      const auto c = static_cast<unsigned char>(ch);
-      if (c <= ' ' || c == 0x7F) return false;
-      if (std::string_view("\"*+,./:;<=>?[\\]|").find(ch) != std::string_view::npos) return false;
-    }
-    return true;
-  };
-  const std::size_t dot = name.find('.');
-  if (dot == std::string::npos) return validPart(name, 8);
-  return validPart(std::string_view(name).substr(0, dot), 8) &&
-         validPart(std::string_view(name).substr(dot + 1), 3);
-}
-
 }  // namespace quiztool

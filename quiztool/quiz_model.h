@@ -103,11 +103,5 @@ std::string_view BaseNameOf(std::string_view hostPath);
 // The extension in lower case without its dot ("tsv"), "" when none.
 std::string ExtensionOf(std::string_view hostPath);
 
-// Whether a host file name is a DOS 8.3 name, which the program lists as
-// it is: in code page 437, 1-8 characters, optionally a dot and 1-3 more,
-// no blanks or characters DOS forbids (case does not matter: the program
-// shows names in capitals). Whether a name is taken by another file of its
-// directory is the file layer's to say (dos::DosNameOfHostFile).
-bool IsShortName(std::string_view fileName);
 
 }  // namespace quiztool

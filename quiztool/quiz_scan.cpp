@@ -384,7 +384,7 @@ std::vector<Finding> CheckQuizName(std::string_view hostPath) {
       out.push_back({FindingKind::kNot83Name, 0, 0,
                      "not an 8.3 name: the program will list it by its alias, " + shown});
     }
-  } else if (!IsShortName(fileName)) {
+  } else if (!dos::HasOwnDosName(fileName)) {
     out.push_back({FindingKind::kNot83Name, 0, 0,
                    "not an 8.3 name: the program will list it by an alias"});
   }

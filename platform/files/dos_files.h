@@ -334,6 +334,10 @@ int CopyScratchFile(TextFile& scratch, TextFile& file);
 // is no such entry.
 int DosNameOfHostFile(std::string_view hostPath, std::string& dosName, bool* alias = nullptr);
 
+// Whether a file of this host name (a name, not a path) would be seen
+// under its own name, in upper case, rather than under an alias.
+bool HasOwnDosName(std::string_view hostFileName);
+
 // Whether a host path names an existing entry, and whether that is a
 // regular file.
 bool HostFileExists(std::string_view hostPath, bool* isRegular = nullptr);

@@ -153,6 +153,8 @@ int DosNameOfHostFile(std::string_view hostPath, std::string& dosName, bool* ali
   return kOk;
 }
 
+bool HasOwnDosName(std::string_view hostFileName) { return names::IsOwnName(hostFileName); }
+
 bool HostFileExists(std::string_view hostPath, bool* isRegular) {
   struct stat st;
   const bool exists = stat(std::string(hostPath).c_str(), &st) == 0;

@@ -312,4 +312,12 @@ std::string CreationName(const std::string& dosName) {
   return host;
 }
 
+bool IsOwnName(std::string_view hostName) {
+  std::string_view core = hostName;
+  if (!core.empty() && core[0] == '.') core.remove_prefix(1);
+  bool lossy = false;
+  const std::string wanted = UpperCase(CodePageName(core, lossy));
+  return !lossy && IsShortName(wanted);
+}
+
 }  // namespace dos::names

@@ -58,6 +58,11 @@ std::string DosNameOf(const std::string& directory, const std::string& hostName)
 // rather than under its own name.
 bool SeenByAlias(const std::string& directory, const std::string& hostName);
 
+// Whether a host entry named `hostName` is seen under that name itself, in
+// upper case (hidden entries without their dot), when no other entry of its
+// directory holds the name first; false when it needs an alias.
+bool IsOwnName(std::string_view hostName);
+
 // The host name a new entry with this DOS name gets: the DOS name itself,
 // as DOS stores it (in UTF-8), except that a program X.EXE becomes `x`.
 std::string CreationName(const std::string& dosName);

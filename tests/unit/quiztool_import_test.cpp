@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/dos_files.h"
 #include "quiztool/commands.h"
 #include "quiztool/quiz_model.h"
 #include "tests/unit/quiztool_support.h"
@@ -345,12 +346,13 @@ TEST(QuizToolNames, ShortNamesAreThoseTheProgramListsAsTheyAre) {
   } cases[] = {
       {"FRENCH03.VLX", true},  {"french03.vlx", true},     {"A.B", true},
       {"NOEXT", true},         {"Fran\xC3\xA7" "ais.vlx", true},
+      {"my quiz.vlx", true},   {".HIDDEN.VLX", true},  // seen as HIDDEN.VLX
       {"LONGERNAME.VLX", false}, {"A.LONG", false},        {"two words.vlx", false},
-      {"a+b.vlx", false},      {".VLX", false},             {"A..B", false},
+      {"a+b.vlx", false},      {" lead.vlx", false},        {"A..B", false},
       {"dzie\xC5\x84.vlx", false},  // no code page 437 form
       {"", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(quiztool::IsShortName(c.name), c.shortName) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(dos::HasOwnDosName(c.name), c.shortName) << c.name;
 }
 
 }  // namespace

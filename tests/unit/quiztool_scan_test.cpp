@@ -152,8 +152,13 @@ TEST(QuizName, NamesOfFilesYetToBeWritten) {
       {"quiz.vlx", {}},
       {"A.VLX", {}},
       {"LongerFrenchQuiz.vlx", {not83}},
-      {"my quiz.VLX", {not83}},
+      // A blank inside a name is kept, as the program keeps it.
+      {"my quiz.VLX", {}},
+      {" lead.vlx", {not83}},
+      {"trail .vlx", {not83}},
       {"A.B.VLX", {not83}},
+      {"Fran\xC3\xA7" "ais.vlx", {}},
+      {"\xE2\x82\xAC.vlx", {not83}},
       {"words.txt", {"the program lists only files whose names end in .VLX"}},
       {".HIDDEN.VLX", {"a name that begins with a dot is hidden: the program does not list it"}},
   };
