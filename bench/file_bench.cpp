@@ -4,7 +4,10 @@
 // of the two changing from round to round. A ratio is the median of the
 // rounds' ratios; its spread is half the range of those ratios. The
 // program exits with 3 only when a ratio misses its goal by more than its
-// spread.
+// spread. "each further pair added" times each pair after the first of a
+// run on its own (the first measures the file, the count rewrite ends the
+// run; neither is timed): its figure for a round is the median of those
+// pairs, against the median of as many appends of the floor.
 //
 //   file_bench FILE_FLOOR [ROUNDS [ROW]]  (ROUNDS at least 5, 7 unless given;
 //                                         ROW: only the rows whose operation
@@ -191,7 +194,7 @@ struct Row {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: file_bench FILE_FLOOR [ROUNDS]\n");
+    std::fprintf(stderr, "usage: file_bench FILE_FLOOR [ROUNDS [ROW]]\n");
     return 2;
   }
   floorProgram = argv[1];
