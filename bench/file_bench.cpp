@@ -4,7 +4,10 @@
 // of the two changing from round to round. A ratio is the median of the
 // rounds' ratios; its spread is half the range of those ratios. The
 // program exits with 3 only when a ratio misses its goal by more than its
-// spread.
+// spread. "each further pair added" times each pair after the first of a
+// run on its own (the first measures the file, the count rewrite ends the
+// run; neither is timed): its figure for a round is the median of those
+// pairs, against the median of as many appends of the floor.
 //
 //   file_bench FILE_FLOOR [ROUNDS [ROW]]  (ROUNDS at least 5, 7 unless given;
 //                                         ROW: only the rows whose operation
@@ -37,6 +40,7 @@ namespace {
 
 constexpr int kQuestions = 32767;
 constexpr int kQuizFiles = 296;
+constexpr int kReps = 5;  // repetitions of each operation per round
 
 std::string floorProgram;
 std::string root;
@@ -148,6 +152,31 @@ void AddPairs(int pairs) {
   Check(RewriteQuizCount(added, count) == dos::kOk, "the count rewrite");
 }
 
+constexpr int kFurtherPairs = 9;
+
+// The time of each pair after the first of a run, in `runs` runs on a
+// fresh quiz, each run ended by its count rewrite (none of which is timed).
+std::vector<double> FurtherPairTimes(int runs) {
+  std::vector<double> times;
+  for (int run = 0; run < runs; ++run) {
+    FreshBigQuiz();
+    AddedPairs added;
+    const auto add = [&added] {
+      Check(AddQuizPair(added, "Question number 32768: what is the name of the thing?", "Its answer") == dos::kOk,
+            "adding");
+    };
+    add();
+    for (int i = 0; i < kFurtherPairs; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      add();
+      times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::int16_t count = 0;
+    Check(RewriteQuizCount(added, count) == dos::kOk, "the count rewrite");
+  }
+  return times;
+}
+
 // ------------------------------------------------------------ the table --
 struct Row {
   const char* operation;
@@ -165,7 +194,7 @@ struct Row {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: file_bench FILE_FLOOR [ROUNDS]\n");
+    std::fprintf(stderr, "usage: file_bench FILE_FLOOR [ROUNDS [ROW]]\n");
     return 2;
   }
   floorProgram = argv[1];
@@ -173,7 +202,6 @@ int main(int argc, char** argv) {
   WriteFiles();
   platform::Headless machine;
   machine.Install();
-  constexpr int kReps = 5;
 
   std::vector<Row> rows;
   rows.push_back({"delete one question", "a durable copy of the file", 1.5,
@@ -194,13 +222,13 @@ int main(int argc, char** argv) {
                   [] { return Time(kReps, FreshBigQuiz, [] { AddPairs(1); }); },
                   [] { return RunFloor({"copy", pristine, floorTarget, std::to_string(kReps)}); },
                   [] { return RunFloor({"append", floorTarget, std::to_string(kReps)}); }, {}, {}, {}, {}});
+  // One pair on its own, the way it costs while the user types them: the
+  // first pair of a run (which measures the file) and the count rewrite are
+  // left out, and the floor makes as many appends as there are pairs timed.
   rows.push_back({"each further pair added", "a pair appended and synced", 1.5,
-                  [] {
-                    const double ten = Time(kReps, FreshBigQuiz, [] { AddPairs(10); });
-                    const double one = Time(kReps, FreshBigQuiz, [] { AddPairs(1); });
-                    return (ten - one) / 9;
-                  },
-                  [] { return RunFloor({"append", floorTarget, std::to_string(kReps)}); }, {}, {}, {}, {}, {}});
+                  [] { return Median(FurtherPairTimes(kReps)); },
+                  [] { return RunFloor({"append", floorTarget, std::to_string(kReps * kFurtherPairs)}); }, {}, {},
+                  {}, {}, {}});
   rows.push_back({"Load Quiz on 296 quiz files", "each file's first line with open and read", 1.5,
                   [] {
                     QuizOptions.quizDirectory = manyDirectory;
@@ -267,6 +295,11 @@ int main(int argc, char** argv) {
       notes += note;
     }
   }
+  for (const Row& row : rows)
+    if (std::string(row.operation) == "each further pair added")
+      std::printf("\neach further pair added: per round the median of %d pairs, each timed on its own (the %d "
+                  "after the first of %d runs on a fresh quiz), against %d appends of the floor\n",
+                  kReps * kFurtherPairs, kFurtherPairs, kReps, kReps * kFurtherPairs);
   std::printf("\n%s", notes.c_str());
   std::error_code ignored;
   std::filesystem::remove_all(root, ignored);

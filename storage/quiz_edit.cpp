@@ -117,25 +117,46 @@ int ReadQuizCount(std::string_view path, std::int16_t& count) {
 }
 
 // ------------------------------------------------------------ adding --
+namespace {
+// The locks of one step of adding, let go of at its end; their lock files
+// stay open for the next pair.
+struct StepLocks {
+  AddedPairs& added;
+  ~StepLocks() {
+    dos::Release(added.temporaryLock);
+    dos::Release(added.quizLock);
+  }
+};
+
+// Both locks and their lock files, gone at the end of the step that ends a
+// run of adding.
+struct LastStepLocks {
+  AddedPairs& added;
+  ~LastStepLocks() {
+    dos::Unlock(added.temporaryLock);
+    dos::Unlock(added.quizLock);
+  }
+};
+}  // namespace
+
 int AddQuizPair(AddedPairs& added, std::string_view question, std::string_view answer) {
   CloseQuizFile();
-  dos::FileLock lock;
-  if (int rc = dos::LockFile(QuizPath(), lock)) return rc;
+  StepLocks step{added};
+  if (int rc = dos::LockFile(QuizPath(), added.quizLock)) return rc;
 
+  // The quiz as the lock found it: its path is read once a pair.
   dos::FileStamp now;
-  if (int rc = dos::StampOf(QuizPath(), now)) return rc;
+  if (int rc = dos::StampOf(added.quizLock, now)) return rc;
   // After a delete or a count rewrite the temporary file is the quiz file
   // under a second name. Pairs then go in place into both: tempfile.tmp is
   // a scratch file that nothing reads before the count rewrite gives it
   // its content again, and a copy of its own would cost a copy of the
   // whole quiz for the first pair. Its lock is held for that.
-  dos::FileLock temporaryLock;
   std::uint64_t names = 1;
   if (now.links == 2) {
     dos::FileStamp temporary;
-    const PathText temporaryPath = QuizDirectoryFile("tempfile.tmp");
-    if (dos::LockFile(temporaryPath, temporaryLock) == dos::kOk &&
-        dos::StampOf(temporaryPath, temporary) == dos::kOk && temporary.inode == now.inode &&
+    if (dos::LockFile(QuizDirectoryFile("tempfile.tmp"), added.temporaryLock) == dos::kOk &&
+        dos::StampOf(added.temporaryLock, temporary) == dos::kOk && temporary.inode == now.inode &&
         temporary.device == now.device)
       names = 2;
   }
@@ -164,7 +185,7 @@ int AddQuizPair(AddedPairs& added, std::string_view question, std::string_view a
   // replaced instead, which gives the quiz its own file again.
   int failure;
   if (shape.textBytes == shape.fileBytes && now.links == names) {
-    failure = dos::AppendInPlace(QuizPath(), bytes, added.stamp, names);
+    failure = dos::AppendInPlace(added.quizLock, bytes, added.stamp, names);
   } else {
     failure = SpliceQuizFile(shape.textBytes, 0, bytes, shape.fileBytes);
     if (failure == dos::kOk) dos::StampOf(QuizPath(), added.stamp);
@@ -177,11 +198,11 @@ int AddQuizPair(AddedPairs& added, std::string_view question, std::string_view a
 
 int RewriteQuizCount(AddedPairs& added, std::int16_t& newCount) {
   CloseQuizFile();
-  dos::FileLock quizLock, temporaryLock;
-  if (int rc = LockQuizAndTemporary(quizLock, temporaryLock)) return rc;
+  LastStepLocks step{added};
+  if (int rc = LockQuizAndTemporary(added.quizLock, added.temporaryLock)) return rc;
 
   dos::FileStamp now;
-  if (int rc = dos::StampOf(QuizPath(), now)) return rc;
+  if (int rc = dos::StampOf(added.quizLock, now)) return rc;
   if (!(now == added.stamp)) added.shared = true;
 
   QuizFileShape shape = added.before;
@@ -245,10 +266,10 @@ int RewriteQuizCount(AddedPairs& added, std::int16_t& newCount) {
 int TakeBackAddedPairs(AddedPairs& added) {
   if (added.shared) return kQuizChanged;
   CloseQuizFile();
-  dos::FileLock lock;
-  if (int rc = dos::LockFile(QuizPath(), lock)) return rc;
+  LastStepLocks step{added};
+  if (int rc = dos::LockFile(QuizPath(), added.quizLock)) return rc;
   dos::FileStamp now;
-  if (dos::StampOf(QuizPath(), now) != dos::kOk || !(now == added.stamp)) return kQuizChanged;
+  if (dos::StampOf(added.quizLock, now) != dos::kOk || !(now == added.stamp)) return kQuizChanged;
   return SpliceQuizFile(added.before.textBytes, added.insertedBytes, "", added.FileBytesNow());
 }
 

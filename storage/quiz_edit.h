@@ -24,6 +24,10 @@ struct AddedPairs {
   // its pairs no longer stand as one run after `before`.
   bool shared = false;
   dos::FileStamp stamp;      // the file as this program's last pair left it
+  // The lock files of the quiz and of tempfile.tmp, kept open from one pair
+  // to the next (the locks themselves are let go after each step); the
+  // count rewrite, or the end of the run, removes them.
+  dos::FileLock quizLock, temporaryLock;
   long FileBytesNow() const { return before.fileBytes + insertedBytes; }
 };
 

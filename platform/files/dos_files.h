@@ -244,16 +244,26 @@ int CloseSharing(TextFile& file, std::string_view alsoAs);
 // is an fcntl record lock (an open file description lock) on a lock file
 // beside the file, ".~NAME.lock", named from its host name without the dot
 // of a hidden entry, upper case, so VELTRIX.OPT and .VELTRIX.OPT share one.
-// The directory search never lists it, and it goes when the lock is
-// released. Record locks are kept by the file server of a network file
-// system, and a lock goes with its program when that ends in any way.
+// The directory search never lists it. Record locks are kept by the file
+// server of a network file system, and a lock goes with its program when
+// that ends in any way.
+//
+// Only a holder removes a lock file, and it does so before it lets go
+// (Unlock), so a program that gets the lock of a file already removed
+// tries again with a new one. A run of steps on one file (adding pairs
+// while the user types them) may let go of the lock between its steps and
+// keep the lock file open for the next one (Release): creating and
+// removing it each time would change the directory, which the step's sync
+// then has to carry to the disk too.
 struct FileLock {
   FileLock() = default;
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
-  ~FileLock();
-  int fd = -1;
-  std::string path;  // the lock file's host path
+  ~FileLock();  // Unlock
+  int fd = -1;         // the lock file, held or kept for the next lock
+  bool held = false;   // the record lock is this program's now
+  std::string path;    // the lock file's host path
+  std::string target;  // the host path of the file it is the lock of
 };
 
 // Takes the lock of the file a DOS path names (an existing file or one to be
@@ -261,11 +271,18 @@ struct FileLock {
 // (2 seconds unless set). 0; 32 when the wait ran out ("in use"); 3 or 15
 // when the path cannot be found; 5 or 101 when the lock file cannot be made
 // (a directory that cannot be written to cannot be written to either). A
-// lock held in `lock` is released first.
+// lock held in `lock` is let go first; a lock file `lock` kept for this
+// file (Release) is locked again when it still is the one at its place.
 int LockFile(std::string_view path, FileLock& lock);
 // The same for a file named by a host path (the companion's files).
 int LockHostFile(std::string_view hostPath, FileLock& lock);
+// Removes the lock file and lets go of the lock. A lock file only kept
+// (Release) is removed when it can be had at once, and left to its holder
+// otherwise.
 void Unlock(FileLock& lock);
+// Lets go of the lock but keeps the lock file open for the next LockFile
+// of the same file.
+void Release(FileLock& lock);
 // The longest LockFile waits, in milliseconds. For tests.
 void SetLockWait(int milliseconds);
 
@@ -288,6 +305,13 @@ int StampOf(std::string_view path, FileStamp& stamp);
 // of names than `names`, which would change under each), 101 (the disk
 // refused: the file is cut back to its old length).
 int AppendInPlace(std::string_view path, std::string_view bytes, FileStamp& after,
+                  std::uint64_t names = 1);
+
+// StampOf and AppendInPlace for the file whose lock `lock` holds, found
+// where its path was found when the lock was taken, so the path is not read
+// again. AppendInPlace gives 5 when the lock is not held.
+int StampOf(const FileLock& lock, FileStamp& stamp);
+int AppendInPlace(const FileLock& lock, std::string_view bytes, FileStamp& after,
                   std::uint64_t names = 1);
 
 // --------------------------------------------------------------- copying --

@@ -33,73 +33,127 @@ void Sleep(long microseconds) {
   }
 }
 
+// The whole lock file, for an open file description lock: held by the
+// descriptor that took it alone.
+struct flock WholeFile(short type) {
+  struct flock range {};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  range.l_start = 0;
+  range.l_len = 0;
+  range.l_pid = 0;
+  return range;
+}
+
+// True when `fd` still is the lock file at `lockPath`: nobody removed it,
+// or removed it and made a new one, since it was opened.
+bool StillThere(int fd, const std::string& lockPath) {
+  struct stat held, there;
+  return fstat(fd, &held) == 0 && stat(lockPath.c_str(), &there) == 0 &&
+         held.st_dev == there.st_dev && held.st_ino == there.st_ino;
+}
+
+void Forget(FileLock& lock) {
+  lock.fd = -1;
+  lock.held = false;
+  lock.path.clear();
+  lock.target.clear();
+}
+
+int LockAt(const std::string& directory, const std::string& name, FileLock& lock);
+
 }  // namespace
 
 FileLock::~FileLock() { Unlock(*this); }
 
 // The holder removes the lock file while it still holds it, so a file that
-// is there unlocked was left by a program that ended without its release;
-// a program that locked a file already removed tries again with a new one.
+// is there unlocked was left by a program that ended without its release,
+// or is kept by one between two steps; a program that locked a file already
+// removed tries again with a new one.
 void Unlock(FileLock& lock) {
   if (lock.fd < 0) return;
-  unlink(lock.path.c_str());
+  if (!lock.held) {
+    // Kept between steps: it is removed only by whoever holds it, and only
+    // while it is still the one at its place.
+    struct flock range = WholeFile(F_WRLCK);
+    lock.held = fcntl(lock.fd, F_OFD_SETLK, &range) == 0 && StillThere(lock.fd, lock.path);
+  }
+  if (lock.held) unlink(lock.path.c_str());
   close(lock.fd);  // its only descriptor: the record lock goes with it
-  lock.fd = -1;
-  lock.path.clear();
+  Forget(lock);
+}
+
+void Release(FileLock& lock) {
+  if (lock.fd < 0 || !lock.held) return;
+  struct flock range = WholeFile(F_UNLCK);
+  if (fcntl(lock.fd, F_OFD_SETLK, &range) != 0) {
+    // Not let go of: closing the only descriptor does it.
+    Unlock(lock);
+    return;
+  }
+  lock.held = false;
 }
 
 void SetLockWait(int milliseconds) { lockWaitMilliseconds = milliseconds < 0 ? 0 : milliseconds; }
 
-namespace {
-int LockAt(const std::string& directory, const std::string& name, FileLock& lock);
-}  // namespace
-
 int LockFile(std::string_view path, FileLock& lock) {
-  Unlock(lock);
   host::Location where;
-  if (int rc = host::Locate(path, where)) return rc == kInvalidDrive ? rc : kPathNotFound;
-  if (where.name.empty()) return kAccessDenied;
-  return LockAt(where.directory, where.name, lock);
+  if (int rc = host::Locate(path, where)) {
+    Unlock(lock);
+    return rc == kInvalidDrive ? rc : kPathNotFound;
+  }
+  if (where.name.empty()) {
+    Unlock(lock);
+    return kAccessDenied;
+  }
+  const int rc = LockAt(where.directory, where.name, lock);
+  if (rc == kOk) lock.target = where.Path();
+  return rc;
 }
 
 int LockHostFile(std::string_view hostPath, FileLock& lock) {
-  Unlock(lock);
   std::string path(hostPath);
-  if (path.empty() || path.back() == '/') return kAccessDenied;
+  if (path.empty() || path.back() == '/') {
+    Unlock(lock);
+    return kAccessDenied;
+  }
   const std::size_t slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  return LockAt(directory, path.substr(slash == std::string::npos ? 0 : slash + 1), lock);
+  const int rc = LockAt(directory, path.substr(slash == std::string::npos ? 0 : slash + 1), lock);
+  if (rc == kOk) lock.target = path;
+  return rc;
 }
 
 namespace {
 int LockAt(const std::string& directory, const std::string& name, FileLock& lock) {
   const std::string lockPath = host::Join(directory, LockName(name));
+  // A lock held is let go first; a lock file kept for this file is tried
+  // before a new one is opened.
+  if (lock.held || (lock.fd >= 0 && lock.path != lockPath)) Unlock(lock);
+  int fd = lock.fd;
+  Forget(lock);
 
-  struct flock range {};
-  range.l_type = F_WRLCK;
-  range.l_whence = SEEK_SET;
-  range.l_start = 0;
-  range.l_len = 0;  // the whole file
-  range.l_pid = 0;  // an open file description lock: held by this descriptor alone
+  struct flock range = WholeFile(F_WRLCK);
   timespec start;
   clock_gettime(CLOCK_MONOTONIC, &start);
   long pause = 200;  // microseconds, doubled up to 20 ms
   for (;;) {
-    int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return host::CodeOf(errno);
     if (fcntl(fd, F_OFD_SETLK, &range) == 0) {
-      struct stat held, there;
-      if (fstat(fd, &held) == 0 && stat(lockPath.c_str(), &there) == 0 &&
-          held.st_dev == there.st_dev && held.st_ino == there.st_ino) {
+      if (StillThere(fd, lockPath)) {
         lock.fd = fd;
+        lock.held = true;
         lock.path = lockPath;
         return kOk;
       }
       close(fd);  // removed by its last holder meanwhile: a new one is made
+      fd = -1;
       continue;
     }
     const int error = errno;
     close(fd);
+    fd = -1;
     if (error != EAGAIN && error != EACCES && error != EINTR)
       return error == ENOLCK ? kSharingViolation : host::CodeOf(error);
     timespec now;

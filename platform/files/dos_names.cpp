@@ -119,9 +119,11 @@ bool IsShortName(std::string_view name) {
   return AllNameBytes(ext, false);
 }
 
+bool IsExecutable(const struct stat& st) { return S_ISREG(st.st_mode) && (st.st_mode & 0111); }
+
 bool IsExecutableFile(const std::string& path) {
   struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111);
+  return stat(path.c_str(), &st) == 0 && IsExecutable(st);
 }
 
 // The name an entry asks to be seen under: its host name without the
@@ -140,10 +142,14 @@ std::string WantedName(const std::string& directory, const std::string& hostName
 // An entry that is its own DOS name, which nothing else in the directory
 // can take from it: visible, ASCII, already upper case and 8.3, and not a
 // program.
-bool IsExactShortName(const std::string& directory, const std::string& hostName) {
+// `status`, when known, is the entry's own, so that it need not be looked
+// at again.
+bool IsExactShortName(const std::string& directory, const std::string& hostName,
+                      const EntryStatus* status = nullptr) {
   if (!IsAscii(hostName) || !IsShortName(hostName) || UpperCase(hostName) != hostName)
     return false;
   if (hostName.find('.') != std::string::npos) return true;
+  if (status && status->known) return !IsExecutable(status->info);
   return !IsExecutableFile(Join(directory, hostName));
 }
 
@@ -269,11 +275,24 @@ bool ListDirectory(const std::string& directory, std::vector<Entry>& entries) {
   return true;
 }
 
-std::string FindEntry(const std::string& directory, const std::string& dosName) {
+bool StatusOf(const std::string& path, EntryStatus& status) {
+  status = EntryStatus{};
+  if (lstat(path.c_str(), &status.info) != 0) return false;
+  // A link is seen as what it leads to; a link that leads nowhere is an
+  // entry of unknown status.
+  status.known = !S_ISLNK(status.info.st_mode) || stat(path.c_str(), &status.info) == 0;
+  return true;
+}
+
+std::string FindEntry(const std::string& directory, const std::string& dosName,
+                      EntryStatus* status) {
+  if (status) *status = EntryStatus{};
   if (dosName.empty()) return "";
-  struct stat st;
-  if (lstat(Join(directory, dosName).c_str(), &st) == 0 && IsExactShortName(directory, dosName))
+  EntryStatus own;
+  if (StatusOf(Join(directory, dosName), own) && IsExactShortName(directory, dosName, &own)) {
+    if (status) *status = own;
     return dosName;
+  }
   std::vector<Entry> entries;
   ListDirectory(directory, entries);
   for (const Entry& e : entries)

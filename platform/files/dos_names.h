@@ -4,6 +4,8 @@
 // short alias (LONGER~1.VLX) otherwise. Nothing outside platform/files/
 // includes this.
 #pragma once
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,8 +49,21 @@ struct Entry {
 // directory. False when the directory cannot be read.
 bool ListDirectory(const std::string& directory, std::vector<Entry>& entries);
 
-// The host entry of `directory` seen under `dosName`, or "" when none.
-std::string FindEntry(const std::string& directory, const std::string& dosName);
+// What a lookup learnt of the entry it found: its status with links
+// followed, when it had to look at it anyway (`known`).
+struct EntryStatus {
+  bool known = false;
+  struct stat info {};
+};
+
+// The status of `path` from one lstat, and a stat after it only when the
+// entry is a symbolic link. False when there is no such entry.
+bool StatusOf(const std::string& path, EntryStatus& status);
+
+// The host entry of `directory` seen under `dosName`, or "" when none;
+// `status`, when given, gets what was learnt of it.
+std::string FindEntry(const std::string& directory, const std::string& dosName,
+                      EntryStatus* status = nullptr);
 
 // The DOS name under which the host entry `hostName` of `directory` is
 // seen ("" when there is no such entry).

@@ -201,14 +201,18 @@ bool IsHostDrive(const Drive& drive) { return &drive == &state.drives[0]; }
 // none; `kind` and `dosName` are what the part reads as. On the host drive a
 // part that is exactly the name of an entry names that entry, so host paths
 // typed by the user ("/home/me/.quizzes") mean what they mean to the shell.
+// `status` gets what the lookup learnt of the entry, so that the caller
+// looks at it only when it is not known yet.
 std::string EntryOf(const Drive& drive, const std::string& directory, const std::string& part,
-                    names::Kind kind, const std::string& dosName) {
-  if (IsHostDrive(drive)) {
-    struct stat st;
-    if (lstat(host::Join(directory, part).c_str(), &st) == 0) return part;
-  }
+                    names::Kind kind, const std::string& dosName, names::EntryStatus& status) {
+  status = names::EntryStatus{};
+  if (IsHostDrive(drive) && names::StatusOf(host::Join(directory, part), status)) return part;
   if (kind != names::Kind::kName) return "";
-  return names::FindEntry(directory, dosName);
+  return names::FindEntry(directory, dosName, &status);
+}
+
+bool IsDirectoryEntry(const std::string& path, const names::EntryStatus& status) {
+  return status.known ? S_ISDIR(status.info.st_mode) : IsDirectoryPath(path);
 }
 
 // Walks `count` parts as directories from where the path starts; ".."
@@ -226,8 +230,9 @@ int Walk(const Drive& drive, const ParsedPath& parsed, std::size_t count,
       continue;
     }
     std::string here = HostOf(drive, components);
-    std::string entry = EntryOf(drive, here, parsed.parts[k], kind, dosName);
-    if (entry.empty() || !IsDirectoryPath(host::Join(here, entry))) return kPathNotFound;
+    names::EntryStatus status;
+    std::string entry = EntryOf(drive, here, parsed.parts[k], kind, dosName, status);
+    if (entry.empty() || !IsDirectoryEntry(host::Join(here, entry), status)) return kPathNotFound;
     components.push_back(entry);
   }
   return kOk;
@@ -315,9 +320,15 @@ int Locate(std::string_view path, Location& where) {
   if (last) {
     std::string dosName;
     const names::Kind kind = names::ReadComponent(parsed.parts.back(), dosName);
-    std::string entry = EntryOf(*drive, where.directory, parsed.parts.back(), kind, dosName);
+    names::EntryStatus status;
+    std::string entry = EntryOf(*drive, where.directory, parsed.parts.back(), kind, dosName, status);
     if (entry.empty() && kind != names::Kind::kName) return kPathNotFound;
     where.name = entry.empty() ? names::CreationName(dosName) : entry;
+    if (status.known) {
+      where.exists = true;
+      where.info = status.info;
+      return kOk;
+    }
   }
   where.exists = stat(where.Path().c_str(), &where.info) == 0;
   return kOk;
@@ -412,7 +423,8 @@ int FindFirst(std::string_view pattern, std::uint8_t attributes, SearchRec& rec)
   // A plain name is found as every other service finds it.
   std::string hostEntry;
   if (!wild) {
-    hostEntry = EntryOf(*drive, directory, parsed.parts.back(), kind, wanted);
+    names::EntryStatus status;
+    hostEntry = EntryOf(*drive, directory, parsed.parts.back(), kind, wanted, status);
     if (hostEntry.empty()) return kind == names::Kind::kName ? kFileNotFound : kPathNotFound;
   }
 

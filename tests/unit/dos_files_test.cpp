@@ -79,6 +79,41 @@ TEST_F(DosFiles, DriveCDefaultsToTheDataHomeAndIsMadeOnFirstUse) {
   EXPECT_EQ(ReadHostFile(home + "/VELTRIX.OPT"), "x");
 }
 
+// A path is looked at once per component; a symbolic link on the way is
+// seen as what it leads to, on a lettered drive and on the host drive.
+TEST_F(DosFiles, LinksOnTheWayAreSeenAsWhatTheyLeadTo) {
+  const std::string quiz = c + "/QUIZ";
+  ASSERT_EQ(symlink((quiz + "/French").c_str(), (quiz + "/LINKDIR").c_str()), 0);
+  ASSERT_EQ(symlink((quiz + "/French/Verbs.VLX").c_str(), (quiz + "/LINKED.VLX").c_str()), 0);
+  ASSERT_EQ(symlink((quiz + "/nowhere").c_str(), (quiz + "/DANGLING.VLX").c_str()), 0);
+  WriteHostFile(quiz + "/tool", "#!/bin/sh\n");
+  ASSERT_EQ(chmod((quiz + "/tool").c_str(), 0755), 0);
+  ASSERT_EQ(symlink((quiz + "/tool").c_str(), (quiz + "/RUN").c_str()), 0);
+  ASSERT_EQ(symlink((quiz + "/French/Verbs.VLX").c_str(), (quiz + "/FILEDIR").c_str()), 0);
+  struct Case {
+    std::string path, read;
+    std::uint8_t attributes;  // 0: GetFileAttributes fails
+  } cases[] = {
+      {"C:\\QUIZ\\LINKDIR\\VERBS.VLX", "verbs\r\n", dos::kArchive},
+      {quiz + "/LINKDIR/Verbs.VLX", "verbs\r\n", dos::kArchive},
+      {"C:\\QUIZ\\LINKDIR", "error 5", dos::kDirectory},
+      {"C:\\QUIZ\\LINKED.VLX", "verbs\r\n", dos::kArchive},
+      {quiz + "/LINKED.VLX", "verbs\r\n", dos::kArchive},
+      {"C:\\QUIZ\\DANGLING.VLX", "error 2", 0},
+      {"C:\\QUIZ\\RUN.EXE", "#!/bin/sh\n", dos::kArchive},  // a link to a program
+      {"C:\\QUIZ\\FILEDIR\\X.VLX", "error 3", 0},           // a link to a file is no directory
+      {quiz + "/FILEDIR/X.VLX", "error 3", 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.path);
+    EXPECT_EQ(ReadAll(k.path), k.read);
+    std::uint8_t attributes = 0;
+    const int rc = dos::GetFileAttributes(k.path, attributes);
+    EXPECT_EQ(rc == dos::kOk ? attributes : 0, k.attributes) << "code " << rc;
+  }
+  EXPECT_EQ(HostOf("C:\\QUIZ\\RUN.EXE"), quiz + "/RUN") << "a link without a dot to a program is X.EXE";
+}
+
 // At start drive C is the current drive: a root-relative path lands on C,
 // not at the host's "/". Its current directory is the working directory
 // when that lies inside C's root (through a link too), and C's root

@@ -2,6 +2,7 @@
 // programs to one quiz all stay, the count adds up, and a file held by
 // another program past the wait is reported "in use", never overwritten.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -198,6 +199,142 @@ TEST_F(SharedQuiz, OneLockWhateverNamesTheFile) {
     EXPECT_EQ(c.hostPath ? dos::LockHostFile(c.other, other) : dos::LockFile(c.other, other), dos::kOk)
         << "free once released";
   }
+}
+
+// ------------------------------------------- the lock file kept while adding --
+// Between two pairs the lock is free (the user may type for minutes) and
+// its file is only kept open. Whatever another program does with the file
+// meanwhile, a pair goes in only under the lock that is at the file's
+// place then.
+TEST_F(SharedQuiz, BetweenTwoPairsTheLockIsFreeAndAReplacedLockFileIsSeen) {
+  const std::string lockFile = HostPath(".~GENERAL.VLX.lock");
+  const std::string quiz = "C:\\QUIZ\\GENERAL.VLX";
+  struct Case {
+    const char* what;
+    // What the other program does between the two pairs; it holds `other`
+    // while the second pair is tried.
+    void (*between)(const std::string& quiz, dos::FileLock& other);
+  } cases[] = {
+      {"it holds the kept lock file",
+       [](const std::string& q, dos::FileLock& other) { ASSERT_EQ(dos::LockFile(q, other), dos::kOk); }},
+      {"it removes the kept lock file and holds a new one",
+       [](const std::string& q, dos::FileLock& other) {
+         ASSERT_EQ(dos::LockFile(q, other), dos::kOk);
+         dos::Unlock(other);  // its holder removes it
+         ASSERT_EQ(dos::LockFile(q, other), dos::kOk);
+       }},
+      {"it removes the lock file by hand and holds a new one",
+       [](const std::string& q, dos::FileLock& other) {
+         ASSERT_EQ(unlink(HostPath(".~GENERAL.VLX.lock").c_str()), 0);
+         ASSERT_EQ(dos::LockFile(q, other), dos::kOk);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadQuiz("GENERAL", QuizBytes(3));
+    dos::SetLockWait(2000);
+    {
+      AddedPairs added;
+      ASSERT_EQ(AddQuizPair(added, "Q4", "A4"), dos::kOk);
+      EXPECT_TRUE(HostExists(lockFile)) << "kept for the next pair";
+      // Free while the user types; this one lets go as a run of adding of
+      // its own does, keeping the file.
+      dos::SetLockWait(0);
+      dos::FileLock probe;
+      EXPECT_EQ(dos::LockFile(quiz, probe), dos::kOk);
+      dos::Release(probe);
+      dos::FileLock other;
+      c.between(quiz, other);
+      dos::SetLockWait(30);
+      EXPECT_EQ(AddQuizPair(added, "Q5", "A5"), dos::kSharingViolation);
+      EXPECT_EQ(FileBytes("GENERAL.VLX"), QuizBytes(3) + "Q4\r\nA4\r\n");
+      std::int16_t count = 0;
+      EXPECT_EQ(RewriteQuizCount(added, count), dos::kSharingViolation);
+      dos::Unlock(other);
+      ASSERT_EQ(AddQuizPair(added, "Q5", "A5"), dos::kOk);
+      ASSERT_EQ(RewriteQuizCount(added, count), dos::kOk);
+      EXPECT_EQ(count, 5);
+      EXPECT_FALSE(HostExists(lockFile)) << "the count rewrite removes it";
+    }
+    EXPECT_EQ(FileBytes("GENERAL.VLX"), QuizBytes(5));
+    EXPECT_FALSE(HostExists(lockFile));
+  }
+}
+
+// A run of adding that ends while another program holds the lock file it
+// kept leaves the file to that program: its lock stays good.
+TEST_F(SharedQuiz, ARunEndingWhileAnotherHoldsItsLockFileLeavesItThere) {
+  LoadQuiz("GENERAL", QuizBytes(3));
+  dos::SetLockWait(20);
+  dos::FileLock other;
+  {
+    AddedPairs added;
+    ASSERT_EQ(AddQuizPair(added, "Q4", "A4"), dos::kOk);
+    ASSERT_EQ(dos::LockFile("C:\\QUIZ\\GENERAL.VLX", other), dos::kOk);
+  }
+  EXPECT_TRUE(HostExists(HostPath(".~GENERAL.VLX.lock")));
+  dos::FileLock third;
+  EXPECT_EQ(dos::LockFile("C:\\QUIZ\\GENERAL.VLX", third), dos::kSharingViolation);
+  dos::Unlock(other);
+  EXPECT_FALSE(HostExists(HostPath(".~GENERAL.VLX.lock")));
+  EXPECT_EQ(dos::LockFile("C:\\QUIZ\\GENERAL.VLX", third), dos::kOk);
+}
+
+// A lock file left by a program killed while adding, between two pairs or
+// while it held the lock, is taken over at once by the next program, which
+// removes it when it is done.
+TEST_F(SharedQuiz, ALockFileLeftByAKilledProgramBlocksNobody) {
+  for (bool holding : {false, true}) {
+    SCOPED_TRACE(holding ? "killed holding the lock" : "killed between two pairs");
+    LoadQuiz("GENERAL", QuizBytes(3));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      dos::ResetFileLayer();
+      AddedPairs added;
+      if (AddQuizPair(added, "Q4", "A4") != dos::kOk) _exit(10);
+      if (holding && dos::LockFile("C:\\QUIZ\\GENERAL.VLX", added.quizLock) != dos::kOk) _exit(11);
+      raise(SIGKILL);
+    }
+    EXPECT_EQ(ExitCode(child), 128 + SIGKILL);
+    ASSERT_TRUE(HostExists(HostPath(".~GENERAL.VLX.lock")));
+    dos::SetLockWait(0);  // not even a wait: the lock is free
+    {
+      AddedPairs added;
+      ASSERT_EQ(AddQuizPair(added, "Q5", "A5"), dos::kOk);
+      std::int16_t count = 0;
+      ASSERT_EQ(RewriteQuizCount(added, count), dos::kOk);
+      EXPECT_EQ(count, 4) << "the killed program's pair stands uncounted";
+    }
+    // The killed program's pair stood beyond the count: it follows the
+    // counted ones.
+    EXPECT_EQ(FileBytes("GENERAL.VLX"), QuizBytes("Numbers", 4, 1, 3) + "Q5\r\nA5\r\nQ4\r\nA4\r\n");
+    EXPECT_FALSE(HostExists(HostPath(".~GENERAL.VLX.lock")));
+  }
+}
+
+// Two runs of adding in one program's turn-taking, each with its lock file
+// kept: the first one's count rewrite removes the file the second keeps,
+// which then makes a new one. Every pair stays and the counts add up.
+TEST_F(SharedQuiz, TwoRunsOfAddingTakingTurnsShareTheLockFile) {
+  const int n = 2;
+  LoadQuiz("GENERAL", QuizBytes(n));
+  dos::SetLockWait(0);  // neither ever waits: the lock is let go after each step
+  AddedPairs a, b;
+  std::int16_t count = 0;
+  ASSERT_EQ(AddQuizPair(a, "aQ1", "aA1"), dos::kOk);
+  ASSERT_EQ(AddQuizPair(b, "bQ1", "bA1"), dos::kOk);
+  ASSERT_EQ(AddQuizPair(a, "aQ2", "aA2"), dos::kOk);
+  ASSERT_EQ(AddQuizPair(b, "bQ2", "bA2"), dos::kOk);
+  ASSERT_EQ(RewriteQuizCount(a, count), dos::kOk);
+  EXPECT_EQ(count, n + 2);
+  EXPECT_FALSE(HostExists(HostPath(".~GENERAL.VLX.lock")));
+  ASSERT_EQ(AddQuizPair(b, "bQ3", "bA3"), dos::kOk);
+  ASSERT_EQ(RewriteQuizCount(b, count), dos::kOk);
+  EXPECT_EQ(count, n + 5);
+  EXPECT_EQ(FileBytes("GENERAL.VLX"), "Numbers\r\n7\r\nQ1\r\nA1\r\nQ2\r\nA2\r\naQ1\r\naA1\r\nbQ1\r\nbA1\r\n"
+                                      "aQ2\r\naA2\r\nbQ2\r\nbA2\r\nbQ3\r\nbA3\r\n");
+  EXPECT_FALSE(HostExists(HostPath(".~GENERAL.VLX.lock")));
 }
 
 // The question on show is no longer the one at its place in the file:
