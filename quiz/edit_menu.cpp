@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/backends.h"
 #include "platform/console.h"
 #include "platform/files/dos_files.h"
 #include "quiz/screens.h"
@@ -28,12 +29,9 @@ const char* FailureTitle(int code) {
   return code == dos::kSharingViolation ? "Quizfile In Use" : "Quizfile Could Not Be Written";
 }
 
-void AddQuestions() {
-  const std::int16_t fileCount = QuizSession.questionCount;
-  // A count line below zero counts no pair: the new ones are numbered from 1.
-  const std::int16_t oldCount = fileCount < 0 ? 0 : fileCount;
-  AddedPairs added;
-  newQuestionNumber = oldCount;
+// Pairs typed and put into the file one by one, until Esc, a full quiz or
+// a failure.
+void AddPairsUntilEsc(std::int16_t oldCount, AddedPairs& added) {
   for (;;) {
     if (newQuestionNumber >= kMostQuestions) {
       ShowFileFailure("Quizfile Is Full", "It holds the most questions a quiz can: 32767");
@@ -64,6 +62,26 @@ void AddQuestions() {
     lastKey = static_cast<std::uint8_t>(console::ReadKey());
     ShowCursor();
     if (lastKey == 27) break;
+  }
+}
+
+void AddQuestions() {
+  const std::int16_t fileCount = QuizSession.questionCount;
+  // A count line below zero counts no pair: the new ones are numbered from 1.
+  const std::int16_t oldCount = fileCount < 0 ? 0 : fileCount;
+  AddedPairs added;
+  newQuestionNumber = oldCount;
+  try {
+    AddPairsUntilEsc(oldCount, added);
+  } catch (const platform::ProgramEnd&) {
+    // The window closed or the program was told to end while adding: the
+    // pairs already in the file are counted in, as Esc would have done,
+    // before the program leaves, or taken back when the count cannot be
+    // written. Nothing can be shown any more.
+    std::int16_t newCount = 0;
+    if (added.pairs > 0 && RewriteQuizCount(added, newCount) != dos::kOk)
+      TakeBackAddedPairs(added);
+    throw;
   }
 
   if (added.pairs == 0) {  // nothing reached the file

@@ -73,4 +73,33 @@ TEST_F(ExitOnSignal, AQuizBeingCreatedReplacesNothing) {
   EXPECT_EQ(ReadHostFile(OptionsFile()), "C:\\QUIZ\r\n1\r\n1\r\n0\r\n1\r\n1\r\n0\r\n");
 }
 
+TEST_F(ExitOnSignal, PairsAddedBeforeTheEndAreCountedIn) {
+  // Each pair is in the file as soon as it is typed; the count that Esc
+  // would have written is written on the way out too. A question still
+  // being typed is not a pair.
+  struct Case {
+    const char* afterLastPair;  // typed after the second new pair
+    int sig;
+  };
+  const Case cases[] = {{"", SIGHUP}, {" NQ5", SIGTERM}};
+  for (const Case& c : cases) {
+    ResetProgramState();
+    machine.Install();
+    MakeHostDirectory(DriveRoot('C') + "/QUIZ");
+    const std::string quiz = DriveRoot('C') + "/QUIZ/GENERAL.VLX";
+    WriteHostFile(quiz, "General\r\n2\r\nQ1\r\nA1\r\nQ2\r\nA2\r\n");
+    WriteHostFile(DriveRoot('C') + "/QUIZ/VELTRIX.INI", "GENERAL\r\n0\r\n0\r\n1\r\n");
+    WriteHostFile(OptionsFile(), "C:\\QUIZ\r\n0\r\n1\r\n0\r\n1\r\n1\r\n0\r\n");
+    machine.Type(Repeat(kDown, 3) + kEnter);  // Edit Quiz
+    machine.Type(kEnter);                     // Add Questions
+    for (const char* field : {"NQ3\r", "NA3\r", " ", "NQ4\r", "NA4\r"}) machine.Type(field);
+    machine.Type(c.afterLastPair);
+    const int sig = c.sig;
+    machine.Do([sig] { platform::EndOnSignal(sig); });
+    EXPECT_EQ(RunQuizProgram(), 128 + c.sig) << c.sig;
+    EXPECT_EQ(ReadHostFile(quiz), "General\r\n4\r\nQ1\r\nA1\r\nQ2\r\nA2\r\nNQ3\r\nNA3\r\nNQ4\r\nNA4\r\n")
+        << "signal " << c.sig << " after \"" << c.afterLastPair << "\"";
+  }
+}
+
 }  // namespace
