@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -157,7 +158,8 @@ int internal::Commit(int fd, const std::string& sibling, const std::string& targ
 void internal::BeginInput(TextFile& file, int fd) {
   file.fd = fd;
   file.mode = TextFile::kInput;
-  file.bufferLength = file.bufferPosition = file.ctrlZAt = 0;
+  file.bufferLength = file.bufferPosition = 0;
+  file.ctrlZAt = TextFile::kUnsearched;
   file.endOfFile = false;
   file.readFailed = false;
   file.filled = 0;
@@ -316,15 +318,27 @@ bool Fill(TextFile& file) {
   if (n <= 0) {
     file.endOfFile = true;
     file.readFailed = n < 0;
-    file.bufferLength = file.bufferPosition = file.ctrlZAt = 0;
+    file.bufferLength = file.bufferPosition = 0;
+    file.ctrlZAt = TextFile::kUnsearched;
     return false;
   }
   file.bufferLength = static_cast<std::size_t>(n);
   file.bufferPosition = 0;
-  const void* z = std::memchr(file.buffer, 26, file.bufferLength);
-  file.ctrlZAt = z ? static_cast<std::size_t>(static_cast<const unsigned char*>(z) - file.buffer)
-                   : file.bufferLength;
+  // The Ctrl-Z is looked for only by the readers that ask: the line reader
+  // finds it in the same pass as its CRs, and a pass of its own over every
+  // buffer cost the sequential read of a big quiz a tenth of its time.
+  file.ctrlZAt = TextFile::kUnsearched;
   return true;
+}
+
+std::size_t TextEndInBuffer(TextFile& file) {
+  if (file.ctrlZAt < file.bufferPosition || file.ctrlZAt > file.bufferLength) {
+    const std::size_t from = std::min(file.bufferPosition, file.bufferLength);
+    const void* z = std::memchr(file.buffer + from, 26, file.bufferLength - from);
+    file.ctrlZAt = z ? static_cast<std::size_t>(static_cast<const unsigned char*>(z) - file.buffer)
+                     : file.bufferLength;
+  }
+  return file.ctrlZAt;
 }
 
 int Write(TextFile& file, std::string_view bytes) {
