@@ -310,10 +310,9 @@ int OpenForAppending(TextFile& file) {
 
 bool Fill(TextFile& file) {
   if (file.mode != TextFile::kInput || file.endOfFile) return false;
-  // The first read is small: many files are opened for their first lines
-  // only (the browser's list, the count); a file read on is read in big
-  // blocks from then on.
-  ssize_t n = ReadSome(file.fd, file.buffer, file.filled == 0 ? 4096 : sizeof file.buffer);
+  // A file read on past its first, small read is read in big blocks.
+  ssize_t n = ReadSome(file.fd, file.buffer,
+                       file.filled == 0 ? TextFile::kFirstReadSize : sizeof file.buffer);
   ++file.filled;
   if (n <= 0) {
     file.endOfFile = true;

@@ -169,6 +169,9 @@ struct TextFile {
   Mode mode = kClosed;
   int fd = -1;
   static constexpr std::size_t kBufferSize = 65536;
+  // The first read of a file is small: many files are opened for their
+  // first lines only (the browser's list, the count).
+  static constexpr std::size_t kFirstReadSize = 4096;
   // Left uninitialised: a file is made for every listed quiz, and nothing
   // is read from the buffer beyond what was put there.
   unsigned char buffer[kBufferSize];
