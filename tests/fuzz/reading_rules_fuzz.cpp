@@ -52,7 +52,7 @@ void Check(const std::string& text, std::size_t pad, const std::vector<Read>& re
   Model model{bytes};
   if (start > 0) {
     SkipLine(file);
-    model.Line(0);
+    model.pos = start;  // past the padding line and its CR LF: no byte-by-byte walk over it
   }
 
   for (std::size_t k = 0; k < reads.size(); ++k) {
