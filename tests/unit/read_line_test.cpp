@@ -77,13 +77,17 @@ TEST(ReadTextLine, AcrossTheBufferEdge) {
 // Reads `bytes` line after line as the rules say (fuzz::Model) and as the
 // reader does, each line into `capacity` (0: SkipLine), until the text's
 // end; then the rest of the file, byte by byte, must be the same too. The
-// first difference, as text; empty when there is none.
+// first `padding` bytes are one line ending in CR LF, skipped by the reader
+// and stepped over at once by the model. The first difference, as text;
+// empty when there is none.
 std::string DifferenceFromTheRules(const std::string& path, const std::string& bytes,
-                                   std::size_t capacity) {
+                                   std::size_t capacity, std::size_t padding) {
   dos::TextFile file;
   dos::Assign(file, path);
   if (dos::OpenForReading(file) != dos::kOk) return "cannot open the file";
   fuzz::Model model{bytes};
+  SkipLine(file);
+  model.pos = padding;
   std::string difference;
   for (int line = 1; difference.empty(); ++line) {
     const bool atEnd = AtEndOfText(file);
@@ -129,11 +133,12 @@ TEST(ReadTextLine, StopBytesAtTheEdgesOfBlocksAndBuffers) {
         if (near <= before + 16) lengths.push_back(near);  // also wraps below 0: left out
       for (std::size_t length : lengths) {
         for (const auto& end : ends) {
-          const std::string bytes = std::string(edge - before - 2, 'p') + "\r\n" +
-                                    std::string(length, 'a') + end.bytes + "next\r\n\r\nlast";
+          const std::size_t padding = edge - before;
+          const std::string bytes = std::string(padding - 2, 'p') + "\r\n" + std::string(length, 'a') +
+                                    end.bytes + "next\r\n\r\nlast";
           dir.WriteFile("EDGES.TXT", bytes);
           for (std::size_t capacity : {255, 16, 0})
-            EXPECT_EQ(DifferenceFromTheRules(path, bytes, capacity), "")
+            EXPECT_EQ(DifferenceFromTheRules(path, bytes, capacity, padding), "")
                 << "a line of " << length << " bytes from " << before << " bytes before the edge at "
                 << edge << ", then " << end.name << ", read into " << capacity;
         }
