@@ -325,7 +325,7 @@ bool Fill(TextFile& file) {
   file.bufferPosition = 0;
   // The Ctrl-Z is looked for only by the readers that ask: the line reader
   // finds it in the same pass as its CRs, and a pass of its own over every
-  // buffer cost the sequential read of a big quiz a tenth of its time.
+  // buffer was a part of play's sequential read of a big quiz that showed.
   file.ctrlZAt = TextFile::kUnsearched;
   return true;
 }
