@@ -49,45 +49,81 @@ int HexDigit(int c) {
 
 // The line is taken from the file's buffer a run at a time: play reads a
 // big quiz file line after line, and a call per byte costs several times
-// the reading itself. The file layer finds the buffer's first Ctrl-Z when
-// it fills the buffer, so each line is one search for its CR.
-void ReadTextLine(dos::TextFile& file, char* text, std::uint8_t& length, std::size_t capacity) {
+// the reading itself. One pass over the line finds its end, the CR or a
+// Ctrl-Z, whichever comes first, and copies the bytes kept on the way.
+// Inlined into FetchQuestion, whose sequential pass over a quiz is all
+// line reads.
+namespace {
+[[gnu::always_inline]] inline void TakeLine(dos::TextFile& file, char* text, std::uint8_t& length,
+                                            std::size_t capacity) {
   length = 0;
+  if (file.mode != dos::TextFile::kInput) return;
+  std::size_t kept = 0;
   for (;;) {
-    if (file.bufferPosition >= file.bufferLength && !dos::Fill(file)) return;
-    if (file.mode != dos::TextFile::kInput) return;
-    if (file.ctrlZAt < file.bufferPosition) {  // a byte reader went past it
-      const void* z = std::memchr(file.buffer + file.bufferPosition, kCtrlZ,
-                                  file.bufferLength - file.bufferPosition);
-      file.ctrlZAt = z ? static_cast<std::size_t>(static_cast<const unsigned char*>(z) - file.buffer)
-                       : file.bufferLength;
+    if (file.bufferPosition >= file.bufferLength && !dos::Fill(file)) break;
+    const unsigned char* const start = file.buffer + file.bufferPosition;
+    const unsigned char* const end = file.buffer + file.bufferLength;
+    const unsigned char* stop = end;  // the CR or the Ctrl-Z, or the buffer's end
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, each block compared with CR and Ctrl-Z at
+    // once. While there is room for a whole block it is stored as it is;
+    // what lies past the line's end is beyond `length` and means nothing.
+    const __m128i crs = _mm_set1_epi8(kCr);
+    const __m128i ctrlZs = _mm_set1_epi8(kCtrlZ);
+    const unsigned char* p = start;
+    for (; p + 16 <= end; p += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const unsigned mask = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, crs), _mm_cmpeq_epi8(block, ctrlZs))));
+      const std::size_t run = mask ? static_cast<std::size_t>(__builtin_ctz(mask)) : 16;
+      if (capacity - kept >= 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(text + kept), block);
+        kept += run;
+      } else if (kept < capacity) {
+        const std::size_t n = std::min(run, capacity - kept);
+        std::memcpy(text + kept, p, n);
+        kept += n;
+      }
+      if (mask) {
+        stop = p + run;
+        break;
+      }
     }
-    const unsigned char* start = file.buffer + file.bufferPosition;
-    const unsigned char* textEnd = file.buffer + file.ctrlZAt;
+    if (stop == end) {  // the last few bytes of the buffer
+      for (; p < end && *p != kCr && *p != kCtrlZ; ++p)
+        if (kept < capacity) text[kept++] = static_cast<char>(*p);
+      stop = p;
+    }
+#else
+    // The Ctrl-Z is found once per buffer (the file layer keeps it), then
+    // each line is one search for its CR.
+    const unsigned char* const textEnd = file.buffer + dos::TextEndInBuffer(file);
     const auto* cr = static_cast<const unsigned char*>(
         std::memchr(start, kCr, static_cast<std::size_t>(textEnd - start)));
-    const unsigned char* stop = cr ? cr : textEnd;
-
-    const std::size_t run = static_cast<std::size_t>(stop - start);
-    const std::size_t room = capacity - length;
-    const std::size_t kept = run < room ? run : room;
-    if (kept) std::memcpy(text + length, start, kept);
-    length = static_cast<std::uint8_t>(length + kept);
-    file.bufferPosition += run;
-
-    if (!cr) {
-      if (file.ctrlZAt < file.bufferLength) return;  // the end of the text stays where it is
-      continue;                                      // the line goes on in the next buffer
+    stop = cr ? cr : textEnd;
+    const std::size_t n = std::min(static_cast<std::size_t>(stop - start), capacity - kept);
+    if (n) std::memcpy(text + kept, start, n);
+    kept += n;
+#endif
+    file.bufferPosition = static_cast<std::size_t>(stop - file.buffer);
+    if (stop == end) continue;  // the line goes on in the next buffer
+    if (*stop == kCr) {
+      ++file.bufferPosition;
+      if (dos::PeekByte(file) == kLf) ++file.bufferPosition;
     }
-    ++file.bufferPosition;  // the CR
-    if (dos::PeekByte(file) == kLf) ++file.bufferPosition;
-    return;
+    break;  // a Ctrl-Z stays where it is: the text ends there
   }
+  length = static_cast<std::uint8_t>(kept);
+}
+}  // namespace
+
+void ReadTextLine(dos::TextFile& file, char* text, std::uint8_t& length, std::size_t capacity) {
+  TakeLine(file, text, length, capacity);
 }
 
 void SkipLine(dos::TextFile& file) {
   std::uint8_t length;
-  ReadTextLine(file, nullptr, length, 0);
+  TakeLine(file, nullptr, length, 0);
 }
 
 std::int32_t ReadNumber(dos::TextFile& file) {
@@ -182,12 +218,12 @@ void FetchQuestion(std::int16_t n) {
     cursor.lastReadQuestion = 0;
   }
 
-  for (int pairs = n - 1 - cursor.lastReadQuestion; pairs > 0; --pairs) {
-    SkipLine(file);
-    SkipLine(file);
-  }
-  ReadTextLine(file, QuizSession.questionText);
-  ReadTextLine(file, QuizSession.answerText);
+  std::uint8_t skipped;
+  for (int lines = 2 * (n - 1 - cursor.lastReadQuestion); lines > 0; --lines)
+    TakeLine(file, nullptr, skipped, 0);
+  TakeLine(file, QuizSession.questionText.chars, QuizSession.questionText.length,
+           QuizSession.questionText.Capacity());
+  TakeLine(file, QuizSession.answerText.chars, QuizSession.answerText.length, QuizSession.answerText.Capacity());
 
   cursor.quizFileClosed = 0;
   if (n <= cursor.lastReadQuestion) {
@@ -278,7 +314,7 @@ int MeasureQuizFile(QuizFileShape& shape) {
     const std::size_t length = file.bufferLength;
     shape.fileBytes += static_cast<long>(length);
     if (!inText) continue;
-    const std::size_t text = file.ctrlZAt;
+    const std::size_t text = dos::TextEndInBuffer(file);
     if (text > 0) {
       if (crPending && bytes[0] == kLf) lineEnd = shape.textBytes + 1;
       crPending = false;

@@ -44,7 +44,8 @@ PathText QuizFilePath();
 // A line: the bytes up to the next CR, at most `capacity` of them kept; the
 // rest of the line goes, with its CR and an LF right after it. A lone LF is
 // an ordinary byte. Ctrl-Z (26) ends the readable text wherever it stands;
-// at or past the end the text is empty.
+// at or past the end the text is empty. The bytes of `text` past the line
+// read, up to `capacity`, may be overwritten.
 void ReadTextLine(dos::TextFile& file, char* text, std::uint8_t& length, std::size_t capacity);
 template <std::size_t N>
 void ReadTextLine(dos::TextFile& file, BoundedText<N>& text) {
@@ -131,15 +132,10 @@ long CopyTextLines(dos::TextFile& file, long count, std::size_t capacity, Out&& 
   while (copied < count) {
     if (file.bufferPosition >= file.bufferLength && !dos::Fill(file)) break;
     if (file.mode != dos::TextFile::kInput) break;
-    if (file.ctrlZAt < file.bufferPosition) {
-      const void* z = std::memchr(file.buffer + file.bufferPosition, 26,
-                                  file.bufferLength - file.bufferPosition);
-      file.ctrlZAt = z ? static_cast<std::size_t>(static_cast<const unsigned char*>(z) - file.buffer)
-                       : file.bufferLength;
-    }
-    if (file.bufferPosition == file.ctrlZAt) break;  // at the Ctrl-Z
+    const std::size_t ctrlZAt = dos::TextEndInBuffer(file);
+    if (file.bufferPosition == ctrlZAt) break;  // at the Ctrl-Z
     const unsigned char* start = file.buffer + file.bufferPosition;
-    const unsigned char* textEnd = file.buffer + file.ctrlZAt;
+    const unsigned char* textEnd = file.buffer + ctrlZAt;
     const unsigned char* p = start;
 #if defined(__SSE2__)
     // Sixteen bytes at a time: every CR of a block is a line end to check,

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -157,7 +158,8 @@ int internal::Commit(int fd, const std::string& sibling, const std::string& targ
 void internal::BeginInput(TextFile& file, int fd) {
   file.fd = fd;
   file.mode = TextFile::kInput;
-  file.bufferLength = file.bufferPosition = file.ctrlZAt = 0;
+  file.bufferLength = file.bufferPosition = 0;
+  file.ctrlZAt = TextFile::kUnsearched;
   file.endOfFile = false;
   file.readFailed = false;
   file.filled = 0;
@@ -308,23 +310,34 @@ int OpenForAppending(TextFile& file) {
 
 bool Fill(TextFile& file) {
   if (file.mode != TextFile::kInput || file.endOfFile) return false;
-  // The first read is small: many files are opened for their first lines
-  // only (the browser's list, the count); a file read on is read in big
-  // blocks from then on.
-  ssize_t n = ReadSome(file.fd, file.buffer, file.filled == 0 ? 4096 : sizeof file.buffer);
+  // A file read on past its first, small read is read in big blocks.
+  ssize_t n = ReadSome(file.fd, file.buffer,
+                       file.filled == 0 ? TextFile::kFirstReadSize : sizeof file.buffer);
   ++file.filled;
   if (n <= 0) {
     file.endOfFile = true;
     file.readFailed = n < 0;
-    file.bufferLength = file.bufferPosition = file.ctrlZAt = 0;
+    file.bufferLength = file.bufferPosition = 0;
+    file.ctrlZAt = TextFile::kUnsearched;
     return false;
   }
   file.bufferLength = static_cast<std::size_t>(n);
   file.bufferPosition = 0;
-  const void* z = std::memchr(file.buffer, 26, file.bufferLength);
-  file.ctrlZAt = z ? static_cast<std::size_t>(static_cast<const unsigned char*>(z) - file.buffer)
-                   : file.bufferLength;
+  // The Ctrl-Z is looked for only by the readers that ask: the line reader
+  // finds it in the same pass as its CRs, and a pass of its own over every
+  // buffer was a part of play's sequential read of a big quiz that showed.
+  file.ctrlZAt = TextFile::kUnsearched;
   return true;
+}
+
+std::size_t TextEndInBuffer(TextFile& file) {
+  if (file.ctrlZAt < file.bufferPosition || file.ctrlZAt > file.bufferLength) {
+    const std::size_t from = std::min(file.bufferPosition, file.bufferLength);
+    const void* z = std::memchr(file.buffer + from, 26, file.bufferLength - from);
+    file.ctrlZAt = z ? static_cast<std::size_t>(static_cast<const unsigned char*>(z) - file.buffer)
+                     : file.bufferLength;
+  }
+  return file.ctrlZAt;
 }
 
 int Write(TextFile& file, std::string_view bytes) {

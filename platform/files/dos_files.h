@@ -162,20 +162,23 @@ struct TextFile {
   std::string name;  // the DOS path it is bound to
 
   // What the layer keeps while the file is open. Input: the bytes of
-  // buffer[bufferPosition, bufferLength) are the next to read, and
-  // `ctrlZAt` is the place of the first Ctrl-Z (26) among them, or
-  // bufferLength when there is none, so a reader finds the end of the
-  // readable text without looking at each byte twice.
+  // buffer[bufferPosition, bufferLength) are the next to read. `ctrlZAt`
+  // keeps what TextEndInBuffer last found: it holds while it lies in
+  // [bufferPosition, bufferLength]; a fill leaves it unsearched.
   enum Mode { kClosed, kInput, kOutput };
   Mode mode = kClosed;
   int fd = -1;
   static constexpr std::size_t kBufferSize = 65536;
+  // The first read of a file is small: many files are opened for their
+  // first lines only (the browser's list, the count).
+  static constexpr std::size_t kFirstReadSize = 4096;
   // Left uninitialised: a file is made for every listed quiz, and nothing
   // is read from the buffer beyond what was put there.
   unsigned char buffer[kBufferSize];
   std::size_t bufferLength = 0;  // input: bytes in buffer; output: bytes pending
   std::size_t bufferPosition = 0;
-  std::size_t ctrlZAt = 0;
+  static constexpr std::size_t kUnsearched = static_cast<std::size_t>(-1);
+  std::size_t ctrlZAt = kUnsearched;
   bool endOfFile = false;
   bool readFailed = false;  // input: the end came from a failing read, not the file's end
   unsigned filled = 0;     // input: buffers read since the file was opened
@@ -223,6 +226,14 @@ inline int ReadByte(TextFile& file) {
   if (file.bufferPosition >= file.bufferLength && !Fill(file)) return -1;
   return file.buffer[file.bufferPosition++];
 }
+
+// The end of the readable text within the buffer: the place of the first
+// Ctrl-Z (26) at or after bufferPosition, or bufferLength when there is
+// none. The buffer is searched when this is first asked after a fill, or
+// after a byte reader went past the Ctrl-Z found, so a reader that runs a
+// buffer at a time looks at each byte once; a reader that looks for its own
+// stop bytes and the Ctrl-Z together never needs it.
+std::size_t TextEndInBuffer(TextFile& file);
 
 // 0, 105 (not open for writing), 101 (the disk refused; the file will not
 // replace the old one).

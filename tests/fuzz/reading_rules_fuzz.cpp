@@ -1,6 +1,6 @@
 // The reading rules (a line, a skipped line, a number) against a plain
-// byte-by-byte model of them, with the file's buffer boundary put at every
-// position of the text in turn.
+// byte-by-byte model of them, with each of the file's first two buffer
+// boundaries put at every position of the text in turn.
 //
 // Input: the file's text, then (taken from the end) the reads to make.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -19,7 +19,10 @@ namespace {
 using fuzz::Model;
 
 constexpr std::size_t kMaxText = 256;
-constexpr std::size_t kBufferSize = sizeof(dos::TextFile::buffer);
+// Where the file's buffer fills meet: after the first, small read and
+// after the first big one.
+constexpr std::size_t kEdges[] = {dos::TextFile::kFirstReadSize,
+                                  dos::TextFile::kFirstReadSize + dos::TextFile::kBufferSize};
 
 // ---------------------------------------------------------------- reads --
 enum Op : std::uint8_t { kLine, kSkip, kNumber, kNumber16, kNumber8, kOps };
@@ -49,7 +52,7 @@ void Check(const std::string& text, std::size_t pad, const std::vector<Read>& re
   Model model{bytes};
   if (start > 0) {
     SkipLine(file);
-    model.Line(0);
+    model.pos = start;  // past the padding line and its CR LF: no byte-by-byte walk over it
   }
 
   for (std::size_t k = 0; k < reads.size(); ++k) {
@@ -116,9 +119,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string text = in.ConsumeRemainingBytesAsString();
   if (text.size() > kMaxText) text.resize(kMaxText);
 
-  // The buffer's end before the first byte of the text, after each of its
+  // A buffer's end before the first byte of the text, after each of its
   // bytes, and no padding at all.
   Check(text, 0, reads);
-  for (std::size_t k = 0; k <= text.size(); ++k) Check(text, kBufferSize - k, reads);
+  for (std::size_t edge : kEdges)
+    for (std::size_t k = 0; k <= text.size(); ++k) Check(text, edge - k, reads);
   return 0;
 }

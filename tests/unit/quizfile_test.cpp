@@ -12,6 +12,7 @@
 
 #include "platform/files/dos_files.h"
 #include "storage/records.h"
+#include "tests/fuzz/reading_model.h"
 #include "tests/unit/file_sandbox.h"
 #include "tests/unit/test_support.h"
 
@@ -210,6 +211,42 @@ TEST_F(QuizFile, FetchOfQuestionZeroAfterTheOnlyQuestionWasDeleted) {
   EXPECT_EQ(QuizFileCursor.quizFileClosed, 1);
   EXPECT_EQ(QuizFileCursor.lastReadQuestion, 0);
   EXPECT_FALSE(dos::IsOpen(QuizFileCursor.quizFile));
+}
+
+// Play's passes over a quiz of several buffers, with questions and answers
+// of every length from empty to past 255, ending at every place of the line
+// search's blocks and meeting the buffers' edges, some with a lone CR: each
+// pair reads as the rules read it, one after the other and skipping ahead.
+TEST_F(QuizFile, FetchReadsEachPairAsTheRulesDoOverManyBuffers) {
+  constexpr int kPairs = 900;
+  std::string bytes = "Lengths\r\n" + std::to_string(kPairs) + "\r\n";
+  for (int k = 1; k <= kPairs; ++k) {
+    bytes += std::string(static_cast<std::size_t>(k * 13 % 301), static_cast<char>('a' + k % 26)) +
+             (k % 5 ? "\r\n" : "\r");
+    bytes += "A" + std::to_string(k) + std::string(static_cast<std::size_t>(k % 37), '-') + "\r\n";
+  }
+  ASSERT_GT(bytes.size(), dos::TextFile::kFirstReadSize + 2 * dos::TextFile::kBufferSize);
+  WriteHostFile(dir + "/LENGTHS.VLX", bytes);
+  std::vector<std::string> expected{""};  // question n at 2n - 1, its answer at 2n
+  fuzz::Model model{bytes};
+  model.Line(255);
+  model.Line(255);
+  for (int k = 1; k <= 2 * kPairs; ++k) expected.push_back(model.Line(255));
+  auto pair = [&](int n) { return expected[2 * n - 1] + "/" + expected[2 * n]; };
+
+  QuizSession.quizName = "LENGTHS";
+  ASSERT_TRUE(LoadQuizFile());
+  for (int n = 1; n <= kPairs; ++n) {
+    FetchQuestion(static_cast<std::int16_t>(n));
+    ASSERT_EQ(Fetched(), pair(n)) << "question " << n << " in turn";
+  }
+  for (int step : {2, 7, 61}) {
+    FetchQuestion(1);
+    for (int n = 1 + step; n <= kPairs; n += step) {
+      FetchQuestion(static_cast<std::int16_t>(n));
+      ASSERT_EQ(Fetched(), pair(n)) << "question " << n << " in steps of " << step;
+    }
+  }
 }
 
 TEST_F(QuizFile, ClosingAClosedQuizFileDoesNothing) {
