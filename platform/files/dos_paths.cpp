@@ -420,32 +420,50 @@ int FindFirst(std::string_view pattern, std::uint8_t attributes, SearchRec& rec)
   std::string wanted;
   const names::Kind kind = names::ReadComponent(parsed.parts.back(), wanted, true);
   const bool wild = kind == names::Kind::kName && wanted.find_first_of("*?") != std::string::npos;
+  // What the search asked for keeps an entry in the list.
+  const std::uint8_t special = kHidden | kSystem | kDirectory;
+  const auto take = [&](std::string dosName, std::string hostName, const struct stat& st) {
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return;
+    std::uint8_t a = AttributesOf(hostName, st);
+    if ((a & special) & ~attributes) return;
+    rec.remaining.push_back({std::move(dosName), a, static_cast<std::uint64_t>(st.st_size),
+                             std::move(hostName)});
+  };
+  rec.directory = directory;
+
   // A plain name is found as every other service finds it.
   std::string hostEntry;
   if (!wild) {
     names::EntryStatus status;
     hostEntry = EntryOf(*drive, directory, parsed.parts.back(), kind, wanted, status);
     if (hostEntry.empty()) return kind == names::Kind::kName ? kFileNotFound : kPathNotFound;
+    // On a DOS drive the entry found is seen under that very name, so the
+    // directory need not be read again for it (on the host drive a part
+    // may name an entry by its host name, which need not be its DOS name).
+    if (!IsHostDrive(*drive)) {
+      struct stat st;
+      if (hostEntry[0] == '.' && !(attributes & kHidden)) return kFileNotFound;
+      if (status.known) st = status.info;
+      else if (stat(host::Join(directory, hostEntry).c_str(), &st) != 0) return kFileNotFound;
+      take(wanted, hostEntry, st);
+      if (rec.remaining.empty()) return kFileNotFound;
+      Take(rec);
+      return kOk;
+    }
   }
 
   std::vector<names::Entry> entries;
   if (!names::ListDirectory(directory, entries)) return kPathNotFound;
-  const std::uint8_t special = kHidden | kSystem | kDirectory;
   // Each entry is looked at from the directory, not through its whole path.
   const int dirFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0) return kPathNotFound;
-  rec.directory = directory;
   for (names::Entry& e : entries) {
     if (wild ? !PatternMatches(wanted, e.dosName) : e.hostName != hostEntry) continue;
     // A hidden entry is not stat'ed when the search leaves hidden files out.
     if (e.hostName[0] == '.' && !(attributes & kHidden)) continue;
     struct stat st;
     if (fstatat(dirFd, e.hostName.c_str(), &st, 0) != 0) continue;
-    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
-    std::uint8_t a = AttributesOf(e.hostName, st);
-    if ((a & special) & ~attributes) continue;
-    rec.remaining.push_back({std::move(e.dosName), a, static_cast<std::uint64_t>(st.st_size),
-                             std::move(e.hostName)});
+    take(std::move(e.dosName), std::move(e.hostName), st);
   }
   close(dirFd);
   std::sort(rec.remaining.begin(), rec.remaining.end(),

@@ -264,6 +264,10 @@ TEST_F(DosFiles, FindFirstAndNextByPatternAndAttributes) {
       {"C:\\LIST\\PROG.EXE", 0, dos::kOk, V{"PROG.EXE"}},
       {"C:\\LIST\\HID.VLX", dos::kHidden, dos::kOk, V{"HID.VLX"}},
       {"C:\\LIST\\HID.VLX", 0, dos::kFileNotFound, V{}},
+      {"C:\\LIST\\A.VLX", 0, dos::kOk, V{"A.VLX"}},
+      {"C:\\LIST\\sub.vlx", 0, dos::kFileNotFound, V{}},
+      {"C:\\LIST\\sub.vlx", dos::kDirectory, dos::kOk, V{"SUB.VLX"}},
+      {"C:\\LIST\\NOTES.TXT", dos::kReadOnly, dos::kOk, V{"NOTES.TXT"}},
       {"C:\\LIST\\Z.VLX", dos::kAnyFile, dos::kFileNotFound, V{}},
       {"C:\\LIST\\*.DOC", dos::kAnyFile, dos::kNoMoreFiles, V{}},
       {"C:\\NOWHERE\\*.VLX", 0, dos::kPathNotFound, V{}},
@@ -273,6 +277,18 @@ TEST_F(DosFiles, FindFirstAndNextByPatternAndAttributes) {
     int first = -1;
     EXPECT_EQ(Find(k.pattern, k.mask, first), k.names) << k.pattern << " mask " << int(k.mask);
     EXPECT_EQ(first, k.first) << k.pattern << " mask " << int(k.mask);
+  }
+
+  // A plain name gives the entry as a pattern search gives it.
+  for (const char* name : {"A.VLX", "B.VLX", "HID.VLX", "PROG.EXE", "SUB.VLX"}) {
+    dos::SearchRec byName, byPattern;
+    ASSERT_EQ(dos::FindFirst(std::string("C:\\LIST\\") + name, dos::kAnyFile, byName), dos::kOk) << name;
+    ASSERT_EQ(dos::FindFirst("C:\\LIST\\*", dos::kAnyFile, byPattern), dos::kOk);
+    while (byPattern.name != name) ASSERT_EQ(dos::FindNext(byPattern), dos::kOk) << name;
+    EXPECT_EQ(byName.attributes, byPattern.attributes) << name;
+    EXPECT_EQ(byName.size, byPattern.size) << name;
+    EXPECT_EQ(byName.hostName, byPattern.hostName) << name;
+    EXPECT_EQ(dos::FindNext(byName), dos::kNoMoreFiles) << name;
   }
 
   dos::SearchRec rec;
