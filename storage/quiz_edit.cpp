@@ -188,7 +188,7 @@ int AddQuizPair(AddedPairs& added, std::string_view question, std::string_view a
     failure = dos::AppendInPlace(added.quizLock, bytes, added.stamp, names);
   } else {
     failure = SpliceQuizFile(shape.textBytes, 0, bytes, shape.fileBytes);
-    if (failure == dos::kOk) dos::StampOf(QuizPath(), added.stamp);
+    if (failure == dos::kOk) dos::StampOf(added.quizLock, added.stamp);
   }
   if (failure != dos::kOk) return failure;
   ++added.pairs;
@@ -259,7 +259,7 @@ int RewriteQuizCount(AddedPairs& added, std::int16_t& newCount) {
   dos::Close(second.file);
   const int rc = out.Close();
   QuizFileCursor.quizFileClosed = 1;
-  if (rc == dos::kOk) dos::StampOf(QuizPath(), added.stamp);
+  if (rc == dos::kOk) dos::StampOf(added.quizLock, added.stamp);
   return rc;
 }
 

@@ -413,15 +413,22 @@ int StampOf(std::string_view path, FileStamp& stamp) {
   return kOk;
 }
 
-namespace {
-// Appends to the host file `hostPath`, which should be a regular file of
-// `names` names.
-int AppendToHostFile(const std::string& hostPath, std::string_view bytes, FileStamp& after,
-                     std::uint64_t names) {
+int StampOf(const FileLock& lock, FileStamp& stamp) {
+  stamp = FileStamp{};
+  if (lock.target.empty()) return kPathNotFound;
+  struct stat st;
+  if (stat(lock.target.c_str(), &st) != 0) return errno == ENOENT ? kFileNotFound : kPathNotFound;
+  StampFrom(st, stamp);
+  return kOk;
+}
+
+int AppendInPlace(const FileLock& lock, std::string_view bytes, FileStamp& after,
+                  std::uint64_t names) {
+  if (lock.fd < 0 || !lock.held || lock.target.empty()) return kAccessDenied;
   IgnoreFileSizeSignal();
   // Not blocking: anything but a regular file is refused below, and a FIFO
   // would otherwise wait for a reader.
-  int fd = open(hostPath.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+  int fd = open(lock.target.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? kFileNotFound : errno == EISDIR ? kAccessDenied : host::CodeOf(errno);
   struct stat st;
   // Read-only is the missing write bits, also for a user the host lets
@@ -445,32 +452,6 @@ int AppendToHostFile(const std::string& hostPath, std::string_view bytes, FileSt
   }
   if (close(fd) != 0 && !error) error = kDiskWriteError;
   return error;
-}
-}  // namespace
-
-int AppendInPlace(std::string_view path, std::string_view bytes, FileStamp& after,
-                  std::uint64_t names) {
-  host::Location where;
-  if (host::Locate(path, where) != kOk) return kPathNotFound;
-  if (where.name.empty() || where.IsDirectory()) return kAccessDenied;
-  if (!where.exists) return kFileNotFound;
-  if (!where.IsRegular() || (where.info.st_mode & 0222) == 0) return kAccessDenied;
-  return AppendToHostFile(where.Path(), bytes, after, names);
-}
-
-int StampOf(const FileLock& lock, FileStamp& stamp) {
-  stamp = FileStamp{};
-  if (lock.target.empty()) return kPathNotFound;
-  struct stat st;
-  if (stat(lock.target.c_str(), &st) != 0) return errno == ENOENT ? kFileNotFound : kPathNotFound;
-  StampFrom(st, stamp);
-  return kOk;
-}
-
-int AppendInPlace(const FileLock& lock, std::string_view bytes, FileStamp& after,
-                  std::uint64_t names) {
-  if (lock.fd < 0 || !lock.held || lock.target.empty()) return kAccessDenied;
-  return AppendToHostFile(lock.target, bytes, after, names);
 }
 
 }  // namespace dos

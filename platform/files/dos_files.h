@@ -309,19 +309,17 @@ struct FileStamp {
 // 0, 2 (no such file), 3.
 int StampOf(std::string_view path, FileStamp& stamp);
 
-// Puts `bytes` at the end of an existing file in place, with one write, and
-// syncs them to the disk; for a few hundred bytes at most, so that a kill
-// leaves the file as it was or with all of them. `after` is the file's
-// stamp once they are in. 0, 2, 3, 5 (also for a file with another number
-// of names than `names`, which would change under each), 101 (the disk
-// refused: the file is cut back to its old length).
-int AppendInPlace(std::string_view path, std::string_view bytes, FileStamp& after,
-                  std::uint64_t names = 1);
-
-// StampOf and AppendInPlace for the file whose lock `lock` holds, found
-// where its path was found when the lock was taken, so the path is not read
-// again. AppendInPlace gives 5 when the lock is not held.
+// The stamp of the file whose lock `lock` holds, found where its path was
+// found when the lock was taken, so the path is not read again. 0, 2, 3.
 int StampOf(const FileLock& lock, FileStamp& stamp);
+
+// Puts `bytes` at the end of the file whose lock `lock` holds, in place,
+// with one write, and syncs them to the disk; for a few hundred bytes at
+// most, so that a kill leaves the file as it was or with all of them.
+// `after` is the file's stamp once they are in. 0, 2, 3, 5 (also when the
+// lock is not held, and for a file with another number of names than
+// `names`, which would change under each), 101 (the disk refused: the file
+// is cut back to its old length).
 int AppendInPlace(const FileLock& lock, std::string_view bytes, FileStamp& after,
                   std::uint64_t names = 1);
 
