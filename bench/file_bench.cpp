@@ -143,13 +143,20 @@ void FreshBigQuiz() {
   Check(LoadQuizFile(), "loading the big quiz");
 }
 
-void AddPairs(int pairs) {
-  AddedPairs added;
-  for (int i = 1; i <= pairs; ++i)
-    Check(AddQuizPair(added, "Question number 32768: what is the name of the thing?", "Its answer") == dos::kOk,
-          "adding");
+void AddPair(AddedPairs& added) {
+  Check(AddQuizPair(added, "Question number 32768: what is the name of the thing?", "Its answer") == dos::kOk,
+        "adding");
+}
+
+void EndAdding(AddedPairs& added) {
   std::int16_t count = 0;
   Check(RewriteQuizCount(added, count) == dos::kOk, "the count rewrite");
+}
+
+void AddPairs(int pairs) {
+  AddedPairs added;
+  for (int i = 1; i <= pairs; ++i) AddPair(added);
+  EndAdding(added);
 }
 
 constexpr int kFurtherPairs = 9;
@@ -161,18 +168,13 @@ std::vector<double> FurtherPairTimes(int runs) {
   for (int run = 0; run < runs; ++run) {
     FreshBigQuiz();
     AddedPairs added;
-    const auto add = [&added] {
-      Check(AddQuizPair(added, "Question number 32768: what is the name of the thing?", "Its answer") == dos::kOk,
-            "adding");
-    };
-    add();
+    AddPair(added);
     for (int i = 0; i < kFurtherPairs; ++i) {
       const auto start = std::chrono::steady_clock::now();
-      add();
+      AddPair(added);
       times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    std::int16_t count = 0;
-    Check(RewriteQuizCount(added, count) == dos::kOk, "the count rewrite");
+    EndAdding(added);
   }
   return times;
 }
