@@ -112,8 +112,7 @@ int ReadQuizCount(std::string_view path, std::int16_t& count) {
   if (rc != dos::kOk) return rc;
   SkipLine(file);
   count = ReadNumber16(file);
-  dos::Close(file);
-  return dos::kOk;
+  return file.readFailed ? dos::kDiskReadError : dos::kOk;
 }
 
 // ------------------------------------------------------------ adding --
@@ -255,6 +254,8 @@ int RewriteQuizCount(AddedPairs& added, std::int16_t& newCount) {
     second.ToEndOfText();
     out.Rest(second.file);
   }
+  // A failed read is no end of the file: nothing is replaced.
+  if (first.file.readFailed || second.file.readFailed) out.Note(dos::kDiskReadError);
   dos::Close(first.file);
   dos::Close(second.file);
   const int rc = out.Close();
@@ -291,13 +292,17 @@ int DeleteQuizPair(std::int16_t c, std::string_view shownQuestion, std::string_v
   if (out.Open(QuizPath()) != dos::kOk) return out.Close();
 
   Text255 question, answer;
+  // The pair is looked for where the viewer found it: the count is read by
+  // the number rule, which passes over blank lines before it.
   ReadTextLine(old, QuizSession.description);
-  SkipLine(old);
+  ReadNumber16(old);
   out.Line(QuizSession.description);
   out.Number(newCount);
   out.Lines(old, 2L * (c - 1));
   ReadTextLine(old, question);
   ReadTextLine(old, answer);
+  // A failed read is no end of the file, and no change by another program.
+  if (old.readFailed) out.Note(dos::kDiskReadError);
   if (out.failure == dos::kOk && (question.view() != shownQuestion || answer.view() != shownAnswer))
     out.Note(kQuizChanged);
   // The pairs after it (empty ones for those the file lacks), the lines the
@@ -306,6 +311,7 @@ int DeleteQuizPair(std::int16_t c, std::string_view shownQuestion, std::string_v
   out.Lines(old, 2L * (newCount - c + 1));
   CopyTextLines(old, LONG_MAX, kLineCapacity, [&out](std::string_view b) { out.Bytes(b); });
   out.Rest(old);
+  if (old.readFailed) out.Note(dos::kDiskReadError);
   dos::Close(old);
   return out.Close();
 }
