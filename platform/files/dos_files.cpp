@@ -443,8 +443,13 @@ int AppendInPlace(const FileLock& lock, std::string_view bytes, FileStamp& after
   ssize_t n;
   do n = filecalls::Write(fd, bytes.data(), bytes.size());
   while (n < 0 && errno == EINTR);
+  // A write cut short goes on with the rest, so that the bytes are whole
+  // whenever the disk takes them; only when it will not are they cut back.
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const bool whole = n >= 0 && (static_cast<std::size_t>(n) == bytes.size() ||
+                                WriteAll(fd, data + n, bytes.size() - static_cast<std::size_t>(n)));
   int error = kOk;
-  if (n != static_cast<ssize_t>(bytes.size()) || filecalls::DataSync(fd) != 0) error = kDiskWriteError;
+  if (!whole || filecalls::DataSync(fd) != 0) error = kDiskWriteError;
   if (error) {
     // A part of the bytes is no whole pair: the file goes back to its length.
     if (filecalls::Truncate(fd, oldSize) == 0) filecalls::DataSync(fd);

@@ -110,9 +110,15 @@ int CopyScratchFile(TextFile& scratch, TextFile& file) {
     Discard(scratch);
     return kDiskWriteError;
   }
-  int error = kOk;
+  // A size that cannot be had is no empty scratch file.
   struct stat st;
-  off_t remaining = filecalls::Status(scratch.fd, &st) == 0 ? st.st_size : 0;
+  if (filecalls::Status(scratch.fd, &st) != 0) {
+    Discard(scratch);
+    file.writeError = kDiskReadError;
+    return kDiskReadError;
+  }
+  int error = kOk;
+  off_t remaining = st.st_size;
   bool kernel = true;
   while (remaining > 0 && kernel) {
     const ssize_t n = filecalls::CopyRange(scratch.fd, file.fd, static_cast<std::size_t>(remaining));

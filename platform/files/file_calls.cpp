@@ -11,6 +11,7 @@ namespace {
 
 bool armed = false;
 Fault fault;
+bool fromNth = false;
 bool hit = false;
 long counts[kCallKinds] = {};
 off_t readLimit = -1;
@@ -20,7 +21,8 @@ int readLimitError = 0;
 // run; a short count cuts `count`.
 int FaultFor(Call call, std::size_t* count = nullptr) {
   if (!armed) return 0;
-  if (++counts[static_cast<int>(call)] != fault.nth || call != fault.call) return 0;
+  const long n = ++counts[static_cast<int>(call)];
+  if (call != fault.call || (fromNth ? n < fault.nth : n != fault.nth)) return 0;
   hit = true;
   if (fault.error != 0) return fault.error;
   if (!count) return EIO;
@@ -123,8 +125,9 @@ int Status(int fd, struct stat* st) {
   return ::fstat(fd, st);
 }
 
-void Arm(const Fault& f) {
+void Arm(const Fault& f, bool fromNthOn) {
   fault = f;
+  fromNth = fromNthOn;
   hit = false;
   for (long& n : counts) n = 0;
   armed = true;

@@ -53,8 +53,9 @@ struct Fault {
   long nth = 1;  // the nth call of that kind from now
   int error = 0;
 };
-// Arms one fault and counts the calls from now on.
-void Arm(const Fault& fault);
+// Arms one fault and counts the calls from now on; `fromNthOn`: every call
+// of the kind from the nth on meets it.
+void Arm(const Fault& fault, bool fromNthOn = false);
 // From now on every read at or past byte `offset` of a file fails with
 // `error`; a read that would cross it stops at it.
 void FailReadsPast(off_t offset, int error);
