@@ -122,8 +122,8 @@ struct Outcome {
   std::set<std::string> names;
 };
 
-Outcome RunOnce(const Operation& op, const std::optional<filecalls::Fault>& fault, bool everyFromNth,
-                bool* hit = nullptr) {
+Outcome RunOnce(const Operation& op, const std::optional<filecalls::Fault>& fault,
+                bool everyFromNth, bool* hit = nullptr) {
   filecalls::Disarm();
   op.prepare();
   if (fault) filecalls::Arm(*fault, everyFromNth);
@@ -161,17 +161,17 @@ long InjectAll(const Operation& op, Tally& tally) {
     Call call;
     bool moves;  // moves bytes: a short count means something
   };
-  const Kind kinds[] = {{Call::kOpen, false},   {Call::kRead, true},   {Call::kWrite, true},
-                        {Call::kSync, false},   {Call::kRename, false}, {Call::kUnlink, false},
-                        {Call::kLink, false},   {Call::kLock, false},  {Call::kCopy, true},
+  const Kind kinds[] = {{Call::kOpen, false},  {Call::kRead, true},    {Call::kWrite, true},
+                        {Call::kSync, false},  {Call::kRename, false}, {Call::kUnlink, false},
+                        {Call::kLink, false},  {Call::kLock, false},   {Call::kCopy, true},
                         {Call::kStatus, false}};
   struct Error {
     int error;
     const char* name;
     bool everyFromNth;
   };
-  std::vector<Error> errors = {{EIO, "EIO", false}, {ENOSPC, "ENOSPC", false},
-                               {EINTR, "EINTR", false}, {0, "short", false}};
+  std::vector<Error> errors = {
+      {EIO, "EIO", false}, {ENOSPC, "ENOSPC", false}, {EINTR, "EINTR", false}, {0, "short", false}};
   if (LongPass()) errors.push_back({0, "short from then on", true});
 
   long cases = 0;
@@ -180,7 +180,8 @@ long InjectAll(const Operation& op, Tally& tally) {
       if (e.error == 0 && !kind.moves) continue;
       for (long n = 1; n < 100000; ++n) {
         bool hit = false;
-        const Outcome got = RunOnce(op, filecalls::Fault{kind.call, n, e.error}, e.everyFromNth, &hit);
+        const Outcome got =
+            RunOnce(op, filecalls::Fault{kind.call, n, e.error}, e.everyFromNth, &hit);
         if (!hit) break;  // the operation ran through: every N has been tried
         ++cases;
         const std::string what = op.name + ": " + filecalls::NameOf(kind.call) + " call " +
@@ -249,7 +250,16 @@ class FaultInjection : public HeadlessTest {
     if (!HostExists(d)) MakeHostDirectory(d);
     return d;
   }
-  static int Pairs() { return LongPass() ? 3000 : 3; }
+  // The quizzes' sizes: within the first read, then over one, two and
+  // eleven buffers.
+  static std::vector<int> Sizes() {
+    return LongPass() ? std::vector<int>{3, 359, 3000, 20000} : std::vector<int>{3};
+  }
+  int Pairs() const { return pairs; }
+  std::string Sized(const std::string& name) const {
+    return LongPass() ? name + ", " + std::to_string(pairs) + " pairs" : name;
+  }
+  int pairs = 3;
   static std::string Quiz(int pairs) {
     std::string bytes = "General\r\n" + std::to_string(pairs) + "\r\n";
     for (int i = 1; i <= pairs; ++i)
@@ -268,64 +278,68 @@ TEST_F(FaultInjection, TheQuizProgramsWrites) {
   auto release = [added] { added->reset(); };
   auto one = [](bool ok) { return std::vector<bool>{ok}; };
 
-  for (const bool ctrlZ : {false, true}) {
-    Inject({ctrlZ ? "add (a splice before a Ctrl-Z)" : "add (in place)",
+  for (const int size : Sizes()) {
+    pairs = size;
+    for (const bool ctrlZ : {false, true}) {
+      Inject({Sized(ctrlZ ? "add (a splice before a Ctrl-Z)" : "add (in place)"),
+              [=, this] {
+                FreshQuiz(Quiz(Pairs()) + (ctrlZ ? "\x1akept\r\n" : ""));
+                *added = std::make_unique<AddedPairs>();
+              },
+              [=] { return one(AddQuizPair(**added, "New?", "New") == dos::kOk); },
+              {Plain(quiz)},
+              {Quizzes()},
+              release});
+    }
+    Inject({Sized("count rewrite"),
             [=, this] {
-              FreshQuiz(Quiz(Pairs()) + (ctrlZ ? "\x1a" "kept\r\n" : ""));
+              FreshQuiz(Quiz(Pairs()));
               *added = std::make_unique<AddedPairs>();
+              ASSERT_EQ(AddQuizPair(**added, "New 1?", "New 1"), dos::kOk);
+              ASSERT_EQ(AddQuizPair(**added, "New 2?", "New 2"), dos::kOk);
             },
-            [=] { return one(AddQuizPair(**added, "New?", "New") == dos::kOk); },
-            {Plain(quiz)},
+            [=] {
+              std::int16_t count = 0;
+              return std::vector<bool>{RewriteQuizCount(**added, count) == dos::kOk, false};
+            },
+            {Plain(quiz), Plain(temporary, false)},
             {Quizzes()},
             release});
+    Inject({Sized("delete"),
+            [=, this] { FreshQuiz(Quiz(Pairs())); },
+            [] {
+              std::int16_t count = 0;
+              return std::vector<bool>{
+                  DeleteQuizPair(2, "Question 2?", "Answer 2", count) == dos::kOk, false};
+            },
+            {Plain(quiz), Plain(temporary, false)},
+            {Quizzes()}});
+    Inject({Sized("options and progress at exit"),
+            [=, this] {
+              FreshQuiz(Quiz(Pairs()));
+              std::remove((DriveRoot('C') + "/VELTRIX.OPT").c_str());
+              WriteHostFile(DriveRoot('C') + "/.VELTRIX.OPT",
+                            "C:\\OLD\r\n1\r\n1\r\n0\r\n1\r\n1\r\n1\r\n");
+              WriteHostFile(Quizzes() + "/VELTRIX.INI", "OLD\r\n1\r\n1\r\n1\r\n");
+              QuizOptions.saveOnExit = 1;
+              QuizOptions.soundOn = 0;
+              QuizSession.attempted = 7;
+              QuizSession.correct = 5;
+              QuizSession.currentQuestion = 3;
+            },
+            [] {
+              SaveSettings();
+              std::vector<bool> written = {true, true};
+              for (int i = 0; i < UnwrittenFiles.count; ++i)
+                written[UnwrittenFiles.files[i].dosPath.view().find("VELTRIX.INI") !=
+                                std::string_view::npos
+                            ? 0
+                            : 1] = false;
+              return written;
+            },
+            {Plain(Quizzes() + "/VELTRIX.INI"), OptionsFile(DriveRoot('C'))},
+            {Quizzes(), DriveRoot('C')}});
   }
-  Inject({"count rewrite",
-          [=, this] {
-            FreshQuiz(Quiz(Pairs()));
-            *added = std::make_unique<AddedPairs>();
-            ASSERT_EQ(AddQuizPair(**added, "New 1?", "New 1"), dos::kOk);
-            ASSERT_EQ(AddQuizPair(**added, "New 2?", "New 2"), dos::kOk);
-          },
-          [=] {
-            std::int16_t count = 0;
-            return std::vector<bool>{RewriteQuizCount(**added, count) == dos::kOk, false};
-          },
-          {Plain(quiz), Plain(temporary, false)},
-          {Quizzes()},
-          release});
-  Inject({"delete",
-          [=, this] { FreshQuiz(Quiz(Pairs())); },
-          [] {
-            std::int16_t count = 0;
-            return std::vector<bool>{
-                DeleteQuizPair(2, "Question 2?", "Answer 2", count) == dos::kOk, false};
-          },
-          {Plain(quiz), Plain(temporary, false)},
-          {Quizzes()}});
-  Inject({"options and progress at exit",
-          [=, this] {
-            FreshQuiz(Quiz(Pairs()));
-            std::remove((DriveRoot('C') + "/VELTRIX.OPT").c_str());
-            WriteHostFile(DriveRoot('C') + "/.VELTRIX.OPT", "C:\\OLD\r\n1\r\n1\r\n0\r\n1\r\n1\r\n1\r\n");
-            WriteHostFile(Quizzes() + "/VELTRIX.INI", "OLD\r\n1\r\n1\r\n1\r\n");
-            QuizOptions.saveOnExit = 1;
-            QuizOptions.soundOn = 0;
-            QuizSession.attempted = 7;
-            QuizSession.correct = 5;
-            QuizSession.currentQuestion = 3;
-          },
-          [] {
-            SaveSettings();
-            std::vector<bool> written = {true, true};
-            for (int i = 0; i < UnwrittenFiles.count; ++i)
-              written[UnwrittenFiles.files[i].dosPath.view().find("VELTRIX.INI") !=
-                              std::string_view::npos
-                          ? 0
-                          : 1] = false;
-            return written;
-          },
-          {Plain(Quizzes() + "/VELTRIX.INI"), OptionsFile(DriveRoot('C'))},
-          {Quizzes(), DriveRoot('C')}});
 }
 
 // The installer's copies and its options file, over an older installation.
@@ -354,7 +368,8 @@ TEST_F(FaultInjection, TheInstallersWrites) {
               WriteHostFile(target + "/" + f, std::string(f) + " old\r\n0\r\n");
             }
             chmod((dist + "/veltrix").c_str(), 0755);
-            WriteHostFile(DriveRoot('C') + "/.VELTRIX.OPT", "C:\\OLD\r\n1\r\n1\r\n0\r\n1\r\n1\r\n1\r\n");
+            WriteHostFile(DriveRoot('C') + "/.VELTRIX.OPT",
+                          "C:\\OLD\r\n1\r\n1\r\n0\r\n1\r\n1\r\n1\r\n");
             distributionDirectory = dist;
             sampleQuizDirectory.clear();
           },
@@ -383,7 +398,7 @@ TEST_F(FaultInjection, TheCompanionsWrites) {
   const std::string work = SandboxRoot() + "/work";
   const std::string out = work + "/OUT.VLX";
   const std::string quiz = work + "/GENERAL.VLX";
-  auto fresh = [=] {
+  auto fresh = [=, this] {
     dos::ResetFileLayer();
     MakeHostDirectory(work);
     EmptyDirectory(work);
@@ -399,8 +414,8 @@ TEST_F(FaultInjection, TheCompanionsWrites) {
     WriteHostFile(out, "Old\r\n1\r\nold\r\nold\r\n");
     MakeHostDirectory(SandboxRoot() + "/state");
     MakeHostDirectory(SandboxRoot() + "/state/veltrix");
-    WriteHostFile(HistoryFile(), "2026-12-19T10:00:00+01:00\t" + history::QuizKey(quiz) +
-                                     "\t1\t0\tQ1\tA1\tx\n");
+    WriteHostFile(HistoryFile(),
+                  "2026-12-19T10:00:00+01:00\t" + history::QuizKey(quiz) + "\t1\t0\tQ1\tA1\tx\n");
   };
   struct Command {
     const char* name;
@@ -413,29 +428,34 @@ TEST_F(FaultInjection, TheCompanionsWrites) {
       {"shuffle --force", {"shuffle", quiz, "-o", out, "--force", "--seed", "7"}, out},
       {"merge --force", {"merge", quiz, work + "/SECOND.VLX", "-o", out, "--force"}, out},
       {"missed --force", {"missed", quiz, "-o", out, "--force"}, out},
-      {"import, a new file", {"import", work + "/words.tsv", "-o", work + "/NEW.VLX"},
+      {"import, a new file",
+       {"import", work + "/words.tsv", "-o", work + "/NEW.VLX"},
        work + "/NEW.VLX"},
   };
-  for (const Command& c : commands) {
-    // fix has line ends to mend: LF alone.
-    auto prepare = [=] {
-      fresh();
-      if (std::string(c.name) == "fix --in-place") {
-        std::string bytes = ReadHostFile(quiz);
-        for (std::size_t at; (at = bytes.find("\r\n")) != std::string::npos;) bytes.erase(at, 1);
-        WriteHostFile(quiz, bytes);
-      }
-    };
-    Inject({c.name, prepare,
-            [=] {
-              const CompanionRun run = RunQuizTool(c.args);
-              if (run.exitCode != 0) {
-                EXPECT_FALSE(run.err.empty()) << c.name << " failed silently";
-              }
-              return std::vector<bool>{run.exitCode == 0};
-            },
-            {Plain(c.written)},
-            {work}});
+  for (const int size : Sizes()) {
+    pairs = size;
+    for (const Command& c : commands) {
+      // fix has line ends to mend: LF alone.
+      auto prepare = [=] {
+        fresh();
+        if (std::string(c.name) == "fix --in-place") {
+          std::string bytes = ReadHostFile(quiz);
+          for (std::size_t at; (at = bytes.find("\r\n")) != std::string::npos;) bytes.erase(at, 1);
+          WriteHostFile(quiz, bytes);
+        }
+      };
+      Inject({Sized(c.name),
+              prepare,
+              [=] {
+                const CompanionRun run = RunQuizTool(c.args);
+                if (run.exitCode != 0) {
+                  EXPECT_FALSE(run.err.empty()) << c.name << " failed silently";
+                }
+                return std::vector<bool>{run.exitCode == 0};
+              },
+              {Plain(c.written)},
+              {work}});
+    }
   }
 }
 
