@@ -117,11 +117,27 @@ TEST(SmallFaults, TheSearchMatchesTheHostNamesWholeExtension) {
 
 // "Blank line two": the count stands on line 3, after an empty line, which
 // the number rule passes over; the viewer showed Q1 as question 1, and the
-// delete finds it there.
-class DeleteEdge : public EditorTest {};
+// delete finds it there; the count rewrite after adding counts the pairs
+// from there too.
+class BlankLineTwo : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    LoadQuiz("BLANK", "Blank line two\r\n\r\n2\r\nQ1\r\nA1\r\nQ2\r\nA2\r\n");
+  }
+};
 
-TEST_F(DeleteEdge, ACountAfterABlankLineDeletesThePairOnShow) {
-  LoadQuiz("BLANK", "Blank line two\r\n\r\n2\r\nQ1\r\nA1\r\nQ2\r\nA2\r\n");
+TEST_F(BlankLineTwo, AddingCountsThePairsAfterTheCount) {
+  machine.Type(kEnter);
+  machine.Type("NQ\r");
+  machine.Type("NA\r");
+  machine.Type(kEsc);
+  EXPECT_TRUE(RunUntilKeysRunOut([] { EditQuiz(); }));
+  EXPECT_EQ(FileBytes("BLANK.VLX"), "Blank line two\r\n3\r\nQ1\r\nA1\r\nQ2\r\nA2\r\nNQ\r\nNA\r\n");
+  EXPECT_EQ(QuizSession.questionCount, 3);
+}
+
+TEST_F(BlankLineTwo, DeletingFindsThePairOnShow) {
   deleteEnabled = 1;
   machine.Type(kEnter);
   machine.Type("y");
