@@ -139,7 +139,6 @@ Outcome RunOnce(const Operation& op, const std::optional<filecalls::Fault>& faul
 
 struct Tally {
   long cases = 0;
-  long failures = 0;
 };
 
 // Every (call, errno, N) of one operation; gives the cases run.
@@ -186,19 +185,16 @@ long InjectAll(const Operation& op, Tally& tally) {
         ++cases;
         const std::string what = op.name + ": " + filecalls::NameOf(kind.call) + " call " +
                                  std::to_string(n) + " failing with " + e.name;
-        bool good = true;
         for (std::size_t i = 0; i < op.files.size(); ++i) {
           const WrittenFile& f = op.files[i];
           const FileState& now = got.files[i];
           if (now != before[i] && now != clean.files[i]) {
             ADD_FAILURE() << what << ": " << f.name << " is a third thing: " << Shown(now);
-            good = false;
           } else if (f.reported && before[i] != clean.files[i] &&
                      got.saidWritten.at(i) != (now == clean.files[i])) {
             ADD_FAILURE() << what << ": " << f.name << " said "
                           << (got.saidWritten[i] ? "written" : "not written") << " but is "
                           << (now == clean.files[i] ? "new" : "old");
-            good = false;
           }
         }
         int left = 0;
@@ -209,9 +205,7 @@ long InjectAll(const Operation& op, Tally& tally) {
           if (base == "VELTRIX.OPT" || base == ".VELTRIX.OPT") continue;
           if (base.rfind(".~", 0) == 0 && ++left == 1) continue;
           ADD_FAILURE() << what << ": left behind " << name;
-          good = false;
         }
-        if (!good) ++tally.failures;
       }
     }
   }
