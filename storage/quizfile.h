@@ -84,8 +84,10 @@ int WriteNumberLine(dos::TextFile& file, long value);  // signed decimal
 bool LoadQuizFile();
 // Reads question n and its answer through the cursor, re-opening the file
 // only when going back, when closed, or once the last counted question was
-// read.
-void FetchQuestion(std::int16_t n);
+// read. 0; OpenForReading's code; or 100 when a read failed, which is never
+// taken for the end of the file: the texts then mean nothing and the file
+// is closed.
+int FetchQuestion(std::int16_t n);
 // Puts the content of quizDirectory + "\tempfile.tmp" over the quiz file
 // that was loaded, atomically; the temporary file stays. Gives the copy's
 // result code; on a failure the quiz file keeps its old content.
@@ -108,19 +110,20 @@ struct QuizFileShape {
   long fileBytes = 0;     // every byte of the file
   bool lineOpen = false;  // the readable text ends inside a line (no CR)
 };
-// Closes the quiz file and reads it through: 0, or OpenForReading's code.
+// Closes the quiz file and reads it through: 0, OpenForReading's code, or
+// 100 when a read failed before the end of the file.
 int MeasureQuizFile(QuizFileShape& shape);
 
 // Replaces the quiz file, in one step, by its first `at` bytes, then
 // `insert`, then what follows its first at + drop bytes. `fileBytes` is the
-// size the file has now; when the file does not read as that many bytes (a
-// read error, or someone else's change) nothing is replaced and the result
-// is 100. Otherwise 0, or the first failing step's code; on any failure
+// size the file has now; when a read fails or the file does not read as
+// that many bytes (someone else's change) nothing is replaced and the
+// result is 100. Otherwise 0, or the first failing step's code; on any failure
 // the quiz file keeps its old content. The quiz file is left closed.
 int SpliceQuizFile(long at, long drop, std::string_view insert, long fileBytes);
 
 // Copies what is left to read in `from` to `to`, byte for byte: 0 or the
-// first failing write's code.
+// first failing write's code (a failed read shows in from.readFailed).
 int CopyRestOfFile(dos::TextFile& from, dos::TextFile& to);
 // The same to two files at once.
 int CopyRestOfFile(dos::TextFile& from, dos::TextFile& to, dos::TextFile& alsoTo);

@@ -10,6 +10,7 @@
 
 #include "platform/files/dos_files.h"
 #include "platform/files/dos_host.h"
+#include "platform/files/file_calls.h"
 
 namespace dos {
 namespace {
@@ -49,7 +50,7 @@ struct flock WholeFile(short type) {
 // or removed it and made a new one, since it was opened.
 bool StillThere(int fd, const std::string& lockPath) {
   struct stat held, there;
-  return fstat(fd, &held) == 0 && stat(lockPath.c_str(), &there) == 0 &&
+  return filecalls::Status(fd, &held) == 0 && stat(lockPath.c_str(), &there) == 0 &&
          held.st_dev == there.st_dev && held.st_ino == there.st_ino;
 }
 
@@ -76,9 +77,9 @@ void Unlock(FileLock& lock) {
     // Kept between steps: it is removed only by whoever holds it, and only
     // while it is still the one at its place.
     struct flock range = WholeFile(F_WRLCK);
-    lock.held = fcntl(lock.fd, F_OFD_SETLK, &range) == 0 && StillThere(lock.fd, lock.path);
+    lock.held = filecalls::SetLock(lock.fd, &range) == 0 && StillThere(lock.fd, lock.path);
   }
-  if (lock.held) unlink(lock.path.c_str());
+  if (lock.held) filecalls::Unlink(lock.path.c_str());
   close(lock.fd);  // its only descriptor: the record lock goes with it
   Forget(lock);
 }
@@ -86,7 +87,7 @@ void Unlock(FileLock& lock) {
 void Release(FileLock& lock) {
   if (lock.fd < 0 || !lock.held) return;
   struct flock range = WholeFile(F_UNLCK);
-  if (fcntl(lock.fd, F_OFD_SETLK, &range) != 0) {
+  if (filecalls::SetLock(lock.fd, &range) != 0) {
     // Not let go of: closing the only descriptor does it.
     Unlock(lock);
     return;
@@ -138,9 +139,9 @@ int LockAt(const std::string& directory, const std::string& name, FileLock& lock
   clock_gettime(CLOCK_MONOTONIC, &start);
   long pause = 200;  // microseconds, doubled up to 20 ms
   for (;;) {
-    if (fd < 0) fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) fd = filecalls::Open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return host::CodeOf(errno);
-    if (fcntl(fd, F_OFD_SETLK, &range) == 0) {
+    if (filecalls::SetLock(fd, &range) == 0) {
       if (StillThere(fd, lockPath)) {
         lock.fd = fd;
         lock.held = true;
@@ -161,7 +162,7 @@ int LockAt(const std::string& directory, const std::string& name, FileLock& lock
     const long waited = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
     if (waited >= lockWaitMilliseconds) return kSharingViolation;
     Sleep(pause);
-    if (pause < 20000) pause *= 2;
+    pause = pause < 10000 ? pause * 2 : 20000;
   }
 }
 
