@@ -289,7 +289,7 @@ int main(int argc, char** argv) {
     if (failed) ++missed;
     std::printf("| %s | %.3f ms | %s | %.3f ms | %.2f | %.2f | <= %.1f | %s |\n", row.operation,
                 Median(row.productTimes), row.floor, Median(row.floorTimes), ratio, spread, row.goal,
-                met ? "met" : failed ? "MISSED" : "within the spread");
+                met ? "met" : failed ? "missed" : "within the spread");
     if (row.allowance) {
       char note[200];
       std::snprintf(note, sizeof note, "%s: the ratio is (median - %.3f ms, the pair's synced append) / floor\n",
