@@ -160,16 +160,19 @@ void AddPairs(int pairs) {
 }
 
 constexpr int kFurtherPairs = 9;
+constexpr int kTypingPauseMs = 100;
 
 // The time of each pair after the first of a run, in `runs` runs on a
-// fresh quiz, each run ended by its count rewrite (none of which is timed).
-std::vector<double> FurtherPairTimes(int runs) {
+// fresh quiz, each run ended by its count rewrite (none of which is timed);
+// each pair `pauseMs` after the one before, as a user types them.
+std::vector<double> FurtherPairTimes(int runs, int pauseMs = 0) {
   std::vector<double> times;
   for (int run = 0; run < runs; ++run) {
     FreshBigQuiz();
     AddedPairs added;
     AddPair(added);
     for (int i = 0; i < kFurtherPairs; ++i) {
+      if (pauseMs > 0) usleep(static_cast<useconds_t>(pauseMs) * 1000);
       const auto start = std::chrono::steady_clock::now();
       AddPair(added);
       times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
@@ -231,6 +234,17 @@ int main(int argc, char** argv) {
                   [] { return Median(FurtherPairTimes(kReps)); },
                   [] { return RunFloor({"append", floorTarget, std::to_string(kReps * kFurtherPairs)}); }, {}, {},
                   {}, {}, {}});
+  // The same as the add screen meets them: a disk left idle between two
+  // pairs syncs slower than one synced again at once (a plain append
+  // after a pause costs 1.2 to 4 times one at once here), so the floor
+  // pauses as long.
+  rows.push_back({"each further pair added, 100 ms apart", "a pair appended and synced, 100 ms apart", 1.5,
+                  [] { return Median(FurtherPairTimes(1, kTypingPauseMs)); },
+                  [] {
+                    return RunFloor({"append", floorTarget, std::to_string(kFurtherPairs),
+                                     std::to_string(kTypingPauseMs)});
+                  },
+                  {}, {}, {}, {}, {}});
   rows.push_back({"Load Quiz on 296 quiz files", "each file's first line with open and read", 1.5,
                   [] {
                     QuizOptions.quizDirectory = manyDirectory;
