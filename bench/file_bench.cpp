@@ -7,7 +7,9 @@
 // spread. "each further pair added" times each pair after the first of a
 // run on its own (the first measures the file, the count rewrite ends the
 // run; neither is timed): its figure for a round is the median of those
-// pairs, against the median of as many appends of the floor.
+// pairs, against the median of as many appends of the floor; "100 ms
+// apart" times them with that pause before each, as a user types them,
+// beside appends of the floor as far apart.
 //
 //   file_bench FILE_FLOOR [ROUNDS [ROW]]  (ROUNDS at least 5, 7 unless given;
 //                                         ROW: only the rows whose operation
