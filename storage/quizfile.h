@@ -141,27 +141,28 @@ long CopyTextLines(dos::TextFile& file, long count, std::size_t capacity, Out&& 
     const unsigned char* textEnd = file.buffer + ctrlZAt;
     const unsigned char* p = start;
 #if defined(__SSE2__)
-    // Sixteen bytes at a time: every CR of a block is a line end to check,
-    // so a line costs a few instructions rather than a search of its own.
-    {
+    // Sixteen bytes at a time. A block whose every CR has its LF after it
+    // and whose first CR ends a line short enough is taken whole: the lines
+    // that begin inside a block are shorter than it, so only the first can
+    // be too long. Any other block goes the line-by-line way below.
+    if (capacity >= 16) {
       const __m128i crs = _mm_set1_epi8(13);
-      bool stop = false;
-      for (const unsigned char* scan = start; !stop && copied < count && scan + 16 <= textEnd;
-           scan += 16) {
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+      const __m128i lfs = _mm_set1_epi8(10);
+      for (const unsigned char* scan = p; copied < count && scan + 17 <= textEnd; scan += 16) {
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
             _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(scan)), crs)));
-        for (; mask && copied < count; mask &= mask - 1) {
-          const unsigned char* cr = scan + __builtin_ctz(mask);
-          if (cr < p) continue;
-          if (static_cast<std::size_t>(cr - p) > capacity || cr + 1 >= textEnd || cr[1] != 10) {
-            stop = true;
-            break;
-          }
-          p = cr + 2;
-          ++copied;
+        if (mask == 0) {
+          if (static_cast<std::size_t>(scan + 16 - p) > capacity) break;  // a line too long
+          continue;
         }
-        // A line already longer than is kept: the line-by-line way below.
-        if (scan + 16 > p && static_cast<std::size_t>(scan + 16 - p) > capacity) stop = true;
+        const unsigned lfAfter = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(scan + 1)), lfs)));
+        const long lines = __builtin_popcount(mask);
+        if ((mask & ~lfAfter) != 0 || copied + lines > count ||
+            static_cast<std::size_t>(scan + __builtin_ctz(mask) - p) > capacity)
+          break;
+        copied += lines;
+        p = scan + (31 - __builtin_clz(mask)) + 2;
       }
     }
 #endif

@@ -71,6 +71,12 @@ Drive* DriveOf(int index);
 // it (both resolved, so links on the way do not matter).
 bool InsideRoot(const std::string& root, const std::string& path,
                 std::vector<std::string>& components) {
+  // The root itself, named the same (the working directory is a whole
+  // path, so this is the directory it names): nothing to resolve.
+  if (path == root) {
+    components.clear();
+    return true;
+  }
   char resolvedRoot[PATH_MAX], resolvedPath[PATH_MAX];
   if (!realpath(root.c_str(), resolvedRoot) || !realpath(path.c_str(), resolvedPath)) return false;
   std::string r = resolvedRoot, p = resolvedPath;
