@@ -49,7 +49,7 @@ if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
   apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
 else
   echo "setup: these packages are missing: ${missing[*]}" >&2
-  echo "setup: install them with:" >&2
-  echo "  sudo apt-get install -y ${missing[*]}" >&2
+  echo "setup: install them as root with:" >&2
+  echo "  apt-get install -y ${missing[*]}" >&2
   exit 1
 fi

@@ -35,5 +35,23 @@ for page in veltrix.6 veltrix-install.6; do
     { echo "FAIL: the installed $page differs from the built one" >&2; failures=$((failures + 1)); }
 done
 
+# The installed README's names of other documents hold beside it.
+doc=$prefix/share/doc/veltrix
+names=$(grep -oE '\bdocs/[a-z_]+\.md\b|\b(LICENSE|CHANGELOG\.md)\b' "$doc/README.md" | sort -u)
+[ -n "$names" ] || { echo "FAIL: the installed README names no document" >&2; failures=$((failures + 1)); }
+for name in $names; do
+  [ -f "$doc/$name" ] || { echo "FAIL: the installed README names $name, not installed beside it" >&2; failures=$((failures + 1)); }
+done
+
 bash "$here/installed_tree.sh" "$prefix" || failures=$((failures + 1))
+
+# The uninstall target takes away every file the install put in place, and
+# the folders that held only ours.
+cmake --build "$build" --target uninstall >"$tmp/log" 2>&1 ||
+  { cat "$tmp/log" >&2; echo "FAIL: the uninstall target failed" >&2; failures=$((failures + 1)); }
+left=$(cd "$prefix" && find . -type f -o -type l)
+[ -z "$left" ] || { echo "FAIL: uninstall left: $left" >&2; failures=$((failures + 1)); }
+for d in share/veltrix share/doc/veltrix; do
+  [ ! -e "$prefix/$d" ] || { echo "FAIL: uninstall left the folder $d" >&2; failures=$((failures + 1)); }
+done
 exit $((failures > 0))
