@@ -6,6 +6,8 @@
 #     P/share/man         veltrix(6), veltrix-install(6), veltrix-quiz(1, 5)
 #     P/share/doc/veltrix README, CHANGELOG, LICENSE, copyright, changelog.gz,
 #                         docs/*.md
+#     P/share/bash-completion/completions, P/share/zsh/vendor-completions,
+#     P/share/fish/vendor_completions.d   veltrix-quiz's completions
 #   cmake --build build --target uninstall   removes them again
 
 set(veltrix_programs veltrix veltrix-install)
@@ -72,6 +74,28 @@ install(FILES README.md CHANGELOG.md LICENSE packaging/copyright ${changelog_gz}
 # that its docs/... names hold in the installed tree too.
 file(GLOB veltrix_docs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.md)
 install(FILES ${veltrix_docs} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+
+# veltrix-quiz's completions for bash, zsh and fish, made from the one table
+# quiztool/completions.txt, where each shell looks for them.
+if(TARGET veltrix-quiz)
+  set(completions_dir ${CMAKE_BINARY_DIR}/completions)
+  set(completions ${completions_dir}/veltrix-quiz ${completions_dir}/_veltrix-quiz
+      ${completions_dir}/veltrix-quiz.fish)
+  add_custom_command(OUTPUT ${completions}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${completions_dir}
+    COMMAND ${CMAKE_COMMAND} -DTABLE=${CMAKE_SOURCE_DIR}/quiztool/completions.txt
+      -DOUT=${completions_dir} -P ${CMAKE_SOURCE_DIR}/cmake/completions.cmake
+    DEPENDS ${CMAKE_SOURCE_DIR}/quiztool/completions.txt ${CMAKE_SOURCE_DIR}/cmake/completions.cmake
+    VERBATIM)
+  add_custom_target(completions ALL DEPENDS ${completions})
+  add_dependencies(programs completions)
+  install(FILES ${completions_dir}/veltrix-quiz
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+  install(FILES ${completions_dir}/_veltrix-quiz
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+  install(FILES ${completions_dir}/veltrix-quiz.fish
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+endif()
 
 # `cmake --build B --target uninstall` removes what `cmake --install B` put
 # in place (the files of B/install_manifest.txt) and then the folders of

@@ -21,7 +21,10 @@ expected=(bin/veltrix bin/veltrix-install
           share/doc/veltrix/LICENSE share/doc/veltrix/copyright
           share/doc/veltrix/changelog.gz)
 if [ -x "$build/dist/veltrix-quiz" ]; then
-  expected+=(bin/veltrix-quiz share/man/man1/veltrix-quiz.1.gz)
+  expected+=(bin/veltrix-quiz share/man/man1/veltrix-quiz.1.gz
+             share/bash-completion/completions/veltrix-quiz
+             share/zsh/vendor-completions/_veltrix-quiz
+             share/fish/vendor_completions.d/veltrix-quiz.fish)
 fi
 for f in "${expected[@]}"; do
   [ -f "$prefix/$f" ] || { echo "FAIL: $f is not installed" >&2; failures=$((failures + 1)); }
@@ -34,6 +37,17 @@ for page in veltrix.6 veltrix-install.6; do
   zcat "$prefix/share/man/man6/$page.gz" | cmp -s - "$build/man/$page" ||
     { echo "FAIL: the installed $page differs from the built one" >&2; failures=$((failures + 1)); }
 done
+
+# bash-completion and fish find the completions where they were put when
+# the prefix is one of the data folders they search (zsh's folder is in
+# the fpath of the system's zsh); fish loads them for a command on PATH.
+if [ -x "$build/dist/veltrix-quiz" ]; then
+  got=$(env XDG_DATA_DIRS="$prefix/share" bash --norc -c \
+    'source /usr/share/bash-completion/bash_completion; _completion_loader veltrix-quiz; complete -p veltrix-quiz' 2>&1)
+  [[ $got == *_veltrix_quiz* ]] || { echo "FAIL: bash-completion does not find the installed completion: $got" >&2; failures=$((failures + 1)); }
+  got=$(env PATH="$prefix/bin:$PATH" XDG_DATA_DIRS="$prefix/share" HOME="$tmp" XDG_CONFIG_HOME="$tmp/config" fish -c 'complete -C"veltrix-quiz imp"' 2>&1)
+  [[ $got == import* ]] || { echo "FAIL: fish does not find the installed completion: $got" >&2; failures=$((failures + 1)); }
+fi
 
 # The installed README's names of other documents hold beside it.
 doc=$prefix/share/doc/veltrix
