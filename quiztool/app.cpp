@@ -148,7 +148,8 @@ int RunCompanion(int argc, const char* const* argv, std::ostream& out, std::ostr
     const std::string first = argv[1];
     const bool option = !first.empty() && first[0] == '-';
     std::string names;
-    bool known = option && (first == "-h" || first == "--help" || first == "-V" || first == "--version");
+    bool known = option && (first == "-h" || first == "--help" || first == "-V" ||
+                            first == "--version");
     for (const CLI::App* sub : app.get_subcommands({})) {
       names += (names.empty() ? "" : ", ") + sub->get_name();
       known = known || (!option && sub->get_name() == first);

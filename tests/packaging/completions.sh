@@ -114,12 +114,13 @@ mkdir -p "$tmp/zdot"
 printf '%s\n' "PS1='ready> '" "fpath=($(printf %q "$completions") \$fpath)" \
   'unsetopt list_ambiguous  # list even when the Tab inserted a common part' \
   'autoload -U compinit' "compinit -u -d $(printf %q "$tmp/zcompdump")" > "$tmp/zdot/.zshrc"
-screen() { tmux -L "$socket" capture-pane -p -t zsh > "$tmp/offered"; }
-# Until the screen holds every word of $1; gives up after 3 s or when zsh ends.
+screen() { tmux -L "$socket" capture-pane -p -t zsh > "$tmp/offered" 2>&1; }
+# Until the screen holds every word of $1; gives up after 15 s (a busy
+# machine) or when zsh ends.
 wait_screen() {
   local i w all
-  for ((i = 0; i < 60; i++)); do
-    screen
+  for ((i = 0; i < 300; i++)); do
+    screen || return 1
     all=1
     for w in $1; do grep -qw -- "$w" "$tmp/offered" || { all=0; break; }; done
     [ $all = 1 ] && return 0
@@ -128,10 +129,14 @@ wait_screen() {
   done
   return 1
 }
+# One server for every case, kept alive by a session of its own: a server
+# killed and started again at once may refuse the next session.
+tmux -L "$socket" -f /dev/null new-session -d -s keep "exec sleep 600" ||
+  { echo "FAIL: tmux would not start" >&2; exit 1; }
 for entry in "${cases[@]}"; do
   IFS='|' read -r line wanted unwanted <<< "$entry"
-  tmux -L "$socket" kill-server 2>/dev/null
-  tmux -L "$socket" -f /dev/null new-session -d -x 120 -y 30 -s zsh -c "$work" \
+  tmux -L "$socket" kill-session -t zsh 2>/dev/null
+  tmux -L "$socket" new-session -d -x 120 -y 30 -s zsh -c "$work" \
     "env -i PATH=$(printf %q "$dist"):/usr/bin:/bin HOME=$(printf %q "$tmp") TERM=tmux-256color ZDOTDIR=$(printf %q "$tmp/zdot") zsh -i"
   tmux -L "$socket" set-option -t zsh remain-on-exit on >/dev/null
   wait_screen "ready>" || { fail "zsh did not start: $(cat "$tmp/offered")"; continue; }
