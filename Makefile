@@ -10,13 +10,15 @@ FUZZ_SECONDS ?= 60
 FUZZ_JOBS  ?= 1
 FUZZ       ?=
 BUILD_PKG  ?= build-package
+# The tree the README's install lines build and install from.
+BUILD_RELEASE ?= build-release
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 # Warnings fail our own builds; the package build and a plain cmake
 # configure leave them warnings.
 WERROR     ?= ON
 CONFIGURE   = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRIX_WERROR=$(WERROR)
 
-.PHONY: all build run test test-san test-fuzz fuzz fuzz-build faults bench bench-check package clean
+.PHONY: all build run test test-san test-fuzz fuzz fuzz-build faults bench bench-check package uninstall clean
 
 all: build
 
@@ -86,14 +88,26 @@ bench-check:
 	cmake --build $(BUILD) --target benchmarks-check -j $(JOBS)
 
 # The Debian package, built as a distribution builds it: optimised, no
-# tests, warnings not fatal.
+# tests, warnings not fatal, the distribution's hardening flags
+# (dpkg-buildflags: stack protector, fortified functions, RELRO, immediate
+# binding; PIE is the compiler's default), and the shared ncursesw, C++
+# runtime and pugixml, so that their updates reach the programs.
+PKG_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 package:
 	@scripts/setup.sh package
 	cmake -S . -B $(BUILD_PKG) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELTRIX_WERROR=OFF \
-	  -DBUILD_TESTING=OFF -DVELTRIX_STATIC_CURSES=OFF
+	  -DBUILD_TESTING=OFF -DVELTRIX_STATIC_CURSES=OFF -DVELTRIX_STATIC_RUNTIME=OFF \
+	  -DCMAKE_C_FLAGS="$$($(PKG_FLAGS) CPPFLAGS) $$($(PKG_FLAGS) CFLAGS)" \
+	  -DCMAKE_CXX_FLAGS="$$($(PKG_FLAGS) CPPFLAGS) $$($(PKG_FLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(PKG_FLAGS) LDFLAGS)"
 	cmake --build $(BUILD_PKG) -j $(JOBS)
 	cd $(BUILD_PKG) && cpack
 	@ls $(BUILD_PKG)/*.deb
+
+# Removes what `cmake --install $(BUILD_RELEASE)` installed (as root when
+# that was).
+uninstall:
+	cmake --build $(BUILD_RELEASE) --target uninstall
 
 clean:
 	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ) $(BUILD_PKG)

@@ -4,7 +4,11 @@
 #     P/bin               veltrix, veltrix-install, veltrix-quiz
 #     P/share/veltrix     the sample quizzes (the installer copies them)
 #     P/share/man         veltrix(6), veltrix-install(6), veltrix-quiz(1, 5)
-#     P/share/doc/veltrix README, CHANGELOG, LICENSE, copyright, changelog.gz
+#     P/share/doc/veltrix README, CHANGELOG, LICENSE, copyright, changelog.gz,
+#                         docs/*.md
+#     P/share/bash-completion/completions, P/share/zsh/vendor-completions,
+#     P/share/fish/vendor_completions.d   veltrix-quiz's completions
+#   cmake --build build --target uninstall   removes them again
 
 set(veltrix_programs veltrix veltrix-install)
 if(TARGET veltrix-quiz)
@@ -15,6 +19,21 @@ endif()
 add_custom_target(programs DEPENDS ${veltrix_programs} dist_samples)
 
 install(TARGETS ${veltrix_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install (the package, `cmake --install --strip`) also drops
+# the compilers' version notes, which strip keeps.
+if(CMAKE_OBJCOPY)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      foreach(p ${veltrix_programs})
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${p}\"
+          RESULT_VARIABLE rc)
+        if(rc)
+          message(FATAL_ERROR \"objcopy could not strip .comment from \${p}\")
+        endif()
+      endforeach()
+    endif()")
+endif()
 install(FILES ${sample_quizzes} DESTINATION ${CMAKE_INSTALL_DATADIR}/veltrix)
 
 # Man pages and the Debian changelog go in compressed, as Debian installs
@@ -51,6 +70,40 @@ add_custom_target(compressed_docs ALL DEPENDS ${compressed_docs})
 
 install(FILES README.md CHANGELOG.md LICENSE packaging/copyright ${changelog_gz}
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The documents the README points to, at the same place relative to it, so
+# that its docs/... names hold in the installed tree too.
+file(GLOB veltrix_docs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.md)
+install(FILES ${veltrix_docs} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+
+# veltrix-quiz's completions for bash, zsh and fish, made from the one table
+# quiztool/completions.txt, where each shell looks for them.
+if(TARGET veltrix-quiz)
+  set(completions_dir ${CMAKE_BINARY_DIR}/completions)
+  set(completions ${completions_dir}/veltrix-quiz ${completions_dir}/_veltrix-quiz
+      ${completions_dir}/veltrix-quiz.fish)
+  add_custom_command(OUTPUT ${completions}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${completions_dir}
+    COMMAND ${CMAKE_COMMAND} -DTABLE=${CMAKE_SOURCE_DIR}/quiztool/completions.txt
+      -DOUT=${completions_dir} -P ${CMAKE_SOURCE_DIR}/cmake/completions.cmake
+    DEPENDS ${CMAKE_SOURCE_DIR}/quiztool/completions.txt ${CMAKE_SOURCE_DIR}/cmake/completions.cmake
+    VERBATIM)
+  add_custom_target(completions ALL DEPENDS ${completions})
+  add_dependencies(programs completions)
+  install(FILES ${completions_dir}/veltrix-quiz
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+  install(FILES ${completions_dir}/_veltrix-quiz
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+  install(FILES ${completions_dir}/veltrix-quiz.fish
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+endif()
+
+# `cmake --build B --target uninstall` removes what `cmake --install B` put
+# in place (the files of B/install_manifest.txt) and then the folders of
+# our own that are left empty.
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
+    -P ${CMAKE_SOURCE_DIR}/cmake/uninstall.cmake
+  VERBATIM)
 
 # ------------------------------------------------------------ the package --
 set(CPACK_GENERATOR DEB)

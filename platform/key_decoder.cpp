@@ -293,15 +293,7 @@ void KeyDecoder::Byte(std::uint8_t b) {
         bool dropped = dropCharacter_;
         dropCharacter_ = false;
         if (!valid || dropped) return;
-        if (cp437::IsCombiningMark(utf8_)) {
-          ComposeWithLast(utf8_);
-          return;
-        }
-        // A character the PC lacks is dropped, and so is one it shows only
-        // as the glyph of a control code: a pasted note or arrow must not
-        // arrive as Enter or Esc.
-        int byte = cp437::FromUnicode(utf8_);
-        if (byte >= 0x20 && byte != 0x7F) PushChar(byte, utf8_);
+        Character(utf8_);
         return;
       }
       state_ = State::kGround;  // a broken character is dropped
@@ -315,6 +307,8 @@ void KeyDecoder::Byte(std::uint8_t b) {
     Control(b);
   } else if (b < 0x80) {
     PushChar(b, b);
+  } else if (highBytes_ != nullptr) {  // one byte, one character
+    if (highBytes_[b - 0x80] != 0) Character(highBytes_[b - 0x80]);
   } else if (b >= 0xC2 && b <= 0xF4) {  // a UTF-8 lead byte
     state_ = State::kUtf8;
     seqStartMs_ = nowMs_;
@@ -324,6 +318,18 @@ void KeyDecoder::Byte(std::uint8_t b) {
   }
   // Other bytes above 0x7F are not UTF-8 and are dropped.
   afterCr_ = cr;
+}
+
+void KeyDecoder::Character(char32_t ch) {
+  if (cp437::IsCombiningMark(ch)) {
+    ComposeWithLast(ch);
+    return;
+  }
+  // A character the PC lacks is dropped, and so is one it shows only as the
+  // glyph of a control code: a pasted note or arrow must not arrive as
+  // Enter or Esc.
+  int byte = cp437::FromUnicode(ch);
+  if (byte >= 0x20 && byte != 0x7F) PushChar(byte, ch);
 }
 
 void KeyDecoder::Control(std::uint8_t b) {

@@ -43,6 +43,12 @@ class KeyDecoder {
   static constexpr int kRoomForARead = 256;
   bool MayCompose() const;
 
+  // A terminal of a single-byte character set (ISO-8859-1, say) sends each
+  // character above 0x7F as one byte: TABLE gives the Unicode character of
+  // bytes 0x80-0xFF (0 for none) and is read from then on instead of
+  // UTF-8. It must outlive the decoder.
+  void UseHighBytes(const char32_t* table) { highBytes_ = table; }
+
  private:
   void Byte(std::uint8_t b);
   void Control(std::uint8_t b);
@@ -68,6 +74,8 @@ class KeyDecoder {
   bool afterCr_ = false;        // an LF right after a CR is the same Enter
   bool dropCharacter_ = false;  // the character being assembled came with Alt
   char32_t lastBase_ = 0;       // the last key, while a mark may still change it
+  const char32_t* highBytes_ = nullptr;  // bytes 0x80-0xFF of an 8-bit set
+  void Character(char32_t ch);  // a decoded character other than ASCII
 
   // Decoded codes; a ring large enough for any single read of the terminal.
   static constexpr int kRing = 1024;

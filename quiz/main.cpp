@@ -42,6 +42,9 @@ int main(int argc, char** argv) {
   platform::InstallBackends(backends);
   int exitCode = RunQuizProgram();
   terminal::Stop();
+  // A first start before the installer has run shows the usual screens (no
+  // quiz to load); once they are gone, the shell's screen says what to do.
+  if (NoOptionsFileAtLoad()) std::fputs(FirstRunReport().c_str(), stderr);
   // Said on the shell's own screen, after the program's screen is gone: a
   // file the exit could not write would otherwise be lost without a word.
   const std::string unwritten = UnwrittenFilesReport();

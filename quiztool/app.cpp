@@ -9,8 +9,45 @@
 namespace quiztool {
 namespace {
 
+// Help lines fit an 80-column terminal.
+constexpr std::size_t kHelpWidth = 80;
+
+// TEXT with its lines broken at spaces so that none is wider than WIDTH
+// characters (a word longer than that stands alone on its line).
+std::string Wrapped(const std::string& text, std::size_t width) {
+  std::string out;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    std::size_t column = 0;  // characters on the current output line
+    std::size_t i = 0;
+    while (i < line.size()) {
+      const std::size_t wordEnd = std::min(line.find(' ', i), line.size());
+      std::size_t chars = 0;  // UTF-8: count the lead bytes only
+      for (std::size_t k = i; k < wordEnd; ++k) chars += (line[k] & 0xC0) != 0x80;
+      if (column > 0 && column + 1 + chars > width) {
+        out += '\n';
+        column = 0;
+      } else if (column > 0 || i > 0) {
+        out += ' ';
+        ++column;
+      }
+      out.append(line, i, wordEnd - i);
+      column += chars;
+      i = wordEnd + 1;
+    }
+    if (end < text.size()) out += '\n';
+    start = end + 1;
+  }
+  return out;
+}
+
 // Help as the other two programs give it: the usage line first, then what
 // the program or the command does, then the environment and the files.
+// The descriptions beside the names are wrapped to the help's width, and
+// the program's list of commands gives each one's first sentence.
 class UsageFirst : public CLI::Formatter {
  public:
   std::string make_help(const CLI::App* app, std::string name,
@@ -18,6 +55,29 @@ class UsageFirst : public CLI::Formatter {
     if (mode == CLI::AppFormatMode::Sub) return make_expanded(app);
     return make_usage(app, name) + make_description(app) + make_positionals(app) +
            make_groups(app, mode) + make_subcommands(app, mode) + "\n" + make_footer(app);
+  }
+  std::string make_description(const CLI::App* app) const override {
+    return Wrapped(CLI::Formatter::make_description(app), kHelpWidth);
+  }
+  std::string make_option(const CLI::Option* opt, bool positional) const override {
+    return Row(make_option_name(opt, positional) + make_option_opts(opt), make_option_desc(opt));
+  }
+  std::string make_subcommand(const CLI::App* sub) const override {
+    std::string text = sub->get_description();
+    for (char& c : text) c = c == '\n' ? ' ' : c;
+    const std::size_t stop = text.find(". ");
+    return Row(sub->get_display_name(true),
+               stop == std::string::npos ? text : text.substr(0, stop + 1));
+  }
+
+ private:
+  // The options of an option group (fix's target) are shown two columns
+  // further in, so every description leaves those two columns free.
+  std::string Row(const std::string& name, const std::string& description) const {
+    const std::size_t column = get_column_width();
+    std::stringstream out;
+    CLI::detail::format_help(out, name, Wrapped(description, kHelpWidth - column - 2), column);
+    return out.str();
   }
 };
 
@@ -63,7 +123,7 @@ int RunCompanion(int argc, const char* const* argv, std::ostream& out, std::ostr
       "veltrix-quiz");
   app.formatter(std::make_shared<UsageFirst>());
   app.footer(kHelpFooter);
-  app.set_version_flag("--version", std::string("veltrix-quiz ") + CompanionVersion(),
+  app.set_version_flag("-V,--version", std::string("veltrix-quiz ") + CompanionVersion(),
                        "Print the version and exit");
   app.require_subcommand(1, 1);
   app.fallthrough(false);
@@ -88,7 +148,8 @@ int RunCompanion(int argc, const char* const* argv, std::ostream& out, std::ostr
     const std::string first = argv[1];
     const bool option = !first.empty() && first[0] == '-';
     std::string names;
-    bool known = option && (first == "-h" || first == "--help" || first == "--version");
+    bool known = option && (first == "-h" || first == "--help" || first == "-V" ||
+                            first == "--version");
     for (const CLI::App* sub : app.get_subcommands({})) {
       names += (names.empty() ? "" : ", ") + sub->get_name();
       known = known || (!option && sub->get_name() == first);

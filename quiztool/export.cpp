@@ -266,11 +266,12 @@ void RegisterExport(CLI::App& app, CommandContext& context) {
       "export",
       "Write a quiz as a UTF-8 word list. The quiz is read as the program reads it: the\n"
       "description and the pairs its count line names, as play asks them.\n"
-      "tsv begins with '#description:TEXT', then question TAB answer a line (LF); a quiz\n"
-      "with a TAB or a line break in a field, or a first question beginning with '#',\n"
-      "is refused: export it to csv. csv is RFC 4180 (CR LF) and has no description:\n"
-      "give it back with import --description. kvtml is version 2 XML.\n"
-      "Export and import give back the same quiz file, byte for byte, for tsv and kvtml.");
+      "tsv begins with '#description:TEXT', then question TAB answer a line (LF); a\n"
+      "quiz with a TAB or a line break in a field, or a first question beginning with\n"
+      "'#', is refused: export it to csv. csv is RFC 4180 (CR LF) and has no\n"
+      "description: give it back with import --description. kvtml is version 2 XML.\n"
+      "Export and import give back the same quiz file, byte for byte, for tsv and\n"
+      "kvtml.");
   command->add_option("QUIZ", options->quiz, "The quiz file to read")->required();
   command->add_option("-o,--output", options->output,
                       "The word list to write; by default tsv goes to standard output");

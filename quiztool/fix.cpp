@@ -191,7 +191,7 @@ void RegisterFix(CLI::App& app, CommandContext& context) {
   target->add_option("-o,--output", args->output, "Write the repaired quiz to this file");
   target->add_flag("--in-place", args->inPlace, "Replace QUIZ itself with the repaired quiz");
   target->require_option(1);
-  command->add_flag("--force", args->force, "Replace OUTPUT when it exists");
+  command->add_flag("-f,--force", args->force, "Replace OUTPUT when it exists");
   command
       ->add_option("--replace", args->replace,
                    "Put this ASCII character in place of each character code page 437 lacks")

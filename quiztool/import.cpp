@@ -168,8 +168,9 @@ void RegisterImport(CLI::App& app, CommandContext& context) {
       "Formats: tsv (.tsv, .txt): one pair a line, question TAB answer; blank lines and\n"
       "the '#' lines at the top are skipped, '#description:TEXT' names the quiz.\n"
       "csv (.csv): RFC 4180, quoted fields may hold commas and doubled quotes.\n"
-      "kvtml (.kvtml): version 2 XML; translation id 0 is the question, id 1 the answer,\n"
-      "the title the description; an entry without both is left out, with a warning.\n"
+      "kvtml (.kvtml): version 2 XML; translation id 0 is the question, id 1 the\n"
+      "answer, the title the description; an entry without both is left out, with a\n"
+      "warning.\n"
       "Example: veltrix-quiz import words.tsv -o \"$(veltrix-quiz path)/FRENCH03.VLX\"");
   command->add_option("INPUT", options->input, "The word list to read")->required();
   command->add_option("-o,--output", options->output,

@@ -11,6 +11,7 @@
 #include "quiztool/quiz_directory.h"
 #include "quiztool/terminal_text.h"
 #include "storage/quizfile.h"
+#include "storage/settings.h"
 #include "toolkit/bounded_text.h"
 
 namespace quiztool {
@@ -57,7 +58,11 @@ void List(const std::string& directoryArgument, CommandContext& context) {
   dos::SearchRec search;
   int rc = dos::FindFirst(directory + "\\*.VLX", 0, search);
   if (rc == dos::kPathNotFound || rc == dos::kInvalidDrive) {
-    diagnostics.Error(shown, "no such directory");
+    // The options' quiz directory not there yet: the installer makes it.
+    diagnostics.Error(shown, directoryArgument.empty()
+                                 ? std::string("the quiz directory does not exist yet: ") +
+                                       kFirstRunAdvice
+                                 : std::string("no such directory"));
     return;
   }
   int listed = 0;

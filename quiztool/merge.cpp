@@ -89,7 +89,7 @@ void RegisterMerge(CLI::App& app, CommandContext& context) {
   command->add_option("-o,--output", args->output, "The quiz file to write")->required();
   CLI::Option* description = command->add_option(
       "--description", args->description, "The merged quiz's description (else the first quiz's)");
-  command->add_flag("--force", args->force, "Replace OUTPUT when it exists");
+  command->add_flag("-f,--force", args->force, "Replace OUTPUT when it exists");
   command->footer(
       "Each quiz is read as the quiz program reads it: its description and the pairs\n"
       "its count line names.");

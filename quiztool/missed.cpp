@@ -34,7 +34,7 @@ void RegisterMissed(CLI::App& app, CommandContext& context) {
             return IsDate(date) ? std::string() : "not a date of the form YYYY-MM-DD: " + date;
           },
           "DATE"));
-  command->add_flag("--force", options->force, "Replace OUTPUT if it exists");
+  command->add_flag("-f,--force", options->force, "Replace OUTPUT if it exists");
   command->footer(kHistoryNote);
 
   command->callback([options, &context] {

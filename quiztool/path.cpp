@@ -8,6 +8,7 @@
 #include "quiztool/commands.h"
 #include "quiztool/quiz_directory.h"
 #include "quiztool/terminal_text.h"
+#include "storage/settings.h"
 
 namespace quiztool {
 
@@ -30,7 +31,8 @@ void RegisterPath(CLI::App& app, CommandContext& context) {
     std::uint8_t attributes = 0;
     if (dos::GetFileAttributes(directory, attributes) != dos::kOk ||
         !(attributes & dos::kDirectory))
-      context.diagnostics.Warning(hostPath, "the quiz directory does not exist yet");
+      context.diagnostics.Warning(
+          hostPath, std::string("the quiz directory does not exist yet: ") + kFirstRunAdvice);
   });
 }
 

@@ -40,7 +40,7 @@ void RegisterReverse(CLI::App& app, CommandContext& context) {
       app.add_subcommand("reverse", "Write the quiz with its questions and answers swapped");
   command->add_option("QUIZ", args->input, "The quiz file to read (a host path)")->required();
   command->add_option("-o,--output", args->output, "The quiz file to write")->required();
-  command->add_flag("--force", args->force, "Replace OUTPUT when it exists");
+  command->add_flag("-f,--force", args->force, "Replace OUTPUT when it exists");
   command->footer(
       "The quiz is read as the quiz program reads it: its description and the pairs\n"
       "its count line names.");

@@ -60,7 +60,7 @@ void RegisterShuffle(CLI::App& app, CommandContext& context) {
       app.add_subcommand("shuffle", "Write the quiz with its pairs in random order");
   command->add_option("QUIZ", args->input, "The quiz file to read (a host path)")->required();
   command->add_option("-o,--output", args->output, "The quiz file to write")->required();
-  command->add_flag("--force", args->force, "Replace OUTPUT when it exists");
+  command->add_flag("-f,--force", args->force, "Replace OUTPUT when it exists");
   CLI::Option* seed =
       command
           ->add_option("--seed", args->seed,

@@ -22,9 +22,12 @@ package_packages=(dpkg-dev file)
 # tests, the terminfo entries the terminal tests start the programs on,
 # python3 for the sound analysis, groff to render the man pages, lintian to
 # check the package, clang and its runtime libraries (libFuzzer) for the
-# fuzz harnesses of tests/fuzz.
+# fuzz harnesses of tests/fuzz, the three shells whose completions of
+# veltrix-quiz are tried (bash-completion, zsh, fish), and locales for the
+# Latin-1 locale the terminal tests run the programs in.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux perl ncurses-base python3
-               groff-base "${package_packages[@]}" lintian clang libclang-rt-dev)
+               groff-base "${package_packages[@]}" lintian clang libclang-rt-dev
+               bash-completion zsh fish locales)
 
 case "${1:-run}" in
   run) packages=("${run_packages[@]}") ;;
@@ -49,7 +52,7 @@ if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
   apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
 else
   echo "setup: these packages are missing: ${missing[*]}" >&2
-  echo "setup: install them with:" >&2
-  echo "  sudo apt-get install -y ${missing[*]}" >&2
+  echo "setup: install them as root with:" >&2
+  echo "  apt-get install -y ${missing[*]}" >&2
   exit 1
 fi

@@ -9,7 +9,18 @@
 
 namespace {
 constexpr const char* kOptionsFile = "C:\\VELTRIX.OPT";
+bool noOptionsFileAtLoad = false;
 }  // namespace
+
+const char* const kFirstRunAdvice =
+    "run veltrix-install to set up the quiz directory with the sample quizzes";
+
+std::string FirstRunReport() {
+  return std::string("veltrix: there was no options file (") + kOptionsFile + "): " +
+         kFirstRunAdvice + "\n";
+}
+
+bool NoOptionsFileAtLoad() { return noOptionsFileAtLoad; }
 
 // ------------------------------------------------------------ LoadSettings --
 void LoadSettings() {
@@ -24,7 +35,11 @@ void LoadSettings() {
   QuizOptions.saveOnExit = 0;
 
   dos::SearchRec found;
-  if (dos::FindFirst(kOptionsFile, dos::kAnyFile, found) == dos::kOk) {
+  const int searched = dos::FindFirst(kOptionsFile, dos::kAnyFile, found);
+  // Not there at all (a drive C refused to the search is another story).
+  noOptionsFileAtLoad = searched == dos::kFileNotFound || searched == dos::kNoMoreFiles ||
+                        searched == dos::kPathNotFound;
+  if (searched == dos::kOk) {
     dos::TextFile options;
     dos::Assign(options, kOptionsFile);
     dos::OpenFound(options, found);  // the file the search found, not looked up again

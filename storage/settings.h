@@ -5,6 +5,17 @@
 #include "storage/quizfile.h"
 
 void LoadSettings();
+// True when the last LoadSettings found no options file on drive C: the
+// installer has never run for this user.
+bool NoOptionsFileAtLoad();
+
+// ------------------------------------------------------------- first run --
+// What to do before the first run, said by the quiz program after an Exit
+// that started without an options file and by veltrix-quiz list and path
+// when the quiz directory does not exist yet.
+extern const char* const kFirstRunAdvice;
+// The quiz program's line for standard error after such a run.
+std::string FirstRunReport();
 // Writes the progress file (when Save On Exit is on) and the options file,
 // and gives the console back clean. Gives the number of files it could not
 // write; they are listed in UnwrittenFiles.

@@ -3,7 +3,7 @@
 # Debian package. Each is a shell script under tests/packaging/.
 set(packaging_env
   "VELTRIX_DIST=${DIST_DIR};VELTRIX_SOURCE=${CMAKE_SOURCE_DIR};VELTRIX_BUILD=${CMAKE_BINARY_DIR};VELTRIX_MAN=${CMAKE_BINARY_DIR}/man;VELTRIX_VERSION=${PROJECT_VERSION};LC_ALL=C.UTF-8")
-foreach(t command_line man_pages first_run setup_split install_prefix package)
+foreach(t command_line completions man_pages first_run setup_split install_prefix package)
   add_test(NAME packaging_${t} COMMAND bash ${CMAKE_SOURCE_DIR}/tests/packaging/${t}.sh)
   set_tests_properties(packaging_${t} PROPERTIES LABELS packaging TIMEOUT 300
     ENVIRONMENT "${packaging_env}")

@@ -19,12 +19,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "platform/backends.h"
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/terminal/clock.h"
+#include "platform/terminal/locale_glyphs.h"
 #include "platform/terminal/rendition.h"
 
 namespace terminal {
@@ -238,6 +240,37 @@ sigset_t WaitSignals() {
 }
 
 // ======================================================================
+// The character set
+// The terminal is written in its locale's character set, converted by
+// ncursesw. A UTF-8 locale has every glyph; so does a locale of plain
+// ASCII (C, POSIX, a locale that is not installed), which is taken for the
+// UTF-8 terminal nearly every terminal is. Any other (ISO-8859-1, say) is
+// kept, and a glyph it lacks is drawn from the terminal's alternate
+// character set, or shown as '?'.
+// ======================================================================
+
+bool eightBitLocale = false;  // the locale is neither UTF-8 nor ASCII
+
+// False when the locale is plain ASCII and no UTF-8 character type can be
+// had either: the glyphs would go out as something else than they are.
+bool ChooseLocale() {
+  // Only the character type: numbers keep the C locale's decimal point.
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  eightBitLocale =
+      std::strcmp(codeset, "UTF-8") != 0 && std::strcmp(codeset, "ANSI_X3.4-1968") != 0;
+  return eightBitLocale || TakeUtf8CharacterType();
+}
+
+// The locale's character set has the character, one column wide.
+bool Showable(char32_t ch) {
+  char bytes[MB_LEN_MAX];
+  std::mbstate_t state{};
+  const auto wc = static_cast<wchar_t>(ch);
+  return std::wcrtomb(bytes, wc, &state) != static_cast<std::size_t>(-1) && wcwidth(wc) == 1;
+}
+
+// ======================================================================
 // The display and the keyboard
 // ======================================================================
 
@@ -275,6 +308,19 @@ class Terminal final : public platform::Display, public platform::KeySource {
   }
 
   void Setup(ColourMode mode) {
+    // Each byte's glyph: as it is in a UTF-8 locale; in another, what the
+    // locale can show (after newterm, which knows the alternate set).
+    for (int b = 0; b < 256; ++b) {
+      const auto byte = static_cast<std::uint8_t>(b);
+      glyphs_[b] = static_cast<wchar_t>(cp437::ToUnicode(byte));
+      glyphAttrs_[b] = A_NORMAL;
+      if (eightBitLocale) {
+        const LocaleGlyph g = ChooseLocaleGlyph(byte, Showable);
+        glyphs_[b] = static_cast<wchar_t>(g.acs != 0 ? static_cast<char32_t>(g.acs) : g.ch);
+        if (g.acs != 0) glyphAttrs_[b] = A_ALTCHARSET;
+      }
+    }
+    if (eightBitLocale) UseLocaleKeys();
     mode_ = mode;
     std::fill(std::begin(styleKnown_), std::end(styleKnown_), false);
     if (mode_ != ColourMode::kNone) start_color();
@@ -358,8 +404,12 @@ class Terminal final : public platform::Display, public platform::KeySource {
         }
         const platform::Cell& cell = screen.cells[row][col];
         Style style = StyleOf(cell.attr);
-        wchar_t glyph[2] = {static_cast<wchar_t>(cp437::ToUnicode(cell.ch)), L'\0'};
-        if (style.blank) glyph[0] = L' ';
+        wchar_t glyph[2] = {glyphs_[cell.ch], L'\0'};
+        attr_t glyphAttr = glyphAttrs_[cell.ch];  // the alternate set, for a line
+        if (style.blank) {
+          glyph[0] = L' ';
+          glyphAttr = A_NORMAL;
+        }
         // A blank shows only its background, so it takes the foreground of
         // the cell before it when their backgrounds agree: a box's inside
         // goes out with its frame's colours, without a colour change on
@@ -388,6 +438,7 @@ class Terminal final : public platform::Display, public platform::KeySource {
         // The style's blank with the glyph put in: what setcchar would make
         // of it, without measuring a string of one character every cell.
         run[runLength] = style.cell;
+        if (glyphAttr != A_NORMAL) run[runLength].attr |= glyphAttr;
         run[runLength++].chars[0] = glyph[0];
       }
       putRun();
@@ -515,7 +566,21 @@ class Terminal final : public platform::Display, public platform::KeySource {
     return poll(&in, 1, 0) > 0 && (in.revents & POLLIN) != 0;
   }
 
+  // A single-byte character set's keys: each byte above 0x7F the
+  // character the locale makes of it.
+  void UseLocaleKeys() {
+    if (MB_CUR_MAX != 1) return;
+    for (int b = 0x80; b < 0x100; ++b) {
+      const wint_t wc = btowc(b);
+      highKeys_[b - 0x80] = wc == WEOF ? 0 : static_cast<char32_t>(wc);
+    }
+    keys_.UseHighBytes(highKeys_);
+  }
+
   platform::KeyDecoder keys_;
+  char32_t highKeys_[128] = {};
+  wchar_t glyphs_[256] = {};
+  attr_t glyphAttrs_[256] = {};
   platform::ScreenBuffer* screen_ = nullptr;  // the screen last presented
   bool tooSmall_ = false;
   bool repaintAll_ = true;
@@ -549,9 +614,7 @@ bool Start() {
   }
   if (undoCount.load() != 0) return true;
 
-  // Without a UTF-8 character type the glyphs would go out as something
-  // else than they are.
-  if (!TakeUtf8CharacterType()) {
+  if (!ChooseLocale()) {
     std::fputs("veltrix: the screen needs a UTF-8 locale, and C.UTF-8 is not installed\n", stderr);
     return false;
   }

@@ -66,6 +66,10 @@ try() {
   echo "$name: done"
 }
 
+# Drive C as the installer leaves it, so that no first-start line follows
+# the Exit (first_start.sh has that one).
+printf 'C:\\VELTRIX\r\n1\r\n1\r\n0\r\n1\r\n1\r\n0\r\n' > "$VELTRIX_DRIVE_C/.VELTRIX.OPT"
+
 try linux colour
 try vt100 mono
 try screen colour

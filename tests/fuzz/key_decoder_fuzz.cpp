@@ -1,7 +1,8 @@
 // The key decoder: the same keys whether the terminal's bytes arrive in one
 // read or split anywhere into several quick ones; every extended key is a 0
 // and then a scan code; once the lone-Esc time has passed after the last
-// byte, nothing is held back.
+// byte, nothing is held back. All of it for a UTF-8 terminal and for one of
+// ISO-8859-1 (one byte a character).
 //
 // Input: the bytes, then (taken from the end) where to split them.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -58,20 +59,18 @@ void CheckSettles(const KeyDecoder& decoder, std::int64_t now, const std::string
                static_cast<long long>(wait), fuzz::Quoted(bytes).c_str());
 }
 
-}  // namespace
+// Bytes 0x80-0xFF of ISO-8859-1.
+const char32_t* Latin1() {
+  static char32_t table[128];
+  for (int b = 0x80; b < 0x100; ++b) table[b - 0x80] = static_cast<char32_t>(b);
+  return table;
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  FuzzedDataProvider in(data, size);
-  std::vector<std::size_t> cuts(in.ConsumeIntegralInRange<int>(0, kMaxCuts));
-  for (auto& c : cuts) c = in.ConsumeIntegral<std::uint16_t>();
-  std::string bytes = in.ConsumeRemainingBytesAsString();
-  if (bytes.size() > kMaxBytes) bytes.resize(kMaxBytes);
-  for (auto& c : cuts) c = bytes.empty() ? 0 : c % (bytes.size() + 1);
-  std::sort(cuts.begin(), cuts.end());
-  cuts.push_back(bytes.size());
-
+void Check(const std::string& bytes, const std::vector<std::size_t>& cuts,
+           const char32_t* highBytes) {
   // In one read.
   KeyDecoder whole;
+  if (highBytes != nullptr) whole.UseHighBytes(highBytes);
   std::vector<int> wholeKeys;
   whole.Feed(bytes, kStart);
   CheckSettles(whole, kStart, bytes);
@@ -83,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Split at the cuts, one read a millisecond, keys taken as they become
   // final.
   KeyDecoder split;
+  if (highBytes != nullptr) split.UseHighBytes(highBytes);
   std::vector<int> splitKeys;
   std::size_t from = 0;
   std::int64_t now = kStart;
@@ -116,5 +116,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  Show(wholeKeys).c_str());
     ++i;  // the scan code
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider in(data, size);
+  std::vector<std::size_t> cuts(in.ConsumeIntegralInRange<int>(0, kMaxCuts));
+  for (auto& c : cuts) c = in.ConsumeIntegral<std::uint16_t>();
+  std::string bytes = in.ConsumeRemainingBytesAsString();
+  if (bytes.size() > kMaxBytes) bytes.resize(kMaxBytes);
+  for (auto& c : cuts) c = bytes.empty() ? 0 : c % (bytes.size() + 1);
+  std::sort(cuts.begin(), cuts.end());
+  cuts.push_back(bytes.size());
+
+  Check(bytes, cuts, nullptr);
+  Check(bytes, cuts, Latin1());
   return 0;
 }

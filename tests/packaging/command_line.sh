@@ -19,13 +19,13 @@ for p in "${programs[@]}"; do
   cases+=(
     "$p|--help|0|stdout|^Usage: $p( |\$)"
     "$p|--version|0|stdout|^$p $version\$"
+    "$p|-V|0|stdout|^$p $version\$"
     "$p|--no-such-option|2|stderr|^$p: .*--no-such-option"
   )
 done
 for p in veltrix veltrix-install; do
   cases+=(
     "$p|-h|0|stdout|^Usage: $p "
-    "$p|-V|0|stdout|^$p $version\$"
     "$p|-x|2|stderr|^$p: unknown option -x "
     "$p|--help=yes|2|stderr|^$p: unknown option --help=yes "
     "$p|stray|2|stderr|^$p: unexpected argument 'stray' "
@@ -79,5 +79,49 @@ for p in veltrix veltrix-install; do
   done
 done
 
-[ "$failures" -eq 0 ] && echo "command line: ${#cases[@]} cases pass"
+# Every help fits an 80-column terminal: the programs' and each command's
+# the companion lists (so a command added later is covered), and every
+# command that takes --force also takes -f.
+helps=()
+for p in "${programs[@]}"; do helps+=("$p"); done
+commands=()
+if [ -x "$dist/veltrix-quiz" ]; then
+  mapfile -t commands < <("$dist/veltrix-quiz" --help |
+    sed -n '/^Subcommands:/,/^$/s/^  \([a-z][a-z-]*\) .*/\1/p')
+  [ ${#commands[@]} -ge 11 ] ||
+    { echo "FAIL: veltrix-quiz --help lists ${#commands[@]} commands" >&2; failures=$((failures + 1)); }
+  for c in "${commands[@]}"; do helps+=("veltrix-quiz $c"); done
+fi
+for h in "${helps[@]}"; do
+  # shellcheck disable=SC2086  # program and command
+  set -- $h
+  "$dist/$1" "${@:2}" --help > "$tmp/help" 2>&1 </dev/null ||
+    { echo "FAIL: $h --help failed" >&2; failures=$((failures + 1)); continue; }
+  number=0
+  while IFS= read -r line; do  # ${#line} counts characters (a UTF-8 locale)
+    number=$((number + 1))
+    if [ ${#line} -gt 80 ]; then
+      echo "FAIL: $h --help line $number is ${#line} columns: $line" >&2
+      failures=$((failures + 1))
+    fi
+  done < "$tmp/help"
+  if grep -q -- '--force' "$tmp/help" && [ $# -gt 1 ] && ! grep -q -- '-f,--force' "$tmp/help"; then
+    echo "FAIL: $h takes --force but not -f" >&2; failures=$((failures + 1))
+  fi
+done
+# -f is --force: a file that is there is replaced.
+if [ -x "$dist/veltrix-quiz" ]; then
+  printf 'question\tanswer\n' > "$tmp/words.tsv"
+  : > "$tmp/OUT.VLX"
+  "$dist/veltrix-quiz" import "$tmp/words.tsv" -o "$tmp/OUT.VLX" 2>/dev/null &&
+    { echo "FAIL: import replaced a file without -f" >&2; failures=$((failures + 1)); }
+  for c in import reverse; do
+    in=$tmp/words.tsv; [ "$c" = import ] || in=$tmp/OUT.VLX
+    "$dist/veltrix-quiz" "$c" "$in" -o "$tmp/$c.VLX" -f 2>"$tmp/stderr" &&
+      "$dist/veltrix-quiz" "$c" "$in" -o "$tmp/$c.VLX" -f 2>"$tmp/stderr" ||
+      { echo "FAIL: $c -f: $(cat "$tmp/stderr")" >&2; failures=$((failures + 1)); }
+  done
+fi
+
+[ "$failures" -eq 0 ] && echo "command line: ${#cases[@]} cases and ${#helps[@]} helps pass"
 exit $((failures > 0))

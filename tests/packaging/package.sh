@@ -16,10 +16,13 @@ for tool in cpack dpkg-deb dpkg-shlibdeps file; do
 done
 
 # The package is made as a distribution makes it (make package), with the
-# system's shared ncursesw: a build whose programs carry the library in
+# system's shared ncursesw, C++ runtime and pugixml and the distribution's
+# hardening flags: a build whose programs carry the libraries in
 # themselves (the default for building from source) is not what goes
 # into a package, so one is made beside it.
-if ! readelf -d "$build/dist/veltrix" | grep -q 'NEEDED.*libncursesw'; then
+if ! readelf -d "$build/dist/veltrix" | grep -q 'NEEDED.*libncursesw' ||
+   ! readelf -d "$build/dist/veltrix" | grep -q 'NEEDED.*libstdc++' ||
+   ! readelf -d "$build/dist/veltrix" | grep -q 'FLAGS.*BIND_NOW'; then
   env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -C "${VELTRIX_SOURCE:?}" --no-print-directory \
     package BUILD_PKG="$build/package-build" >"$tmp/log" 2>&1 ||
     { cat "$tmp/log" >&2; echo "FAIL: make package failed" >&2; exit 1; }
@@ -39,7 +42,7 @@ field() { sed -n "s/^ $1: //p" "$tmp/info"; }
 [ "$(field Package)" = veltrix ] || fail "Package is \"$(field Package)\""
 [ "$(field Version)" = "$version" ] || fail "Version is \"$(field Version)\", not $version"
 depends=$(field Depends)
-for lib in libc6 libncursesw6 libtinfo6; do
+for lib in libc6 libncursesw6 libtinfo6 libstdc++6 libgcc-s1 libpugixml1v5; do
   [[ $depends == *"$lib"* ]] || fail "Depends \"$depends\" lacks $lib"
 done
 [[ $depends != *libasound* ]] || fail "libasound is a dependency; it is loaded only at run time"
@@ -53,15 +56,23 @@ programs=(veltrix veltrix-install)
 for p in "${programs[@]}"; do
   got=$("$root/usr/bin/$p" --version 2>&1)
   [ "$got" = "$p $version" ] || fail "unpacked $p --version says \"$got\""
+  # The system's shared libraries, so that their updates reach the program.
+  needed=$(ldd "$root/usr/bin/$p")
+  wanted=(libstdc++.so)
+  [ "$p" = veltrix-quiz ] && wanted+=(libpugixml.so) || wanted+=(libncursesw.so)
+  for lib in "${wanted[@]}"; do
+    [[ $needed == *"$lib"*"=> /"* ]] || fail "ldd $p does not show $lib: $needed"
+  done
+  readelf -S "$root/usr/bin/$p" | grep -q '\.comment' && fail "$p keeps its .comment section"
 done
 
 if command -v lintian >/dev/null; then
-  lintian --tag-display-limit 0 "$deb" > "$tmp/lintian" 2>&1
-  if grep -q '^E:' "$tmp/lintian"; then
-    fail "lintian reports errors:"
-    grep '^E:' "$tmp/lintian" >&2
+  lintian -EvIL +pedantic --tag-display-limit 0 "$deb" > "$tmp/lintian" 2>&1
+  if grep -Eq '^[EW]: |: hardening-' "$tmp/lintian"; then
+    fail "lintian reports errors, warnings or hardening tags:"
+    grep -E '^[EW]: |: hardening-' "$tmp/lintian" >&2
   fi
-  grep -v '^E:' "$tmp/lintian" | sed 's/^/  lintian: /'
+  grep -Ev '^([EW]|N): ' "$tmp/lintian" | sed 's/^/  lintian: /'
 else
   echo "package: lintian is not installed; not checked"
 fi

@@ -317,3 +317,39 @@ TEST(KeyDecoder, DropKeysForgetsDecodedKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// A terminal of ISO-8859-1: each byte above 0x7F is the character of the
+// same number.
+const char32_t* Latin1() {
+  static char32_t table[128];
+  for (int b = 0x80; b < 0x100; ++b) table[b - 0x80] = static_cast<char32_t>(b);
+  return table;
+}
+
+Codes DecodeLatin1(std::string_view bytes) {
+  KeyDecoder d;
+  d.UseHighBytes(Latin1());
+  d.Feed(bytes, 0);
+  d.Poll(1000);
+  return Drain(d);
+}
+
+TEST(KeyDecoder, SingleByteCharacterSetTerminal) {
+  const std::vector<Case> cases = {
+      {"\xE9", {0x82}},                       // é, at once: no UTF-8 to wait for
+      {"Stra\xDF" "e", {'S', 't', 'r', 'a', 0xE1, 'e'}},  // ß
+      {"\xC4\xD6\xDC", {0x8E, 0x99, 0x9A}},    // ÄÖÜ, not a UTF-8 lead byte
+      {"\xA4x", {'x'}},                        // ¤: code page 437 has none
+      {"\x1B[A\xE4", {0, 72, 0x84}},           // Up, then ä
+      {"\xC3\xA9", {}},                        // Ã©, not é in UTF-8: 437 has neither
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DecodeLatin1(c.input), c.expected) << "input: " << Shown(c.input);
+  // Without the table the same bytes are UTF-8, as before.
+  EXPECT_EQ(Decode("\xC3\xA9"), Codes{0x82});
+  EXPECT_EQ(Decode("\xE9"), Codes{});
+}
+
+}  // namespace

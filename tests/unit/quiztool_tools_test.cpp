@@ -482,14 +482,24 @@ TEST_F(QuizTool, ListAndPathUseTheQuizDirectoryOfTheOptions) {
   EXPECT_EQ(list.out, "GENERAL.VLX\t30\tGeneral\t" + quizzes + "/GENERAL.VLX\n");
 }
 
+// Before the installer has run (no options file, no quiz directory) both
+// say what to run; a quiz directory the options name and nobody made, too.
 TEST_F(QuizTool, WithoutOptionsTheDirectoryIsTheDefaultOne) {
+  const std::string advice =
+      ": the quiz directory does not exist yet: run veltrix-install to set up the quiz "
+      "directory with the sample quizzes\n";
   Result path = Run({"path"});
   EXPECT_EQ(path.exitCode, 0);
   EXPECT_EQ(path.out, DriveRoot('C') + "/VELTRIX\n");
-  EXPECT_EQ(path.err, DriveRoot('C') + "/VELTRIX: warning: the quiz directory does not exist yet\n");
+  EXPECT_EQ(path.err, DriveRoot('C') + "/VELTRIX: warning" + advice);
   Result list = Run({"list"});
   EXPECT_EQ(list.exitCode, 1);
-  EXPECT_EQ(list.err, DriveRoot('C') + "/VELTRIX: no such directory\n");
+  EXPECT_EQ(list.err, DriveRoot('C') + "/VELTRIX" + advice);
+
+  WriteHostFile(DriveRoot('C') + "/.VELTRIX.OPT", "C:\\GONE\r\n1\r\n1\r\n0\r\n1\r\n1\r\n0\r\n");
+  list = Run({"list"});
+  EXPECT_EQ(list.exitCode, 1);
+  EXPECT_EQ(list.err, DriveRoot('C') + "/GONE" + advice);
 }
 
 TEST(TerminalSafe, ControlCharactersNeverReachTheTerminal) {
