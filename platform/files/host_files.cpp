@@ -58,9 +58,10 @@ bool EndsTorn(int fd, const struct stat& st) {
   return pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n';
 }
 
-}  // namespace
 
-int AppendRecord(const std::string& path, std::string_view record) {
+// The file opened for appending, its missing directories made; a regular
+// file only. The descriptor, or -1 with the errno in `error`.
+int OpenRecordFile(const std::string& path, struct stat& st, int& error) {
   IgnoreFileSizeSignal();
   int fd = OpenForAppend(path);
   if (fd < 0 && errno == ENOENT) {
@@ -68,18 +69,23 @@ int AppendRecord(const std::string& path, std::string_view record) {
     if (slash != std::string::npos && slash > 0 && MakeDirectories(path.substr(0, slash)))
       fd = OpenForAppend(path);
   }
-  if (fd < 0) return errno;
-  struct stat st;
+  if (fd < 0) {
+    error = errno;
+    return -1;
+  }
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // only ever a regular file
     close(fd);
-    return EINVAL;
+    error = EINVAL;
+    return -1;
   }
+  return fd;
+}
 
-  // One write of the whole record: the line feed in front, when needed, goes
-  // in the same write, so a record never lands in two pieces.
+// One write of the whole record: the line feed in front, when needed, goes
+// in the same write, so a record never lands in two pieces.
+int WriteRecord(int fd, bool torn, std::string_view record) {
   char stack[8192];
   std::vector<char> heap;
-  const bool torn = EndsTorn(fd, st);
   const std::size_t size = record.size() + (torn ? 1 : 0);
   char* bytes = stack;
   if (size > sizeof stack) {
@@ -90,14 +96,56 @@ int AppendRecord(const std::string& path, std::string_view record) {
   if (torn) bytes[at++] = '\n';
   record.copy(bytes + at, record.size());
 
-  int error = 0;
   ssize_t written;
   do written = ::write(fd, bytes, size);
   while (written < 0 && errno == EINTR);
-  if (written < 0) error = errno;
-  else if (static_cast<std::size_t>(written) != size) error = ENOSPC;  // torn: the reader skips it
+  if (written < 0) return errno;
+  if (static_cast<std::size_t>(written) != size) return ENOSPC;  // torn: the reader skips it
+  return 0;
+}
+
+}  // namespace
+
+int AppendRecord(const std::string& path, std::string_view record) {
+  struct stat st;
+  int error = 0;
+  const int fd = OpenRecordFile(path, st, error);
+  if (fd < 0) return error;
+  error = WriteRecord(fd, EndsTorn(fd, st), record);
   if (close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
   return error;
+}
+
+void RecordAppender::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  path_.clear();
+  expectedSize_ = -1;
+}
+
+int RecordAppender::Append(const std::string& path, std::string_view record) {
+  struct stat st;
+  if (fd_ >= 0 && path != path_) Close();
+  // A file with no name left was removed, or replaced by another one: the
+  // record goes to whatever the path names now.
+  if (fd_ >= 0 && (fstat(fd_, &st) != 0 || st.st_nlink == 0)) Close();
+  if (fd_ < 0) {
+    int error = 0;
+    fd_ = OpenRecordFile(path, st, error);
+    if (fd_ < 0) return error;
+    path_ = path;
+    expectedSize_ = -1;
+  }
+  // The last byte is looked at only when someone else wrote since.
+  const bool torn = st.st_size != expectedSize_ && EndsTorn(fd_, st);
+  const int error = WriteRecord(fd_, torn, record);
+  if (error) {
+    Close();  // opened afresh next time: the file may have changed
+    return error;
+  }
+  expectedSize_ = static_cast<long long>(st.st_size) + static_cast<long long>(record.size()) +
+                  (torn ? 1 : 0);
+  return 0;
 }
 
 int ReadInPieces(const std::string& path, const std::function<void(std::string_view)>& take) {

@@ -19,6 +19,32 @@ namespace hostfiles {
 // path (a FIFO, a device) is left alone: EINVAL.
 int AppendRecord(const std::string& path, std::string_view record);
 
+// AppendRecord for a file written again and again (the history, a line per
+// try): the descriptor stays open between records, so a record costs its
+// one write and an fstat. The fstat tells when the file was removed or
+// replaced (no name is left on the open file), and then the path is opened
+// again; a record for another path closes the old one. The same guarantees
+// as AppendRecord: one write per record, O_APPEND, the line feed in front
+// of a record after a torn one, a regular file only, a FIFO never waited
+// for. A failed open is tried again at the next record.
+class RecordAppender {
+ public:
+  RecordAppender() = default;
+  RecordAppender(const RecordAppender&) = delete;
+  RecordAppender& operator=(const RecordAppender&) = delete;
+  ~RecordAppender() { Close(); }
+
+  // 0 or the errno of the failure, as AppendRecord.
+  int Append(const std::string& path, std::string_view record);
+  void Close();
+  bool open() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+  long long expectedSize_ = -1;  // the size after the last record written here
+};
+
 // The file from its start to its end, handed to `take` a piece at a time
 // (a piece ends anywhere, not at a line end): 0, or the errno of the
 // failure, as ReadWholeFile.
