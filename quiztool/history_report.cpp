@@ -135,6 +135,17 @@ std::string DaysBefore(std::string_view date, int days) {
   return FormatDate(y, m, d);
 }
 
+long DayNumber(std::string_view date) {
+  return DaysFromCivil(Number(date.substr(0, 4)), Number(date.substr(5, 2)),
+                       Number(date.substr(8, 2)));
+}
+
+std::string DateOfDay(long day) {
+  int y, m, d;
+  CivilFromDays(day, y, m, d);
+  return FormatDate(y, m, d);
+}
+
 std::string Today() {
   std::time_t now = std::time(nullptr);
   std::tm local{};

@@ -20,6 +20,9 @@ bool IsDate(std::string_view date);
 std::string DaysBefore(std::string_view date, int days);
 // Today's local date, "YYYY-MM-DD".
 std::string Today();
+// Whole days since 1970-01-01 of a date "YYYY-MM-DD" (IsDate), and back.
+long DayNumber(std::string_view date);
+std::string DateOfDay(long day);
 
 // Which tries count: of one quiz (`quizKey`, as history::QuizKey names it;
 // "" for every quiz), on or after `firstDate` ("" for all dates).
