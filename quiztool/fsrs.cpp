@@ -21,74 +21,91 @@ enum Grade { kAgain = 1, kHard = 2, kGood = 3, kEasy = 4 };
 double Round(double x) { return std::floor(x + 0.5); }
 double Round8(double x) { return Round(x * 1e8) / 1e8; }
 double Clamp(double x, double low, double high) { return std::min(std::max(x, low), high); }
+// x to the power y for x > 0, by exp and log: a third of pow's time, and
+// as near as the reference's own pow to a few units in the last place,
+// far below the 8 decimals the model rounds to.
+double Power(double x, double y) { return std::exp(y * std::log(x)); }
 
 const double kDecay = -w[20];
 const double kFactor = Round8(std::exp(std::log(0.9) / kDecay) - 1);
 
 double ForgettingCurve(double elapsedDays, double stability) {
-  return Round8(std::pow(1 + kFactor * elapsedDays / stability, kDecay));
+  if (elapsedDays == 0) return 1;  // pow(1, x), without the call
+  return Round8(Power(1 + kFactor * elapsedDays / stability, kDecay));
 }
 
 double InitialDifficulty(int grade) { return Round8(w[4] - std::exp((grade - 1) * w[5]) + 1); }
 
+const double kEasyDifficulty = InitialDifficulty(kEasy);
+const double kRecallScale = std::exp(w[8]);
+
 double NextDifficulty(double d, int grade) {
   const double delta = -w[6] * (grade - 3);
   const double damped = d + Round8(delta * (10 - d) / 9);  // linear damping
-  const double reverted = Round8(w[7] * InitialDifficulty(kEasy) + (1 - w[7]) * damped);
+  const double reverted = Round8(w[7] * kEasyDifficulty + (1 - w[7]) * damped);
   return Clamp(reverted, 1, 10);
 }
 
-double RecallStability(double d, double s, double r, int grade) {
-  const double hardPenalty = grade == kHard ? w[15] : 1;
-  const double easyBonus = grade == kEasy ? w[16] : 1;
-  return Round8(Clamp(s * (1 + std::exp(w[8]) * (11 - d) * std::pow(s, -w[9]) *
-                                   (std::exp((1 - r) * w[10]) - 1) * hardPenalty * easyBonus),
-                      kLeastStability, kMostStability));
-}
-
 double ForgetStability(double d, double s, double r) {
-  const double after = Round8(Clamp(w[11] * std::pow(d, -w[12]) * (std::pow(s + 1, w[13]) - 1) *
+  const double after = Round8(Clamp(w[11] * Power(d, -w[12]) * (Power(s + 1, w[13]) - 1) *
                                         std::exp((1 - r) * w[14]),
                                     kLeastStability, kMostStability));
   // Long-term only: a lapse never raises the stability.
   return Clamp(Round8(s), kLeastStability, after);
 }
 
-// Stability after a review with `grade`, `elapsed` days after the last one.
-double NextStability(const Card& card, long elapsed, int grade) {
-  if (card.reviews == 0) return Clamp(w[grade - 1], kLeastStability, kMostStability);
-  const double r = ForgettingCurve(static_cast<double>(elapsed), card.stability);
-  return grade == kAgain ? ForgetStability(card.difficulty, card.stability, r)
-                         : RecallStability(card.difficulty, card.stability, r, grade);
-}
-
 }  // namespace
 
+Scheduler::Scheduler(double retention)
+    : retention_(retention), towardRetention_(std::pow(retention, 1 / kDecay) - 1) {}
+
+double Scheduler::Interval(double stability) const {
+  return std::max(Round(stability / kFactor * towardRetention_), 1.0);
+}
+
 void Scheduler::Review(Card& card, long day, bool right) const {
-  const long elapsed = card.reviews == 0 ? 0 : std::max(0L, day - card.lastDay);
-  // The three intervals up to the grade given, whole days of at least one,
-  // in order: hard after again, good after hard, none past the maximum.
-  const double towardRetention = std::pow(retention_, 1 / kDecay) - 1;
-  auto interval = [towardRetention](double stability) {
-    return std::max(Round(stability / kFactor * towardRetention), 1.0);
-  };
-  const double again = NextStability(card, elapsed, kAgain);
-  const double first = std::min(interval(again), static_cast<double>(kMaximumInterval));
-  double stability = again;
-  double days = first;
-  if (right) {
-    const double hard =
-        std::min(std::max(interval(NextStability(card, elapsed, kHard)), first + 1),
-                 static_cast<double>(kMaximumInterval));
-    stability = NextStability(card, elapsed, kGood);
-    days = std::min(std::max(interval(stability), hard + 1), static_cast<double>(kMaximumInterval));
-  }
+  const double most = kMaximumInterval;
   const int grade = right ? kGood : kAgain;
-  card.difficulty = card.reviews == 0 ? Clamp(InitialDifficulty(grade), 1, 10)
-                                      : NextDifficulty(card.difficulty, grade);
+  double stability = 0, days = 0;
+  if (card.reviews == 0) {
+    // The three intervals up to the grade given, whole days of at least
+    // one, in order: hard after again, good after hard, none past the
+    // maximum.
+    const double first = std::min(Interval(w[kAgain - 1]), most);
+    stability = w[grade - 1];
+    days = first;
+    if (right)
+      days = std::min(std::max(Interval(stability),
+                               std::min(std::max(Interval(w[kHard - 1]), first + 1), most) + 1),
+                      most);
+    card.difficulty = Clamp(InitialDifficulty(grade), 1, 10);
+    card.lastDay = day;
+  } else {
+    const double d = card.difficulty, s = card.stability;
+    const double r = ForgettingCurve(static_cast<double>(std::max(0L, day - card.lastDay)), s);
+    if (!right) {
+      stability = ForgetStability(d, s, r);
+      days = std::min(Interval(stability), most);
+    } else {
+      // Recall: hard and good differ only by the hard penalty, in the
+      // reference's order of operations.
+      const double grow =
+          kRecallScale * (11 - d) * Power(s, -w[9]) * (std::exp((1 - r) * w[10]) - 1);
+      const double hardStability = Round8(Clamp(s * (1 + grow * w[15]), kLeastStability, kMostStability));
+      stability = Round8(Clamp(s * (1 + grow), kLeastStability, kMostStability));
+      const double hardDays = Interval(hardStability);
+      // Again's stability is at most s: its interval matters only when
+      // that of s comes within a day of hard's.
+      double first = 0;
+      if (Interval(s) + 1 > hardDays) first = std::min(Interval(ForgetStability(d, s, r)), most);
+      const double hard = std::min(std::max(hardDays, first + 1), most);
+      days = std::min(std::max(Interval(stability), hard + 1), most);
+    }
+    card.difficulty = NextDifficulty(d, grade);
+    card.lastDay = std::max(day, card.lastDay);
+  }
   card.stability = stability;
   card.interval = static_cast<int>(days);
-  card.lastDay = card.reviews == 0 ? day : std::max(day, card.lastDay);
   ++card.reviews;
 }
 

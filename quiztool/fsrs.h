@@ -24,7 +24,7 @@ struct Card {
 
 class Scheduler {
  public:
-  explicit Scheduler(double retention = kDefaultRetention) : retention_(retention) {}
+  explicit Scheduler(double retention = kDefaultRetention);
 
   // One more review of `card` on `day` (a day before the last review counts
   // as the same day). The first review is the card's first as a new card.
@@ -35,7 +35,9 @@ class Scheduler {
   double Retrievability(const Card& card, long day) const;
 
  private:
+  double Interval(double stability) const;  // whole days, at least 1
   double retention_;
+  double towardRetention_;
 };
 
 }  // namespace quiztool::fsrs

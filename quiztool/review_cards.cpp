@@ -80,7 +80,12 @@ QuizCards* CardCollector::QuizOf(const std::string& key) {
 
 void CardCollector::Take(const history::Try& t) {
   const std::string_view date = t.Date();
-  if (date > std::string_view(today_) || !IsDate(date)) return;
+  if (date != lastDate_) {  // tries come in runs of the same day
+    lastDate_ = date;
+    lastDateTaken_ = date <= std::string_view(today_) && IsDate(date);
+    if (lastDateTaken_) lastDay_ = DayNumber(date);
+  }
+  if (!lastDateTaken_) return;
   QuizCards* quiz = QuizOf(t.quizPath);
   if (!quiz) return;
   std::size_t at = 0;
@@ -92,10 +97,6 @@ void CardCollector::Take(const history::Try& t) {
     at = found->second;
   } else {
     return;  // no longer in the quiz
-  }
-  if (date != lastDate_) {
-    lastDate_ = date;
-    lastDay_ = DayNumber(date);
   }
   fsrs::Card& card = quiz->cards[at];
   if (card.reviews > 0 && lastDay_ > card.lastDay && lastDay_ >= recentFrom_) {

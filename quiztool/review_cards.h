@@ -78,6 +78,7 @@ class CardCollector {
   long lastIndex_ = -1;
   std::string lastDate_;
   long lastDay_ = 0;
+  bool lastDateTaken_ = false;
 };
 
 // The local date ("YYYY-MM-DD") of --now: an ISO 8601 date, or a date and
