@@ -17,7 +17,24 @@ constexpr int kFields = 7;
 bool IsBreak(char c) { return c == '\t' || c == '\r' || c == '\n'; }
 
 void AppendField(std::string& line, std::string_view text) {
-  for (char c : text) line += IsBreak(c) ? ' ' : c;
+  // Whole runs at a time: this is on the way of every try.
+  std::size_t from = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (!IsBreak(text[at])) continue;
+    line.append(text.substr(from, at - from));
+    line += ' ';
+    from = at + 1;
+  }
+  line.append(text.substr(from));
+}
+
+void PutDigits(std::string& out, int value, int width) {
+  char digits[8];
+  for (int i = width - 1; i >= 0; --i) {
+    digits[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  out.append(digits, static_cast<std::size_t>(width));
 }
 
 bool Digits(std::string_view text, std::size_t at, std::size_t count, int low, int high) {
@@ -81,11 +98,16 @@ bool HistoryEnabled() {
 
 std::string TextFromCp437(std::string_view cp437) {
   std::string out;
+  TextFromCp437(cp437, out);
+  return out;
+}
+
+void TextFromCp437(std::string_view cp437, std::string& out) {
+  out.clear();
   out.reserve(cp437.size() + cp437.size() / 2);
   textconv::Cp437ToUtf8(cp437, out);
   for (char& c : out)
     if (IsBreak(c)) c = ' ';
-  return out;
 }
 
 std::string QuizKey(const std::string& hostPath) {
@@ -97,16 +119,35 @@ std::string QuizKey(const std::string& hostPath) {
 
 std::string FormatTime(const platform::LocalDateTime& when) {
   const int offset = when.utcOffsetMinutes < 0 ? -when.utcOffsetMinutes : when.utcOffsetMinutes;
-  char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d",
-                when.date.year % 10000, when.date.month % 100, when.date.day % 100,
-                when.hour % 100, when.minute % 100, when.second % 100,
-                when.utcOffsetMinutes < 0 ? '-' : '+', offset / 60 % 100, offset % 60);
+  std::string text;
+  text.reserve(25);
+  const auto abs = [](int v) { return v < 0 ? -v : v; };
+  PutDigits(text, abs(when.date.year) % 10000, 4);
+  text += '-';
+  PutDigits(text, abs(when.date.month) % 100, 2);
+  text += '-';
+  PutDigits(text, abs(when.date.day) % 100, 2);
+  text += 'T';
+  PutDigits(text, abs(when.hour) % 100, 2);
+  text += ':';
+  PutDigits(text, abs(when.minute) % 100, 2);
+  text += ':';
+  PutDigits(text, abs(when.second) % 100, 2);
+  text += when.utcOffsetMinutes < 0 ? '-' : '+';
+  PutDigits(text, offset / 60 % 100, 2);
+  text += ':';
+  PutDigits(text, offset % 60, 2);
   return text;
 }
 
 std::string FormatLine(const Try& entry) {
   std::string line;
+  FormatLine(entry, line);
+  return line;
+}
+
+void FormatLine(const Try& entry, std::string& line) {
+  line.clear();
   line.reserve(entry.time.size() + entry.quizPath.size() + entry.questionText.size() +
                entry.storedAnswer.size() + entry.typedAnswer.size() + 16);
   AppendField(line, entry.time);
@@ -121,7 +162,6 @@ std::string FormatLine(const Try& entry) {
   line += '\t';
   AppendField(line, entry.typedAnswer);
   line += '\n';
-  return line;
 }
 
 bool ParseLine(std::string_view line, Try& entry) {
@@ -359,11 +399,14 @@ namespace {
 // looked up.
 struct Session {
   hostfiles::RecordAppender history;
+  std::string historyPath;
   std::string dosQuizPath;
   std::string quizKey;
   std::vector<Origin> origins;  // the quiz's side file, when it is a review
   std::chrono::steady_clock::time_point lookedUp;
   bool known = false;
+  Try entry;
+  std::string line;
 };
 
 Session& TheSession() {
@@ -378,14 +421,13 @@ constexpr std::chrono::seconds kLookUpAgain{2};
 int RecordTry(std::string_view dosQuizPath, int question, bool right, std::string_view questionText,
               std::string_view storedAnswer, std::string_view typedAnswer) {
   if (!HistoryEnabled()) return 0;
-  const std::string path = HistoryPath();
-  if (path.empty()) return ENOENT;
-
   Session& session = TheSession();
   const auto now = std::chrono::steady_clock::now();
   if (!session.known || session.dosQuizPath != dosQuizPath ||
       now - session.lookedUp >= kLookUpAgain) {
     session.known = false;
+    session.historyPath = HistoryPath();
+    if (session.historyPath.empty()) return ENOENT;
     std::string quizPath;
     if (dos::HostPathOf(dosQuizPath, quizPath) != dos::kOk) return ENOENT;
     session.dosQuizPath = dosQuizPath;
@@ -395,14 +437,15 @@ int RecordTry(std::string_view dosQuizPath, int question, bool right, std::strin
     session.known = true;
   }
 
-  Try entry;
+  // The try and its line reuse the session's buffers.
+  Try& entry = session.entry;
   entry.time = FormatTime(platform::Now());
   entry.quizPath = session.quizKey;
   entry.question = question;
   entry.right = right;
-  entry.questionText = TextFromCp437(questionText);
-  entry.storedAnswer = TextFromCp437(storedAnswer);
-  entry.typedAnswer = TextFromCp437(typedAnswer);
+  TextFromCp437(questionText, entry.questionText);
+  TextFromCp437(storedAnswer, entry.storedAnswer);
+  TextFromCp437(typedAnswer, entry.typedAnswer);
   // A review's pair counts for the question it came from, while it is the
   // same question.
   if (question >= 1 && static_cast<std::size_t>(question) <= session.origins.size()) {
@@ -412,7 +455,8 @@ int RecordTry(std::string_view dosQuizPath, int question, bool right, std::strin
       entry.question = origin.question;
     }
   }
-  return session.history.Append(path, FormatLine(entry));
+  FormatLine(entry, session.line);
+  return session.history.Append(session.historyPath, session.line);
 }
 
 void EndSession() {

@@ -48,6 +48,7 @@ bool HistoryEnabled();
 // Code page 437 text as the history holds it: UTF-8 (textconv::Cp437ToUtf8),
 // with TAB, CR and LF as blanks.
 std::string TextFromCp437(std::string_view cp437);
+void TextFromCp437(std::string_view cp437, std::string& out);
 
 // How the history names the quiz file at a host path: its real path (made
 // absolute, links resolved), TAB, CR and LF as blanks. Both the writer and
@@ -60,6 +61,7 @@ std::string FormatTime(const platform::LocalDateTime& when);
 // The line for a try, line feed included. A TAB, CR or LF in a field
 // becomes a blank.
 std::string FormatLine(const Try& entry);
+void FormatLine(const Try& entry, std::string& line);
 
 // Reads one line (without its line feed). False, and `entry` unusable, when
 // it is not a whole line of the format above.
@@ -123,10 +125,10 @@ bool IsOriginQuizKey(std::string_view key);
 // play. Gives 0 or the errno of the failure, for tests.
 //
 // The history's descriptor stays open between tries
-// (hostfiles::RecordAppender), and the quiz's host path and a review
-// quiz's origins are looked up once per quiz, then again whenever another
-// quiz is played or two seconds have passed since, so that a try costs
-// about its one write.
+// (hostfiles::RecordAppender), and the history's path, the quiz's host
+// path and a review quiz's origins are looked up once per quiz, then again
+// whenever another quiz is played or two seconds have passed since, so
+// that a try costs about its one write.
 int RecordTry(std::string_view dosQuizPath, int question, bool right, std::string_view questionText,
               std::string_view storedAnswer, std::string_view typedAnswer);
 

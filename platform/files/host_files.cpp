@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
@@ -123,28 +124,63 @@ void RecordAppender::Close() {
   expectedSize_ = -1;
 }
 
+namespace {
+
+// The names and the size of an open file, asking for no time stamp: where
+// time stamps are kept fine-grained only once someone has looked at them
+// (Linux's multigrain time stamps), an fstat before every write would make
+// every write update the file's times on the disk, which more than doubles
+// its cost.
+bool LinksAndSize(int fd, struct stat& st) {
+#ifdef STATX_NLINK
+  struct statx sx;
+  if (statx(fd, "", AT_EMPTY_PATH, STATX_NLINK | STATX_SIZE, &sx) == 0 &&
+      (sx.stx_mask & (STATX_NLINK | STATX_SIZE)) == (STATX_NLINK | STATX_SIZE)) {
+    st.st_nlink = sx.stx_nlink;
+    st.st_size = static_cast<off_t>(sx.stx_size);
+    return true;
+  }
+#endif
+  return fstat(fd, &st) == 0;
+}
+
+}  // namespace
+
 int RecordAppender::Append(const std::string& path, std::string_view record) {
   struct stat st;
   if (fd_ >= 0 && path != path_) Close();
-  // A file with no name left was removed, or replaced by another one: the
-  // record goes to whatever the path names now.
-  if (fd_ >= 0 && (fstat(fd_, &st) != 0 || st.st_nlink == 0)) Close();
+  // A look at the file costs a system call, as much again as the write: it
+  // is taken before a record that comes a second or more after the last
+  // look, so every try of a person playing is checked and a burst of
+  // records within a second shares one look.
+  const auto now = std::chrono::steady_clock::now();
+  bool looked = false;
+  if (fd_ >= 0 && now - lookedAt_ >= lookAgain_) {
+    // A file with no name left was removed, or replaced by another one:
+    // the record goes to whatever the path names now.
+    if (!LinksAndSize(fd_, st) || st.st_nlink == 0) Close();
+    else looked = true;
+  }
   if (fd_ < 0) {
     int error = 0;
     fd_ = OpenRecordFile(path, st, error);
     if (fd_ < 0) return error;
     path_ = path;
     expectedSize_ = -1;
+    looked = true;
   }
   // The last byte is looked at only when someone else wrote since.
-  const bool torn = st.st_size != expectedSize_ && EndsTorn(fd_, st);
+  const bool torn = looked && st.st_size != expectedSize_ && EndsTorn(fd_, st);
   const int error = WriteRecord(fd_, torn, record);
   if (error) {
     Close();  // opened afresh next time: the file may have changed
     return error;
   }
-  expectedSize_ = static_cast<long long>(st.st_size) + static_cast<long long>(record.size()) +
-                  (torn ? 1 : 0);
+  if (looked) {
+    lookedAt_ = now;
+    expectedSize_ = static_cast<long long>(st.st_size);
+  }
+  expectedSize_ += static_cast<long long>(record.size()) + (torn ? 1 : 0);
   return 0;
 }
 

@@ -2,6 +2,7 @@
 // DOS drives: the answer history in the user's state directory. The DOS
 // file layer (dos_files.h) stays the way to everything a DOS program names.
 #pragma once
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,15 +22,20 @@ int AppendRecord(const std::string& path, std::string_view record);
 
 // AppendRecord for a file written again and again (the history, a line per
 // try): the descriptor stays open between records, so a record costs its
-// one write and an fstat. The fstat tells when the file was removed or
-// replaced (no name is left on the open file), and then the path is opened
-// again; a record for another path closes the old one. The same guarantees
-// as AppendRecord: one write per record, O_APPEND, the line feed in front
-// of a record after a torn one, a regular file only, a FIFO never waited
+// one write. Before a record that comes a second or more after the last
+// look, a statx of the descriptor (names and size only) tells whether the
+// file was removed or replaced (no name is left on the open file), and then
+// the path is opened again, and whether another writer left a torn line; a
+// record for another path closes the old one. Records less than a second
+// apart go on the same descriptor. The same guarantees as AppendRecord:
+// one write per record, O_APPEND, the line feed in front of a record after
+// a torn one (seen at a look), a regular file only, a FIFO never waited
 // for. A failed open is tried again at the next record.
 class RecordAppender {
  public:
-  RecordAppender() = default;
+  // `lookAgain`: how long records share one look at the file (tests: 0).
+  explicit RecordAppender(std::chrono::milliseconds lookAgain = std::chrono::seconds(1))
+      : lookAgain_(lookAgain) {}
   RecordAppender(const RecordAppender&) = delete;
   RecordAppender& operator=(const RecordAppender&) = delete;
   ~RecordAppender() { Close(); }
@@ -40,9 +46,11 @@ class RecordAppender {
   bool open() const { return fd_ >= 0; }
 
  private:
+  std::chrono::milliseconds lookAgain_;
   int fd_ = -1;
   std::string path_;
   long long expectedSize_ = -1;  // the size after the last record written here
+  std::chrono::steady_clock::time_point lookedAt_;
 };
 
 // The file from its start to its end, handed to `take` a piece at a time

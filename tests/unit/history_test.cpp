@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -252,7 +253,7 @@ TEST(HistoryAppend, AfterATornLineTheNextRecordStartsALineOfItsOwn) {
 // waited for.
 TEST(HistoryAppend, AnOpenDescriptorFollowsTheFileAtItsPath) {
   const std::string path = SandboxRoot() + "/history.tsv";
-  hostfiles::RecordAppender appender;
+  hostfiles::RecordAppender appender{std::chrono::milliseconds(0)};  // a look before each
   EXPECT_EQ(appender.Append(path, "one\n"), 0);
   EXPECT_TRUE(appender.open()) << "kept open for the next record";
   EXPECT_EQ(appender.Append(path, "two\n"), 0);
@@ -293,6 +294,14 @@ TEST(HistoryAppend, AnOpenDescriptorFollowsTheFileAtItsPath) {
   ASSERT_EQ(unlink(other.c_str()), 0);
   EXPECT_EQ(appender.Append(other, "nine\n"), 0);
   EXPECT_EQ(ReadHostFile(other), "nine\n");
+
+  // Records in a burst share one look: within it, they go on the same
+  // descriptor.
+  hostfiles::RecordAppender burst{std::chrono::hours(1)};
+  EXPECT_EQ(burst.Append(path, "ten\n"), 0);
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  EXPECT_EQ(burst.Append(path, "eleven\n"), 0);
+  EXPECT_FALSE(HostExists(path)) << "no look, no new file";
 }
 
 TEST(HistoryAppend, TwoProcessesAppendingAtOnceLeaveWholeLines) {
