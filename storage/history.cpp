@@ -407,6 +407,9 @@ struct Session {
   bool known = false;
   Try entry;
   std::string line;
+  std::string time;  // the last time stamp made, of the second timeSecond
+  std::uint32_t timeSecond = 0;
+  std::chrono::steady_clock::time_point timeMadeAt;
 };
 
 Session& TheSession() {
@@ -439,7 +442,17 @@ int RecordTry(std::string_view dosQuizPath, int question, bool right, std::strin
 
   // The try and its line reuse the session's buffers.
   Try& entry = session.entry;
-  entry.time = FormatTime(platform::Now());
+  // The time stamp is made again once the second has changed: tries in a
+  // burst within one second share it (one clock read instead of four).
+  const std::uint32_t second = platform::ClockHundredths() / 100;
+  if (session.time.empty() || second != session.timeSecond ||
+      now - session.timeMadeAt >= std::chrono::seconds(1)) {
+    const platform::LocalDateTime when = platform::Now();
+    session.time = FormatTime(when);
+    session.timeSecond = static_cast<std::uint32_t>((when.hour * 60 + when.minute) * 60 + when.second);
+    session.timeMadeAt = now;
+  }
+  entry.time = session.time;
   entry.quizPath = session.quizKey;
   entry.question = question;
   entry.right = right;
@@ -464,6 +477,7 @@ void EndSession() {
   session.history.Close();
   session.known = false;
   session.origins.clear();
+  session.time.clear();
 }
 
 }  // namespace history
