@@ -407,9 +407,8 @@ struct Session {
   bool known = false;
   Try entry;
   std::string line;
-  std::string time;  // the last time stamp made, of the second timeSecond
-  std::uint32_t timeSecond = 0;
-  std::chrono::steady_clock::time_point timeMadeAt;
+  std::string time;  // the last time stamp made
+  std::chrono::steady_clock::time_point timeValidUntil;
 };
 
 Session& TheSession() {
@@ -442,15 +441,17 @@ int RecordTry(std::string_view dosQuizPath, int question, bool right, std::strin
 
   // The try and its line reuse the session's buffers.
   Try& entry = session.entry;
-  // The time stamp is made again once the second has changed: tries in a
-  // burst within one second share it (one clock read instead of four).
-  const std::uint32_t second = platform::ClockHundredths() / 100;
-  if (session.time.empty() || second != session.timeSecond ||
-      now - session.timeMadeAt >= std::chrono::seconds(1)) {
+  // Tries in a burst within one second share their time stamp: it is made
+  // again (four clock reads) only once the second it names may have ended.
+  if (session.time.empty() || now >= session.timeValidUntil) {
+    const std::uint32_t hundredths = platform::ClockHundredths();
     const platform::LocalDateTime when = platform::Now();
     session.time = FormatTime(when);
-    session.timeSecond = static_cast<std::uint32_t>((when.hour * 60 + when.minute) * 60 + when.second);
-    session.timeMadeAt = now;
+    const auto second = static_cast<std::uint32_t>((when.hour * 60 + when.minute) * 60 + when.second);
+    // What is left of that second, a hundredth short to be sure.
+    session.timeValidUntil =
+        second == hundredths / 100 ? now + std::chrono::milliseconds((99 - hundredths % 100) * 10)
+                                   : now;
   }
   entry.time = session.time;
   entry.quizPath = session.quizKey;
