@@ -16,6 +16,7 @@
 
 #include "platform/backends.h"
 #include "platform/terminal/clock.h"
+#include "platform/files/host_files.h"
 #include "storage/history.h"
 
 namespace {
@@ -75,6 +76,17 @@ void BM_RecordTry(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RecordTry);
+
+// The appender alone, the line made once: what the descriptor kept open
+// costs beside the floor's one write.
+void BM_AppendOpenDescriptor(benchmark::State& state) {
+  Fixture& f = Files();
+  hostfiles::RecordAppender appender;
+  const std::string path = f.root + "/appender.tsv";
+  for (auto _ : state)
+    if (appender.Append(path, f.line) != 0) state.SkipWithError("the line could not be written");
+}
+BENCHMARK(BM_AppendOpenDescriptor);
 
 void BM_RecordTryOff(benchmark::State& state) {
   Fixture& f = Files();

@@ -88,7 +88,8 @@ const char* const kHelpFooter =
     "  VELTRIX_DRIVE_A ... VELTRIX_DRIVE_Z\n"
     "                        host directories of the other drives\n"
     "  XDG_DATA_HOME, HOME   where the default drive C lies\n"
-    "  XDG_STATE_HOME        where the answer history lies (history, missed)\n"
+    "  XDG_STATE_HOME        where the answer history lies (history, missed,\n"
+    "                        review, due)\n"
     "\n"
     "Files:\n"
     "  C:\\VELTRIX.OPT        the options file on drive C (.VELTRIX.OPT, hidden);\n"
@@ -139,6 +140,8 @@ int RunCompanion(int argc, const char* const* argv, std::ostream& out, std::ostr
   RegisterPath(app, context);
   RegisterHistory(app, context);
   RegisterMissed(app, context);
+  RegisterReview(app, context);
+  RegisterDue(app, context);
   // The program's own help says where the history is as well.
   app.footer(std::string(kHelpFooter) + "\n" + kHistoryNote);
 

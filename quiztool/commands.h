@@ -31,6 +31,8 @@ void RegisterList(CLI::App& app, CommandContext& context);
 void RegisterPath(CLI::App& app, CommandContext& context);
 void RegisterHistory(CLI::App& app, CommandContext& context);
 void RegisterMissed(CLI::App& app, CommandContext& context);
+void RegisterReview(CLI::App& app, CommandContext& context);
+void RegisterDue(CLI::App& app, CommandContext& context);
 
 // Runs the companion on `args` (without the program name), as main does:
 // the exit code, 0, 1 or 2. Tests call it in-process.

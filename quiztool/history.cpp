@@ -7,9 +7,11 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/files/dos_files.h"
 #include "quiztool/commands.h"
 #include "quiztool/history_note.h"
 #include "quiztool/history_report.h"
+#include "quiztool/report_format.h"
 #include "storage/history.h"
 
 namespace quiztool {
@@ -30,6 +32,7 @@ void RegisterHistory(CLI::App& app, CommandContext& context) {
   struct Options {
     std::string quiz;
     int days = 30;
+    ReportFormat format = ReportFormat::kText;
   };
   auto options = std::make_shared<Options>();
   CLI::App* command = app.add_subcommand(
@@ -39,35 +42,45 @@ void RegisterHistory(CLI::App& app, CommandContext& context) {
   command->add_option("--days", options->days, "How many days back, today included")
       ->check(CLI::Range(1, 36500))
       ->capture_default_str();
+  AddFormatOption(*command, options->format);
   command->footer(kHistoryNote);
 
   command->callback([options, &context] {
+    context.exitCode = kExitProblem;
+    if (!options->quiz.empty() && !dos::HostFileExists(options->quiz)) {
+      context.diagnostics.Error(options->quiz, "cannot read it: no such file");
+      return;
+    }
     const std::string path = history::HistoryPath();
     if (path.empty()) {
       context.diagnostics.Error("veltrix-quiz history",
                                 "no state directory: neither XDG_STATE_HOME nor HOME is set");
-      context.exitCode = kExitProblem;
       return;
     }
     const std::string today = Today();
-    const TryFilter window{options->quiz.empty() ? "" : history::QuizKey(options->quiz),
-                           DaysBefore(today, options->days - 1)};
-    std::vector<history::Try> tries;
-    const int error = history::ReadHistory(
-        path, tries, nullptr, [&window](const history::Try& t) { return window.Takes(t); });
+    // Counted as the lines go by: memory follows the days and questions.
+    HistoryCounts counts(TryFilter{options->quiz.empty() ? "" : history::QuizKey(options->quiz),
+                                   DaysBefore(today, options->days - 1)});
+    const int error =
+        history::ScanHistory(path, [&counts](const history::Try& t) { counts.Take(t); });
     if (error && error != ENOENT) {
       context.diagnostics.Error(path, std::string("cannot read it: ") + std::strerror(error));
-      context.exitCode = kExitProblem;
       return;
     }
-    ChartStyle style;
-    style.utf8 = OutputIsUtf8();
-    if (options->quiz.empty())
-      context.out << AllQuizzesReport(tries, today, options->days, style);
-    else
-      context.out << QuizReport(tries, window.quizKey, FileNameOf(options->quiz), today,
-                                options->days, style);
-    if (error == ENOENT) context.out << "(No answer history yet: " << path << " is not there.)\n";
+    if (options->format == ReportFormat::kTsv) {
+      context.out << HistoryTsv(counts);
+    } else if (options->format == ReportFormat::kJson) {
+      context.out << HistoryJson(counts, today, options->days);
+    } else {
+      ChartStyle style;
+      style.utf8 = OutputIsUtf8();
+      if (options->quiz.empty())
+        context.out << AllQuizzesReport(counts, options->days, style);
+      else
+        context.out << QuizReport(counts, FileNameOf(options->quiz), options->days, style);
+      if (error == ENOENT)
+        context.out << "(No answer history yet: " << path << " is not there.)\n";
+    }
     context.exitCode = kExitOk;
   });
 }

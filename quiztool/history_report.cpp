@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/text_convert.h"
+#include "quiztool/report_format.h"
 #include "quiztool/terminal_text.h"
 
 namespace quiztool {
@@ -135,6 +136,17 @@ std::string DaysBefore(std::string_view date, int days) {
   return FormatDate(y, m, d);
 }
 
+long DayNumber(std::string_view date) {
+  return DaysFromCivil(Number(date.substr(0, 4)), Number(date.substr(5, 2)),
+                       Number(date.substr(8, 2)));
+}
+
+std::string DateOfDay(long day) {
+  int y, m, d;
+  CivilFromDays(day, y, m, d);
+  return FormatDate(y, m, d);
+}
+
 std::string Today() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -148,32 +160,65 @@ bool TryFilter::Takes(const history::Try& t) const {
 }
 
 // ----------------------------------------------------------------- totals --
-std::vector<Totals> TotalsByDay(const std::vector<history::Try>& tries, const TryFilter& filter) {
-  std::map<std::string, Totals, std::less<>> days;
-  for (const history::Try& t : tries) {
-    if (!filter.Takes(t)) continue;
-    Totals& day = days[std::string(t.Date())];
-    day.label = t.Date();
-    ++day.tries;
-    day.right += t.right;
+void HistoryCounts::Take(const history::Try& t) {
+  const std::size_t position = position_++;
+  if (!filter_.Takes(t)) return;
+  auto day = days_.find(t.Date());
+  if (day == days_.end()) day = days_.emplace(std::string(t.Date()), Totals{std::string(t.Date())}).first;
+  ++day->second.tries;
+  day->second.right += t.right;
+
+  auto [at, added] = quizIndex_.try_emplace(t.quizPath, quizzes_.size());
+  if (added) quizzes_.push_back(Totals{t.quizPath, 0, 0});
+  Totals& quiz = quizzes_[at->second];
+  ++quiz.tries;
+  quiz.right += t.right;
+
+  if (t.right) return;
+  MissCount& m = misses_[{t.quizPath, t.questionText}];
+  if (m.misses == 0) {
+    m.quizKey = t.quizPath;
+    m.questionText = t.questionText;
   }
+  m.question = t.question;
+  m.storedAnswer = t.storedAnswer;
+  ++m.misses;
+  m.latestMiss = position;
+}
+
+std::vector<Totals> HistoryCounts::ByDay() const {
   std::vector<Totals> out;
-  for (auto& [date, totals] : days) out.push_back(totals);
+  for (const auto& [date, totals] : days_) out.push_back(totals);
   return out;
 }
 
-std::vector<Totals> TotalsByQuiz(const std::vector<history::Try>& tries, const TryFilter& filter) {
-  std::vector<Totals> out;
-  std::map<std::string, std::size_t, std::less<>> index;
-  for (const history::Try& t : tries) {
-    if (!filter.Takes(t)) continue;
-    auto [at, added] = index.try_emplace(t.quizPath, out.size());
-    if (added) out.push_back(Totals{t.quizPath, 0, 0});
-    Totals& quiz = out[at->second];
-    ++quiz.tries;
-    quiz.right += t.right;
-  }
+std::vector<Totals> HistoryCounts::ByQuiz() const { return quizzes_; }
+
+std::vector<MissCount> HistoryCounts::MostMissed(std::size_t limit) const {
+  std::vector<MissCount> out;
+  for (const auto& [key, m] : misses_) out.push_back(m);
+  std::sort(out.begin(), out.end(), [](const MissCount& a, const MissCount& b) {
+    if (a.misses != b.misses) return a.misses > b.misses;
+    return a.latestMiss > b.latestMiss;
+  });
+  if (out.size() > limit) out.resize(limit);
   return out;
+}
+
+namespace {
+HistoryCounts CountsOf(const std::vector<history::Try>& tries, const TryFilter& filter) {
+  HistoryCounts counts(filter);
+  for (const history::Try& t : tries) counts.Take(t);
+  return counts;
+}
+}  // namespace
+
+std::vector<Totals> TotalsByDay(const std::vector<history::Try>& tries, const TryFilter& filter) {
+  return CountsOf(tries, filter).ByDay();
+}
+
+std::vector<Totals> TotalsByQuiz(const std::vector<history::Try>& tries, const TryFilter& filter) {
+  return CountsOf(tries, filter).ByQuiz();
 }
 
 long Percent(long right, long tries) {
@@ -183,26 +228,7 @@ long Percent(long right, long tries) {
 
 std::vector<MissCount> MostMissed(const std::vector<history::Try>& tries, const TryFilter& filter,
                                   std::size_t limit) {
-  std::map<std::pair<std::string, std::string>, MissCount> counts;
-  for (std::size_t i = 0; i < tries.size(); ++i) {
-    const history::Try& t = tries[i];
-    if (t.right || !filter.Takes(t)) continue;
-    MissCount& m = counts[{t.quizPath, t.questionText}];
-    m.quizKey = t.quizPath;
-    m.questionText = t.questionText;
-    m.question = t.question;
-    m.storedAnswer = t.storedAnswer;
-    ++m.misses;
-    m.latestMiss = i;
-  }
-  std::vector<MissCount> out;
-  for (auto& [key, m] : counts) out.push_back(m);
-  std::sort(out.begin(), out.end(), [](const MissCount& a, const MissCount& b) {
-    if (a.misses != b.misses) return a.misses > b.misses;
-    return a.latestMiss > b.latestMiss;
-  });
-  if (out.size() > limit) out.resize(limit);
-  return out;
+  return CountsOf(tries, filter).MostMissed(limit);
 }
 
 // ----------------------------------------------------------------- charts --
@@ -248,25 +274,85 @@ std::string MissedList(const std::vector<MissCount>& missed, const ChartStyle& s
   return out;
 }
 
-std::string QuizReport(const std::vector<history::Try>& tries, const std::string& quizKey,
-                       std::string_view quizName, const std::string& today, int days,
+std::string QuizReport(const HistoryCounts& counts, std::string_view quizName, int days,
                        const ChartStyle& style) {
-  const TryFilter filter{quizKey, DaysBefore(today, days - 1)};
-  const std::vector<Totals> perDay = TotalsByDay(tries, filter);
+  const std::vector<Totals> perDay = counts.ByDay();
   std::string out = Printable(quizName, style, 60) + ", " + Window(days) + ": ";
   if (perDay.empty()) return out + "no tries recorded.\n";
   out += Summary(perDay) + "\n\n" + DayChart(perDay, style) + "\nMost missed\n";
-  return out + MissedList(MostMissed(tries, filter, 10), style, false);
+  return out + MissedList(counts.MostMissed(10), style, false);
+}
+
+std::string AllQuizzesReport(const HistoryCounts& counts, int days, const ChartStyle& style) {
+  const std::vector<Totals> perQuiz = counts.ByQuiz();
+  std::string out = "All quizzes, " + Window(days) + ": ";
+  if (perQuiz.empty()) return out + "no tries recorded.\n";
+  out += Summary(perQuiz) + "\n\n" + QuizChart(perQuiz, style) + "\nMost missed\n";
+  return out + MissedList(counts.MostMissed(10), style, true);
+}
+
+std::string QuizReport(const std::vector<history::Try>& tries, const std::string& quizKey,
+                       std::string_view quizName, const std::string& today, int days,
+                       const ChartStyle& style) {
+  return QuizReport(CountsOf(tries, TryFilter{quizKey, DaysBefore(today, days - 1)}), quizName,
+                    days, style);
 }
 
 std::string AllQuizzesReport(const std::vector<history::Try>& tries, const std::string& today,
                              int days, const ChartStyle& style) {
-  const TryFilter filter{"", DaysBefore(today, days - 1)};
-  const std::vector<Totals> perQuiz = TotalsByQuiz(tries, filter);
-  std::string out = "All quizzes, " + Window(days) + ": ";
-  if (perQuiz.empty()) return out + "no tries recorded.\n";
-  out += Summary(perQuiz) + "\n\n" + QuizChart(perQuiz, style) + "\nMost missed\n";
-  return out + MissedList(MostMissed(tries, filter, 10), style, true);
+  return AllQuizzesReport(CountsOf(tries, TryFilter{"", DaysBefore(today, days - 1)}), days,
+                          style);
+}
+
+std::string HistoryTsv(const HistoryCounts& counts) {
+  const bool perQuiz = counts.filter().quizKey.empty();
+  std::string out = perQuiz ? "quiz\ttries\tright\tpercent\n" : "date\ttries\tright\tpercent\n";
+  for (const Totals& t : perQuiz ? counts.ByQuiz() : counts.ByDay())
+    out += TsvField(t.label) + "\t" + std::to_string(t.tries) + "\t" + std::to_string(t.right) +
+           "\t" + std::to_string(Percent(t.right, t.tries)) + "\n";
+  return out;
+}
+
+std::string HistoryJson(const HistoryCounts& counts, const std::string& today, int days) {
+  const bool perQuiz = counts.filter().quizKey.empty();
+  const std::vector<Totals> rows = perQuiz ? counts.ByQuiz() : counts.ByDay();
+  long tries = 0, right = 0;
+  for (const Totals& t : rows) {
+    tries += t.tries;
+    right += t.right;
+  }
+  std::string out = "{\"quiz\": " + (perQuiz ? std::string("null") : JsonString(counts.filter().quizKey)) +
+                    ", \"from\": \"" + DaysBefore(today, days - 1) + "\", \"to\": \"" + today +
+                    "\", \"tries\": " + std::to_string(tries) + ", \"right\": " +
+                    std::to_string(right) + ",\n \"" + (perQuiz ? "quizzes" : "days") + "\": [";
+  const char* label = perQuiz ? "quiz" : "date";
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    out += std::string(i ? ",\n  " : "\n  ") + "{\"" + label + "\": " + JsonString(rows[i].label) +
+           ", \"tries\": " + std::to_string(rows[i].tries) + ", \"right\": " +
+           std::to_string(rows[i].right) + "}";
+  out += rows.empty() ? "],\n \"most_missed\": [" : "\n ],\n \"most_missed\": [";
+  const std::vector<MissCount> missed = counts.MostMissed(10);
+  for (std::size_t i = 0; i < missed.size(); ++i)
+    out += std::string(i ? ",\n  " : "\n  ") + "{\"quiz\": " + JsonString(missed[i].quizKey) +
+           ", \"question\": " + std::to_string(missed[i].question) + ", \"text\": " +
+           JsonString(missed[i].questionText) + ", \"answer\": " +
+           JsonString(missed[i].storedAnswer) + ", \"misses\": " +
+           std::to_string(missed[i].misses) + "}";
+  out += missed.empty() ? "]}\n" : "\n ]}\n";
+  return out;
+}
+
+std::string CountChart(const std::vector<std::pair<std::string, long>>& rows,
+                       std::string_view heading, const ChartStyle& style) {
+  long busiest = 0;
+  for (const auto& [label, count] : rows) busiest = std::max(busiest, count);
+  std::string out = "Date        " + std::string(heading) + "\n";
+  for (const auto& [label, count] : rows) {
+    const Totals t{label, count, count};
+    const std::string bar = Bar(t, busiest, style);
+    out += Padded(label, 10) + "  " + Right(count, 5) + (bar.empty() ? "" : "  " + bar) + "\n";
+  }
+  return out;
 }
 
 // ------------------------------------------------------------ missed quiz --
@@ -313,7 +399,11 @@ MissedQuiz SelectMissed(const std::vector<history::Try>& tries, const TryFilter&
   });
 
   MissedQuiz out;
-  for (std::size_t i : order) out.pairs.push_back(quiz[i]);
+  for (std::size_t i : order) {
+    out.pairs.push_back(quiz[i]);
+    out.numbers.push_back(static_cast<int>(i + 1));
+    out.misses.push_back(tally[i].misses);
+  }
   for (const std::string& text : goneOrder)
     if (chosen(gone[text])) out.leftOut.push_back(text);
   return out;

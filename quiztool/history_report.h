@@ -4,6 +4,8 @@
 // the history and missed commands read the files and print.
 #pragma once
 #include <cstddef>
+#include <map>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +22,9 @@ bool IsDate(std::string_view date);
 std::string DaysBefore(std::string_view date, int days);
 // Today's local date, "YYYY-MM-DD".
 std::string Today();
+// Whole days since 1970-01-01 of a date "YYYY-MM-DD" (IsDate), and back.
+long DayNumber(std::string_view date);
+std::string DateOfDay(long day);
 
 // Which tries count: of one quiz (`quizKey`, as history::QuizKey names it;
 // "" for every quiz), on or after `firstDate` ("" for all dates).
@@ -57,6 +62,27 @@ struct MissCount {
 std::vector<MissCount> MostMissed(const std::vector<history::Try>& tries, const TryFilter& filter,
                                   std::size_t limit);
 
+// The counts of the history command, kept as the tries go by in file
+// order (history::ScanHistory), so that memory follows the days and the
+// questions, not the history's lines.
+class HistoryCounts {
+ public:
+  explicit HistoryCounts(TryFilter filter) : filter_(std::move(filter)) {}
+  void Take(const history::Try& t);
+  const TryFilter& filter() const { return filter_; }
+  std::vector<Totals> ByDay() const;   // as TotalsByDay
+  std::vector<Totals> ByQuiz() const;  // as TotalsByQuiz
+  std::vector<MissCount> MostMissed(std::size_t limit) const;  // as MostMissed
+
+ private:
+  TryFilter filter_;
+  std::size_t position_ = 0;
+  std::map<std::string, Totals, std::less<>> days_;
+  std::vector<Totals> quizzes_;
+  std::map<std::string, std::size_t, std::less<>> quizIndex_;
+  std::map<std::pair<std::string, std::string>, MissCount> misses_;
+};
+
 // ----------------------------------------------------------------- charts --
 // The output's character set: block characters in UTF-8, or plain ASCII.
 struct ChartStyle {
@@ -87,10 +113,26 @@ std::string QuizReport(const std::vector<history::Try>& tries, const std::string
                        const ChartStyle& style);
 std::string AllQuizzesReport(const std::vector<history::Try>& tries, const std::string& today,
                              int days, const ChartStyle& style);
+// The same from counts taken over the window (HistoryCounts whose filter
+// is the quiz, or every quiz, from the window's first day).
+std::string QuizReport(const HistoryCounts& counts, std::string_view quizName, int days,
+                       const ChartStyle& style);
+std::string AllQuizzesReport(const HistoryCounts& counts, int days, const ChartStyle& style);
+// The same in TSV (the chart's rows) and JSON (the chart and the ten
+// questions missed most); `quizKey` "" for every quiz.
+std::string HistoryTsv(const HistoryCounts& counts);
+std::string HistoryJson(const HistoryCounts& counts, const std::string& today, int days);
+
+// A bar chart of counts by day, drawn as the history's (the count, a bar
+// as long as it against the largest), headed `heading`.
+std::string CountChart(const std::vector<std::pair<std::string, long>>& rows,
+                       std::string_view heading, const ChartStyle& style);
 
 // ------------------------------------------------------------ missed quiz --
 struct MissedQuiz {
   std::vector<QuizPair> pairs;        // as the quiz file holds them now
+  std::vector<int> numbers;           // each one's question number
+  std::vector<long> misses;           // and its misses
   std::vector<std::string> leftOut;   // questions (UTF-8) no longer in the quiz
 };
 // The questions of `quiz` whose most recent try (among those `filter`

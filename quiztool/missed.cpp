@@ -9,10 +9,49 @@
 #include "quiztool/commands.h"
 #include "quiztool/history_note.h"
 #include "quiztool/history_report.h"
+#include "quiztool/report_format.h"
 #include "quiztool/reshape.h"
 #include "storage/history.h"
 
 namespace quiztool {
+
+namespace {
+
+// missed --list: the questions chosen, in the order the quiz would have.
+std::string MissedListing(const MissedQuiz& missed, const std::string& quizKey,
+                          ReportFormat format, const ChartStyle& style) {
+  std::vector<MissCount> rows;
+  for (std::size_t i = 0; i < missed.pairs.size(); ++i) {
+    MissCount m;
+    m.quizKey = quizKey;
+    m.question = missed.numbers[i];
+    m.questionText = history::TextFromCp437(missed.pairs[i].question);
+    m.storedAnswer = history::TextFromCp437(missed.pairs[i].answer);
+    m.misses = missed.misses[i];
+    rows.push_back(std::move(m));
+  }
+  std::string out;
+  if (format == ReportFormat::kText) return MissedList(rows, style, false);
+  if (format == ReportFormat::kTsv) {
+    out = "question\tmisses\ttext\tanswer\n";
+    for (const MissCount& m : rows)
+      out += std::to_string(m.question) + "\t" + std::to_string(m.misses) + "\t" +
+             TsvField(m.questionText) + "\t" + TsvField(m.storedAnswer) + "\n";
+    return out;
+  }
+  out = "{\"quiz\": " + JsonString(quizKey) + ",\n \"questions\": [";
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    out += std::string(i ? ",\n  " : "\n  ") + "{\"question\": " + std::to_string(rows[i].question) +
+           ", \"misses\": " + std::to_string(rows[i].misses) + ", \"text\": " +
+           JsonString(rows[i].questionText) + ", \"answer\": " + JsonString(rows[i].storedAnswer) +
+           "}";
+  out += rows.empty() ? "],\n \"left_out\": [" : "\n ],\n \"left_out\": [";
+  for (std::size_t i = 0; i < missed.leftOut.size(); ++i)
+    out += (i ? ", " : "") + JsonString(missed.leftOut[i]);
+  return out + "]}\n";
+}
+
+}  // namespace
 
 void RegisterMissed(CLI::App& app, CommandContext& context) {
   struct Options {
@@ -21,12 +60,16 @@ void RegisterMissed(CLI::App& app, CommandContext& context) {
     std::string since;
     bool all = false;
     bool force = false;
+    bool list = false;
+    ReportFormat format = ReportFormat::kText;
   };
   auto options = std::make_shared<Options>();
   CLI::App* command = app.add_subcommand(
       "missed", "Make a quiz of the questions last answered wrong, most missed first");
   command->add_option("QUIZ", options->quiz, "The quiz file played")->required();
-  command->add_option("-o,--output", options->output, "The quiz file to write")->required();
+  command->add_option("-o,--output", options->output, "The quiz file to write (unless --list)");
+  command->add_flag("--list", options->list, "List the questions instead of writing a quiz");
+  AddFormatOption(*command, options->format);
   command->add_flag("--all", options->all, "Every question missed at least once");
   command->add_option("--since", options->since, "Only tries on or after this date (YYYY-MM-DD)")
       ->check(CLI::Validator(
@@ -38,6 +81,8 @@ void RegisterMissed(CLI::App& app, CommandContext& context) {
   command->footer(kHistoryNote);
 
   command->callback([options, &context] {
+    if (options->output.empty() && !options->list)
+      throw CLI::RequiredError("--output (or --list)");
     Diagnostics& report = context.diagnostics;
     context.exitCode = kExitProblem;
 
@@ -67,6 +112,12 @@ void RegisterMissed(CLI::App& app, CommandContext& context) {
     for (const std::string& text : missed.leftOut)
       report.Warning(options->quiz, "left out, no longer in the quiz: \"" +
                                         Printable(text, style, 80) + "\"");
+    if (options->list) {
+      context.out << MissedListing(missed, history::QuizKey(options->quiz), options->format,
+                                   style);
+      context.exitCode = kExitOk;
+      return;
+    }
     if (missed.pairs.empty()) {
       std::string what = options->all ? "no question was ever missed" : "no question's latest try was wrong";
       if (!options->since.empty()) what += " since " + options->since;

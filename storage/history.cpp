@@ -1,6 +1,7 @@
 #include "storage/history.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,7 +17,24 @@ constexpr int kFields = 7;
 bool IsBreak(char c) { return c == '\t' || c == '\r' || c == '\n'; }
 
 void AppendField(std::string& line, std::string_view text) {
-  for (char c : text) line += IsBreak(c) ? ' ' : c;
+  // Whole runs at a time: this is on the way of every try.
+  std::size_t from = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (!IsBreak(text[at])) continue;
+    line.append(text.substr(from, at - from));
+    line += ' ';
+    from = at + 1;
+  }
+  line.append(text.substr(from));
+}
+
+void PutDigits(std::string& out, int value, int width) {
+  char digits[8];
+  for (int i = width - 1; i >= 0; --i) {
+    digits[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  out.append(digits, static_cast<std::size_t>(width));
 }
 
 bool Digits(std::string_view text, std::size_t at, std::size_t count, int low, int high) {
@@ -80,11 +98,16 @@ bool HistoryEnabled() {
 
 std::string TextFromCp437(std::string_view cp437) {
   std::string out;
+  TextFromCp437(cp437, out);
+  return out;
+}
+
+void TextFromCp437(std::string_view cp437, std::string& out) {
+  out.clear();
   out.reserve(cp437.size() + cp437.size() / 2);
   textconv::Cp437ToUtf8(cp437, out);
   for (char& c : out)
     if (IsBreak(c)) c = ' ';
-  return out;
 }
 
 std::string QuizKey(const std::string& hostPath) {
@@ -96,16 +119,35 @@ std::string QuizKey(const std::string& hostPath) {
 
 std::string FormatTime(const platform::LocalDateTime& when) {
   const int offset = when.utcOffsetMinutes < 0 ? -when.utcOffsetMinutes : when.utcOffsetMinutes;
-  char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d",
-                when.date.year % 10000, when.date.month % 100, when.date.day % 100,
-                when.hour % 100, when.minute % 100, when.second % 100,
-                when.utcOffsetMinutes < 0 ? '-' : '+', offset / 60 % 100, offset % 60);
+  std::string text;
+  text.reserve(25);
+  const auto abs = [](int v) { return v < 0 ? -v : v; };
+  PutDigits(text, abs(when.date.year) % 10000, 4);
+  text += '-';
+  PutDigits(text, abs(when.date.month) % 100, 2);
+  text += '-';
+  PutDigits(text, abs(when.date.day) % 100, 2);
+  text += 'T';
+  PutDigits(text, abs(when.hour) % 100, 2);
+  text += ':';
+  PutDigits(text, abs(when.minute) % 100, 2);
+  text += ':';
+  PutDigits(text, abs(when.second) % 100, 2);
+  text += when.utcOffsetMinutes < 0 ? '-' : '+';
+  PutDigits(text, offset / 60 % 100, 2);
+  text += ':';
+  PutDigits(text, offset % 60, 2);
   return text;
 }
 
 std::string FormatLine(const Try& entry) {
   std::string line;
+  FormatLine(entry, line);
+  return line;
+}
+
+void FormatLine(const Try& entry, std::string& line) {
+  line.clear();
   line.reserve(entry.time.size() + entry.quizPath.size() + entry.questionText.size() +
                entry.storedAnswer.size() + entry.typedAnswer.size() + 16);
   AppendField(line, entry.time);
@@ -120,7 +162,6 @@ std::string FormatLine(const Try& entry) {
   line += '\t';
   AppendField(line, entry.typedAnswer);
   line += '\n';
-  return line;
 }
 
 bool ParseLine(std::string_view line, Try& entry) {
@@ -155,11 +196,11 @@ bool ParseLine(std::string_view line, Try& entry) {
 
 namespace {
 
-// Splits bytes that arrive a piece at a time into lines and keeps the
-// tries that parse and that `keep` takes.
+// Splits bytes that arrive a piece at a time into lines and hands on the
+// tries that parse.
 class LineReader {
  public:
-  LineReader(std::vector<Try>& tries, const TryPredicate& keep) : tries_(tries), keep_(keep) {}
+  explicit LineReader(const TryVisitor& visit) : visit_(visit) {}
 
   void Take(std::string_view piece) {
     while (!piece.empty()) {
@@ -188,7 +229,7 @@ class LineReader {
   void Line(std::string_view line) {
     if (line.empty()) return;
     if (!ParseLine(line, entry_)) ++skipped_;
-    else if (!keep_ || keep_(entry_)) tries_.push_back(entry_);
+    else visit_(entry_);
   }
 
   // The start of a line that goes on in the next piece. A writer's line is
@@ -205,8 +246,7 @@ class LineReader {
     partial_.append(part);
   }
 
-  std::vector<Try>& tries_;
-  const TryPredicate& keep_;
+  const TryVisitor& visit_;
   std::string partial_;
   bool overlong_ = false;
   Try entry_;
@@ -217,47 +257,228 @@ class LineReader {
 
 std::vector<Try> ParseHistory(std::string_view bytes, std::size_t* skipped) {
   std::vector<Try> tries;
-  const TryPredicate all;
-  LineReader reader(tries, all);
+  const TryVisitor keep = [&tries](const Try& t) { tries.push_back(t); };
+  LineReader reader(keep);
   reader.Take(bytes);
   const std::size_t bad = reader.Finish();
   if (skipped) *skipped = bad;
   return tries;
 }
 
-int ReadHistory(const std::string& path, std::vector<Try>& tries, std::size_t* skipped,
-                const TryPredicate& keep) {
-  tries.clear();
+int ScanHistory(const std::string& path, const TryVisitor& visit, std::size_t* skipped) {
   if (skipped) *skipped = 0;
-  LineReader reader(tries, keep);
+  LineReader reader(visit);
   const int error =
       hostfiles::ReadInPieces(path, [&reader](std::string_view piece) { reader.Take(piece); });
   const std::size_t bad = reader.Finish();
-  if (error) {
-    tries.clear();
-    return error;
-  }
+  if (error) return error;
   if (skipped) *skipped = bad;
   return 0;
 }
 
+int ReadHistory(const std::string& path, std::vector<Try>& tries, std::size_t* skipped,
+                const TryPredicate& keep) {
+  tries.clear();
+  const int error = ScanHistory(
+      path,
+      [&tries, &keep](const Try& t) {
+        if (!keep || keep(t)) tries.push_back(t);
+      },
+      skipped);
+  if (error) tries.clear();
+  return error;
+}
+
+// ---------------------------------------------------- a review's origins --
+namespace {
+
+constexpr std::string_view kOriginsHeading = "VELTRIX review origins 1";
+constexpr std::size_t kMostOrigins = 32767;  // a quiz's most pairs
+
+bool EndsInVlx(std::string_view key) {
+  if (key.size() < 4) return false;
+  const std::string_view ext = key.substr(key.size() - 4);
+  return ext[0] == '.' && (ext[1] | 0x20) == 'v' && (ext[2] | 0x20) == 'l' &&
+         (ext[3] | 0x20) == 'x';
+}
+
+Origin ParseOrigin(std::string_view line) {
+  Origin origin;
+  const std::size_t tab1 = line.find('\t');
+  const std::size_t tab2 = tab1 == std::string_view::npos ? tab1 : line.find('\t', tab1 + 1);
+  if (tab2 == std::string_view::npos) return origin;
+  const std::string_view text = line.substr(tab2 + 1);
+  int question = 0;
+  if (!IsOriginQuizKey(line.substr(0, tab1)) ||
+      !ParseQuestionNumber(line.substr(tab1 + 1, tab2 - tab1 - 1), question) || question < 1 ||
+      text.find_first_of("\t\r") != std::string_view::npos)
+    return origin;
+  origin.quizKey = line.substr(0, tab1);
+  origin.question = question;
+  origin.questionText = text;
+  return origin;
+}
+
+}  // namespace
+
+std::string OriginsPath(const std::string& quizHostPath) { return quizHostPath + ".origin"; }
+
+bool IsOriginQuizKey(std::string_view key) {
+  if (key.size() < 6 || key.size() > 4096 || key[0] != '/' || !EndsInVlx(key)) return false;
+  for (char c : key)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) return false;
+  std::size_t at = 0;
+  while (at < key.size()) {  // every component a real name
+    const std::size_t slash = key.find('/', at + 1);
+    const std::string_view part =
+        key.substr(at + 1, slash == std::string_view::npos ? slash : slash - at - 1);
+    if (part.empty() || part == "." || part == "..") return false;
+    if (slash == std::string_view::npos) break;
+    at = slash;
+  }
+  return true;
+}
+
+std::string FormatOrigins(const std::vector<Origin>& origins) {
+  std::string out(kOriginsHeading);
+  out += '\n';
+  for (const Origin& o : origins) {
+    AppendField(out, o.quizKey);
+    out += '\t';
+    out += std::to_string(o.question);
+    out += '\t';
+    AppendField(out, o.questionText);
+    out += '\n';
+  }
+  return out;
+}
+
+bool ReadOrigins(const std::string& path, std::vector<Origin>& origins) {
+  origins.clear();
+  std::string partial;
+  bool headed = false, bad = false;
+  auto line = [&](std::string_view text) {
+    if (bad) return;
+    if (!headed) {
+      headed = text == kOriginsHeading;
+      bad = !headed;
+    } else if (origins.size() == kMostOrigins) {
+      bad = true;
+    } else {
+      origins.push_back(ParseOrigin(text));
+    }
+  };
+  const int error = hostfiles::ReadInPieces(path, [&](std::string_view piece) {
+    while (!bad && !piece.empty()) {
+      const std::size_t end = piece.find('\n');
+      if (end == std::string_view::npos) {
+        partial.append(piece);
+        if (partial.size() > 64 * 1024) bad = true;  // no line of ours is that long
+        return;
+      }
+      if (partial.empty()) {
+        line(piece.substr(0, end));
+      } else {
+        partial.append(piece.substr(0, end));
+        line(partial);
+        partial.clear();
+      }
+      piece.remove_prefix(end + 1);
+    }
+  });
+  if (error || bad || !headed) {
+    origins.clear();
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// What the play screen's tries share: the open history, and the quiz last
+// looked up.
+struct Session {
+  hostfiles::RecordAppender history;
+  std::string historyPath;
+  std::string dosQuizPath;
+  std::string quizKey;
+  std::vector<Origin> origins;  // the quiz's side file, when it is a review
+  std::chrono::steady_clock::time_point lookedUp;
+  bool known = false;
+  Try entry;
+  std::string line;
+  std::string time;  // the last time stamp made
+  std::chrono::steady_clock::time_point timeValidUntil;
+};
+
+Session& TheSession() {
+  static Session session;
+  return session;
+}
+
+constexpr std::chrono::seconds kLookUpAgain{2};
+
+}  // namespace
+
 int RecordTry(std::string_view dosQuizPath, int question, bool right, std::string_view questionText,
               std::string_view storedAnswer, std::string_view typedAnswer) {
   if (!HistoryEnabled()) return 0;
-  const std::string path = HistoryPath();
-  if (path.empty()) return ENOENT;
-  std::string quizPath;
-  if (dos::HostPathOf(dosQuizPath, quizPath) != dos::kOk) return ENOENT;
+  Session& session = TheSession();
+  const auto now = std::chrono::steady_clock::now();
+  if (!session.known || session.dosQuizPath != dosQuizPath ||
+      now - session.lookedUp >= kLookUpAgain) {
+    session.known = false;
+    session.historyPath = HistoryPath();
+    if (session.historyPath.empty()) return ENOENT;
+    std::string quizPath;
+    if (dos::HostPathOf(dosQuizPath, quizPath) != dos::kOk) return ENOENT;
+    session.dosQuizPath = dosQuizPath;
+    session.quizKey = QuizKey(quizPath);
+    ReadOrigins(OriginsPath(quizPath), session.origins);
+    session.lookedUp = now;
+    session.known = true;
+  }
 
-  Try entry;
-  entry.time = FormatTime(platform::Now());
-  entry.quizPath = QuizKey(quizPath);
+  // The try and its line reuse the session's buffers.
+  Try& entry = session.entry;
+  // Tries in a burst within one second share their time stamp: it is made
+  // again (four clock reads) only once the second it names may have ended.
+  if (session.time.empty() || now >= session.timeValidUntil) {
+    const std::uint32_t hundredths = platform::ClockHundredths();
+    const platform::LocalDateTime when = platform::Now();
+    session.time = FormatTime(when);
+    const auto second = static_cast<std::uint32_t>((when.hour * 60 + when.minute) * 60 + when.second);
+    // What is left of that second, a hundredth short to be sure.
+    session.timeValidUntil =
+        second == hundredths / 100 ? now + std::chrono::milliseconds((99 - hundredths % 100) * 10)
+                                   : now;
+  }
+  entry.time = session.time;
+  entry.quizPath = session.quizKey;
   entry.question = question;
   entry.right = right;
-  entry.questionText = TextFromCp437(questionText);
-  entry.storedAnswer = TextFromCp437(storedAnswer);
-  entry.typedAnswer = TextFromCp437(typedAnswer);
-  return hostfiles::AppendRecord(path, FormatLine(entry));
+  TextFromCp437(questionText, entry.questionText);
+  TextFromCp437(storedAnswer, entry.storedAnswer);
+  TextFromCp437(typedAnswer, entry.typedAnswer);
+  // A review's pair counts for the question it came from, while it is the
+  // same question.
+  if (question >= 1 && static_cast<std::size_t>(question) <= session.origins.size()) {
+    const Origin& origin = session.origins[static_cast<std::size_t>(question - 1)];
+    if (origin.question >= 1 && origin.questionText == entry.questionText) {
+      entry.quizPath = origin.quizKey;
+      entry.question = origin.question;
+    }
+  }
+  FormatLine(entry, session.line);
+  return session.history.Append(session.historyPath, session.line);
+}
+
+void EndSession() {
+  Session& session = TheSession();
+  session.history.Close();
+  session.known = false;
+  session.origins.clear();
+  session.time.clear();
 }
 
 }  // namespace history

@@ -48,6 +48,7 @@ bool HistoryEnabled();
 // Code page 437 text as the history holds it: UTF-8 (textconv::Cp437ToUtf8),
 // with TAB, CR and LF as blanks.
 std::string TextFromCp437(std::string_view cp437);
+void TextFromCp437(std::string_view cp437, std::string& out);
 
 // How the history names the quiz file at a host path: its real path (made
 // absolute, links resolved), TAB, CR and LF as blanks. Both the writer and
@@ -60,6 +61,7 @@ std::string FormatTime(const platform::LocalDateTime& when);
 // The line for a try, line feed included. A TAB, CR or LF in a field
 // becomes a blank.
 std::string FormatLine(const Try& entry);
+void FormatLine(const Try& entry, std::string& line);
 
 // Reads one line (without its line feed). False, and `entry` unusable, when
 // it is not a whole line of the format above.
@@ -78,12 +80,60 @@ using TryPredicate = std::function<bool(const Try&)>;
 int ReadHistory(const std::string& path, std::vector<Try>& tries, std::size_t* skipped = nullptr,
                 const TryPredicate& keep = {});
 
+// Hands every try of the history file to `visit`, in file order, keeping
+// none: memory stays that of one line whatever the file's size (the Try is
+// the same object each time, valid during the call). 0 or the errno of the
+// failure, as ReadHistory; a failure may come after some tries were handed
+// on.
+using TryVisitor = std::function<void(const Try&)>;
+int ScanHistory(const std::string& path, const TryVisitor& visit, std::size_t* skipped = nullptr);
+
+// ---------------------------------------------------- a review's origins --
+// A review quiz (veltrix-quiz review) is an ordinary quiz whose pairs come
+// from other quizzes. Beside it, OriginsPath names a small side file that
+// says, pair by pair, which quiz and question each came from, so that a try
+// of the review counts for the question it came from. The file:
+//   VELTRIX review origins 1
+//   quiz key TAB question number TAB question text      (one line a pair)
+// Only labels come from it: a try of pair N is recorded under the quiz and
+// number of line N when that line is well formed (an absolute quiz path
+// ending in .VLX in any case, without "." or ".." components or control
+// characters; a number 1 to 32767) and its text is the try's question;
+// otherwise the try counts for the review quiz itself. No file named in it
+// is ever opened by the quiz program.
+struct Origin {
+  std::string quizKey;
+  int question = 0;
+  std::string questionText;  // as the history writes it
+};
+// REVIEW.VLX's side file: "REVIEW.VLX.origin", in the same directory.
+std::string OriginsPath(const std::string& quizHostPath);
+// The side file's bytes for the pairs' origins, in pair order.
+std::string FormatOrigins(const std::vector<Origin>& origins);
+// Reads a side file: its entries in pair order, a malformed line as an
+// entry with question 0 (which matches no try). False, and `origins`
+// empty, when there is none, it is not a regular file, it does not begin
+// with the heading line or holds more than 32,767 lines.
+bool ReadOrigins(const std::string& path, std::vector<Origin>& origins);
+// Whether a side file may name this quiz key (above).
+bool IsOriginQuizKey(std::string_view key);
+
 // The play screen's record of a try: the quiz file by its DOS path, the
 // question number, the verdict, and the question, the stored answer and the
 // typed line in code page 437. Does nothing when the history is off; a
 // history that cannot be written is given up silently, never disturbing
 // play. Gives 0 or the errno of the failure, for tests.
+//
+// The history's descriptor stays open between tries
+// (hostfiles::RecordAppender), and the history's path, the quiz's host
+// path and a review quiz's origins are looked up once per quiz, then again
+// whenever another quiz is played or two seconds have passed since, so
+// that a try costs about its one write.
 int RecordTry(std::string_view dosQuizPath, int question, bool right, std::string_view questionText,
               std::string_view storedAnswer, std::string_view typedAnswer);
+
+// Closes the history and forgets the quiz looked up (tests, between runs
+// of the program in one process).
+void EndSession();
 
 }  // namespace history

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
@@ -59,9 +60,10 @@ bool EndsTorn(int fd, const struct stat& st) {
   return filecalls::ReadAt(fd, &last, 1, st.st_size - 1) == 1 && last != '\n';
 }
 
-}  // namespace
 
-int AppendRecord(const std::string& path, std::string_view record) {
+// The file opened for appending, its missing directories made; a regular
+// file only. The descriptor, or -1 with the errno in `error`.
+int OpenRecordFile(const std::string& path, struct stat& st, int& error) {
   IgnoreFileSizeSignal();
   int fd = OpenForAppend(path);
   if (fd < 0 && errno == ENOENT) {
@@ -69,18 +71,23 @@ int AppendRecord(const std::string& path, std::string_view record) {
     if (slash != std::string::npos && slash > 0 && MakeDirectories(path.substr(0, slash)))
       fd = OpenForAppend(path);
   }
-  if (fd < 0) return errno;
-  struct stat st;
+  if (fd < 0) {
+    error = errno;
+    return -1;
+  }
   if (filecalls::Status(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // only ever a regular file
     close(fd);
-    return EINVAL;
+    error = EINVAL;
+    return -1;
   }
+  return fd;
+}
 
-  // One write of the whole record: the line feed in front, when needed, goes
-  // in the same write, so a record never lands in two pieces.
+// One write of the whole record: the line feed in front, when needed, goes
+// in the same write, so a record never lands in two pieces.
+int WriteRecord(int fd, bool torn, std::string_view record) {
   char stack[8192];
   std::vector<char> heap;
-  const bool torn = EndsTorn(fd, st);
   const std::size_t size = record.size() + (torn ? 1 : 0);
   char* bytes = stack;
   if (size > sizeof stack) {
@@ -91,14 +98,91 @@ int AppendRecord(const std::string& path, std::string_view record) {
   if (torn) bytes[at++] = '\n';
   record.copy(bytes + at, record.size());
 
-  int error = 0;
   ssize_t written;
   do written = filecalls::Write(fd, bytes, size);
   while (written < 0 && errno == EINTR);
-  if (written < 0) error = errno;
-  else if (static_cast<std::size_t>(written) != size) error = ENOSPC;  // torn: the reader skips it
+  if (written < 0) return errno;
+  if (static_cast<std::size_t>(written) != size) return ENOSPC;  // torn: the reader skips it
+  return 0;
+}
+
+}  // namespace
+
+int AppendRecord(const std::string& path, std::string_view record) {
+  struct stat st;
+  int error = 0;
+  const int fd = OpenRecordFile(path, st, error);
+  if (fd < 0) return error;
+  error = WriteRecord(fd, EndsTorn(fd, st), record);
   if (close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
   return error;
+}
+
+void RecordAppender::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  path_.clear();
+  expectedSize_ = -1;
+}
+
+namespace {
+
+// The names and the size of an open file, asking for no time stamp: where
+// time stamps are kept fine-grained only once someone has looked at them
+// (Linux's multigrain time stamps), an fstat before every write would make
+// every write update the file's times on the disk, which more than doubles
+// its cost.
+bool LinksAndSize(int fd, struct stat& st) {
+#ifdef STATX_NLINK
+  struct statx sx;
+  if (statx(fd, "", AT_EMPTY_PATH, STATX_NLINK | STATX_SIZE, &sx) == 0 &&
+      (sx.stx_mask & (STATX_NLINK | STATX_SIZE)) == (STATX_NLINK | STATX_SIZE)) {
+    st.st_nlink = sx.stx_nlink;
+    st.st_size = static_cast<off_t>(sx.stx_size);
+    return true;
+  }
+#endif
+  return fstat(fd, &st) == 0;
+}
+
+}  // namespace
+
+int RecordAppender::Append(const std::string& path, std::string_view record) {
+  struct stat st;
+  if (fd_ >= 0 && path != path_) Close();
+  // A look at the file costs a system call, as much again as the write: it
+  // is taken before a record that comes a second or more after the last
+  // look, so every try of a person playing is checked and a burst of
+  // records within a second shares one look.
+  const auto now = std::chrono::steady_clock::now();
+  bool looked = false;
+  if (fd_ >= 0 && now - lookedAt_ >= lookAgain_) {
+    // A file with no name left was removed, or replaced by another one:
+    // the record goes to whatever the path names now.
+    if (!LinksAndSize(fd_, st) || st.st_nlink == 0) Close();
+    else looked = true;
+  }
+  if (fd_ < 0) {
+    int error = 0;
+    fd_ = OpenRecordFile(path, st, error);
+    if (fd_ < 0) return error;
+    path_ = path;
+    expectedSize_ = -1;
+    looked = true;
+  }
+  // The last byte is looked at only when someone else wrote since.
+  const bool torn = looked && st.st_size != expectedSize_ && EndsTorn(fd_, st);
+  const int error = WriteRecord(fd_, torn, record);
+  if (error) {
+    Close();  // opened afresh next time: the file may have changed
+    return error;
+  }
+  if (looked) {
+    lookedAt_ = now;
+    expectedSize_ = static_cast<long long>(st.st_size);
+  }
+  expectedSize_ += static_cast<long long>(record.size()) + (torn ? 1 : 0);
+  return 0;
 }
 
 int ReadInPieces(const std::string& path, const std::function<void(std::string_view)>& take) {

@@ -2,6 +2,7 @@
 // DOS drives: the answer history in the user's state directory. The DOS
 // file layer (dos_files.h) stays the way to everything a DOS program names.
 #pragma once
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,39 @@ namespace hostfiles {
 // failure; nothing is ever left open. Anything but a regular file at the
 // path (a FIFO, a device) is left alone: EINVAL.
 int AppendRecord(const std::string& path, std::string_view record);
+
+// AppendRecord for a file written again and again (the history, a line per
+// try): the descriptor stays open between records, so a record costs its
+// one write. Before a record that comes a second or more after the last
+// look, a statx of the descriptor (names and size only) tells whether the
+// file was removed or replaced (no name is left on the open file), and then
+// the path is opened again, and whether another writer left a torn line; a
+// record for another path closes the old one. Records less than a second
+// apart go on the same descriptor. The same guarantees as AppendRecord:
+// one write per record, O_APPEND, the line feed in front of a record after
+// a torn one (seen at a look), a regular file only, a FIFO never waited
+// for. A failed open is tried again at the next record.
+class RecordAppender {
+ public:
+  // `lookAgain`: how long records share one look at the file (tests: 0).
+  explicit RecordAppender(std::chrono::milliseconds lookAgain = std::chrono::seconds(1))
+      : lookAgain_(lookAgain) {}
+  RecordAppender(const RecordAppender&) = delete;
+  RecordAppender& operator=(const RecordAppender&) = delete;
+  ~RecordAppender() { Close(); }
+
+  // 0 or the errno of the failure, as AppendRecord.
+  int Append(const std::string& path, std::string_view record);
+  void Close();
+  bool open() const { return fd_ >= 0; }
+
+ private:
+  std::chrono::milliseconds lookAgain_;
+  int fd_ = -1;
+  std::string path_;
+  long long expectedSize_ = -1;  // the size after the last record written here
+  std::chrono::steady_clock::time_point lookedAt_;
+};
 
 // The file from its start to its end, handed to `take` a piece at a time
 // (a piece ends anywhere, not at a line end): 0, or the errno of the

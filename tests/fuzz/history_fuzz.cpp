@@ -1,7 +1,11 @@
 // The answer history as the companion reads it: any bytes in the history
 // file. Read a piece at a time from the file, it gives the same tries and
 // the same count of skipped lines as parsed whole, wherever a piece ends;
-// every try read writes back as a line that reads as the same try.
+// every try read writes back as a line that reads as the same try. The
+// same bytes after a review's heading line, read as a review's side file
+// of origins: every origin taken names an absolute .VLX path without "."
+// or ".." components or control characters and a number 1 to 32767, and
+// writes back as a side file that reads as the same origins.
 //
 // Input: the history's bytes. A line of padding before them puts the end
 // of the first piece the file is read in at a place in them that their
@@ -55,5 +59,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::Fail("try %zu writes as %s, which does not read back as the same try; bytes %s", i,
                  fuzz::Quoted(line).c_str(), fuzz::Quoted(bytes).c_str());
   }
+
+  static const std::string side = fuzz::SandboxRoot() + "/REVIEW.VLX.origin";
+  fuzz::WriteHostFile(side, "VELTRIX review origins 1\n" +
+                                std::string(reinterpret_cast<const char*>(data), size));
+  std::vector<history::Origin> origins;
+  if (!history::ReadOrigins(side, origins) && !origins.empty())
+    fuzz::Fail("a side file refused still gave origins");
+  std::vector<history::Origin> taken;
+  for (const history::Origin& o : origins) {
+    if (o.question == 0) continue;  // a line refused
+    if (!history::IsOriginQuizKey(o.quizKey) || o.quizKey[0] != '/' || o.question > 32767 ||
+        o.quizKey.find("/../") != std::string::npos || o.quizKey.find("/./") != std::string::npos)
+      fuzz::Fail("origin %s %d taken; bytes %s", fuzz::Quoted(o.quizKey).c_str(), o.question,
+                 fuzz::Quoted(bytes).c_str());
+    for (char c : o.quizKey)
+      if (static_cast<unsigned char>(c) < 32) fuzz::Fail("a control character in an origin's path");
+    taken.push_back(o);
+  }
+  fuzz::WriteHostFile(side, history::FormatOrigins(taken));
+  std::vector<history::Origin> again;
+  if (!history::ReadOrigins(side, again) || again.size() != taken.size())
+    fuzz::Fail("%zu origins written read back as %zu", taken.size(), again.size());
+  for (std::size_t i = 0; i < taken.size(); ++i)
+    if (again[i].quizKey != taken[i].quizKey || again[i].question != taken[i].question ||
+        again[i].questionText != taken[i].questionText)
+      fuzz::Fail("origin %zu does not read back as itself", i);
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "platform/files/dos_files.h"
+#include "storage/history.h"
 
 namespace testing_support {
 namespace {
@@ -42,6 +43,7 @@ class FileSandbox : public ::testing::EmptyTestEventListener {
     nftw(root.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
     ClearDriveVariables();
     dos::ResetFileLayer();
+    history::EndSession();
   }
 };
 

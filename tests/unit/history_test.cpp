@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -246,6 +247,63 @@ TEST(HistoryAppend, AfterATornLineTheNextRecordStartsALineOfItsOwn) {
   EXPECT_EQ(skipped, 1u);
 }
 
+// The descriptor kept open between records still writes where the path
+// leads: after the file was replaced, removed, torn by another writer, or
+// when the path names another file; and a FIFO put in its place is never
+// waited for.
+TEST(HistoryAppend, AnOpenDescriptorFollowsTheFileAtItsPath) {
+  const std::string path = SandboxRoot() + "/history.tsv";
+  hostfiles::RecordAppender appender{std::chrono::milliseconds(0)};  // a look before each
+  EXPECT_EQ(appender.Append(path, "one\n"), 0);
+  EXPECT_TRUE(appender.open()) << "kept open for the next record";
+  EXPECT_EQ(appender.Append(path, "two\n"), 0);
+  EXPECT_EQ(ReadHostFile(path), "one\ntwo\n");
+
+  // Replaced (written beside, renamed over it).
+  WriteHostFile(path + ".new", "new\n");
+  ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+  EXPECT_EQ(appender.Append(path, "three\n"), 0);
+  EXPECT_EQ(ReadHostFile(path), "new\nthree\n");
+
+  // Removed: made again.
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  EXPECT_EQ(appender.Append(path, "four\n"), 0);
+  EXPECT_EQ(ReadHostFile(path), "four\n");
+
+  // Another writer left a torn line: ours starts a line of its own.
+  {
+    std::ofstream other(path, std::ios::app | std::ios::binary);
+    other << "torn";
+  }
+  EXPECT_EQ(appender.Append(path, "five\n"), 0);
+  EXPECT_EQ(appender.Append(path, "six\n"), 0);
+  EXPECT_EQ(ReadHostFile(path), "four\ntorn\nfive\nsix\n");
+
+  // Another path.
+  const std::string other = SandboxRoot() + "/other.tsv";
+  EXPECT_EQ(appender.Append(other, "seven\n"), 0);
+  EXPECT_EQ(ReadHostFile(other), "seven\n");
+  EXPECT_EQ(ReadHostFile(path), "four\ntorn\nfive\nsix\n");
+
+  // A FIFO in the file's place: refused at once, and the file written
+  // again once it is back.
+  ASSERT_EQ(unlink(other.c_str()), 0);
+  ASSERT_EQ(mkfifo(other.c_str(), 0600), 0);
+  EXPECT_EQ(appender.Append(other, "eight\n"), EINVAL) << "no stall on a FIFO";
+  EXPECT_FALSE(appender.open());
+  ASSERT_EQ(unlink(other.c_str()), 0);
+  EXPECT_EQ(appender.Append(other, "nine\n"), 0);
+  EXPECT_EQ(ReadHostFile(other), "nine\n");
+
+  // Records in a burst share one look: within it, they go on the same
+  // descriptor.
+  hostfiles::RecordAppender burst{std::chrono::hours(1)};
+  EXPECT_EQ(burst.Append(path, "ten\n"), 0);
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  EXPECT_EQ(burst.Append(path, "eleven\n"), 0);
+  EXPECT_FALSE(HostExists(path)) << "no look, no new file";
+}
+
 TEST(HistoryAppend, TwoProcessesAppendingAtOnceLeaveWholeLines) {
   const std::string path = SandboxRoot() + "/history.tsv";
   constexpr int kLines = 1000;
@@ -448,6 +506,71 @@ TEST_F(PlayHistory, OffWritesNothing) {
   Answer("1");
   Play();
   EXPECT_EQ(Written().size(), 1u);
+}
+
+// A review quiz's tries count for the questions its side file names, while
+// the side file is well formed and the question is the same; anything else
+// in it only leaves the try counted for the review quiz itself.
+TEST_F(PlayHistory, AReviewsTriesCountForTheQuestionsTheyCameFrom) {
+  Load("REVIEW", {{"Peru?", "Lima"}, {"Chad?", "N'Djamena"}});
+  const std::string side = quizzes.path + "/REVIEW.VLX.origin";
+  const std::string heading = "VELTRIX review origins 1\n";
+  const std::string self1 = Line(1, 1, "Peru?", "Lima", "Lima");
+  struct Case {
+    std::string name;
+    std::string bytes;  // the side file
+    std::string line;   // the first pair's try, without its time
+  } cases[] = {
+      {"origin", heading + "/q/CAPITALS.VLX\t12\tPeru?\n/q/C.VLX\t3\tChad?\n",
+       "/q/CAPITALS.VLX\t12\t1\tPeru?\tLima\tLima"},
+      {"any case of .vlx", heading + "/q/capitals.vlx\t2\tPeru?\n",
+       "/q/capitals.vlx\t2\t1\tPeru?\tLima\tLima"},
+      {"another question now", heading + "/q/CAPITALS.VLX\t12\tCuba?\n", self1},
+      {"no side file", "", self1},
+      {"no heading", "/q/CAPITALS.VLX\t12\tPeru?\n", self1},
+      {"relative path", heading + "q/CAPITALS.VLX\t12\tPeru?\n", self1},
+      {"dot dot", heading + "/q/../etc/X.VLX\t12\tPeru?\n", self1},
+      {"not a quiz", heading + "/etc/passwd\t12\tPeru?\n", self1},
+      {"control character", heading + "/q/\x1b[2J.VLX\t12\tPeru?\n", self1},
+      {"number 0", heading + "/q/CAPITALS.VLX\t0\tPeru?\n", self1},
+      {"number too big", heading + "/q/CAPITALS.VLX\t40000\tPeru?\n", self1},
+      {"not a number", heading + "/q/CAPITALS.VLX\t1x\tPeru?\n", self1},
+      {"fields missing", heading + "/q/CAPITALS.VLX\t12\n", self1},
+      {"too many lines", heading + [] {
+         std::string many;
+         for (int i = 0; i < 32768; ++i) many += "/q/CAPITALS.VLX\t12\tPeru?\n";
+         return many;
+       }(), self1},
+  };
+  for (const Case& c : cases) {
+    history::EndSession();
+    std::remove(side.c_str());
+    if (!c.bytes.empty()) WriteHostFile(side, c.bytes);
+    std::remove(HistoryFile().c_str());
+    EXPECT_EQ(history::RecordTry(QuizFilePath(), 1, true, "Peru?", "Lima", "Lima"), 0) << c.name;
+    EXPECT_EQ(Written(), std::vector<std::string>{c.line}) << c.name;
+  }
+
+  // A FIFO in the side file's place is not waited for.
+  history::EndSession();
+  std::remove(side.c_str());
+  ASSERT_EQ(mkfifo(side.c_str(), 0600), 0);
+  std::remove(HistoryFile().c_str());
+  EXPECT_EQ(history::RecordTry(QuizFilePath(), 1, true, "Peru?", "Lima", "Lima"), 0);
+  EXPECT_EQ(Written(), std::vector<std::string>{self1});
+
+  // Played: each pair counts for its own question.
+  history::EndSession();
+  std::remove(side.c_str());
+  WriteHostFile(side, heading + "/q/CAPITALS.VLX\t12\tPeru?\n/q/AFRICA.VLX\t3\tChad?\n");
+  std::remove(HistoryFile().c_str());
+  Answer("Lima");
+  Answer("x", "\x1b");
+  Play();
+  EXPECT_EQ(Written(), (std::vector<std::string>{
+                           "/q/CAPITALS.VLX\t12\t1\tPeru?\tLima\tLima",
+                           "/q/AFRICA.VLX\t3\t0\tChad?\tN'Djamena\tx",
+                       }));
 }
 
 TEST_F(PlayHistory, AHistoryThatCannotBeWrittenLeavesPlayAlone) {

@@ -1,0 +1,117 @@
+// FSRS-6 as its reference schedulers compute it, the intermediate values
+// rounded to 8 decimals where theirs are, so that stabilities, difficulties
+// and intervals agree to the last day (tests/fixtures/quiztool/
+// fsrs_expected.tsv, made by tests/tools/fsrs_expected.mjs).
+#include "quiztool/fsrs.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quiztool::fsrs {
+namespace {
+
+// w0 ... w20, the published FSRS-6 defaults.
+constexpr double w[21] = {0.212,  1.2931, 2.3065, 8.2956, 6.4133, 0.8334, 3.0194,
+                          0.001,  1.8722, 0.1666, 0.796,  1.4835, 0.0614, 0.2629,
+                          1.6483, 0.6014, 1.8729, 0.5425, 0.0912, 0.0658, 0.1542};
+constexpr double kLeastStability = 0.001, kMostStability = 36500;
+enum Grade { kAgain = 1, kHard = 2, kGood = 3, kEasy = 4 };
+
+// Half up, as the reference rounds.
+double Round(double x) { return std::floor(x + 0.5); }
+double Round8(double x) { return Round(x * 1e8) / 1e8; }
+double Clamp(double x, double low, double high) { return std::min(std::max(x, low), high); }
+// x to the power y for x > 0, by exp and log: a third of pow's time, and
+// as near as the reference's own pow to a few units in the last place,
+// far below the 8 decimals the model rounds to.
+double Power(double x, double y) { return std::exp(y * std::log(x)); }
+
+const double kDecay = -w[20];
+const double kFactor = Round8(std::exp(std::log(0.9) / kDecay) - 1);
+
+double ForgettingCurve(double elapsedDays, double stability) {
+  if (elapsedDays == 0) return 1;  // pow(1, x), without the call
+  return Round8(Power(1 + kFactor * elapsedDays / stability, kDecay));
+}
+
+double InitialDifficulty(int grade) { return Round8(w[4] - std::exp((grade - 1) * w[5]) + 1); }
+
+const double kEasyDifficulty = InitialDifficulty(kEasy);
+const double kRecallScale = std::exp(w[8]);
+
+double NextDifficulty(double d, int grade) {
+  const double delta = -w[6] * (grade - 3);
+  const double damped = d + Round8(delta * (10 - d) / 9);  // linear damping
+  const double reverted = Round8(w[7] * kEasyDifficulty + (1 - w[7]) * damped);
+  return Clamp(reverted, 1, 10);
+}
+
+double ForgetStability(double d, double s, double r) {
+  const double after = Round8(Clamp(w[11] * Power(d, -w[12]) * (Power(s + 1, w[13]) - 1) *
+                                        std::exp((1 - r) * w[14]),
+                                    kLeastStability, kMostStability));
+  // Long-term only: a lapse never raises the stability.
+  return Clamp(Round8(s), kLeastStability, after);
+}
+
+}  // namespace
+
+Scheduler::Scheduler(double retention)
+    : retention_(retention), towardRetention_(std::pow(retention, 1 / kDecay) - 1) {}
+
+double Scheduler::Interval(double stability) const {
+  return std::max(Round(stability / kFactor * towardRetention_), 1.0);
+}
+
+void Scheduler::Review(Card& card, long day, bool right) const {
+  const double most = kMaximumInterval;
+  const int grade = right ? kGood : kAgain;
+  double stability = 0, days = 0;
+  if (card.reviews == 0) {
+    // The three intervals up to the grade given, whole days of at least
+    // one, in order: hard after again, good after hard, none past the
+    // maximum.
+    const double first = std::min(Interval(w[kAgain - 1]), most);
+    stability = w[grade - 1];
+    days = first;
+    if (right)
+      days = std::min(std::max(Interval(stability),
+                               std::min(std::max(Interval(w[kHard - 1]), first + 1), most) + 1),
+                      most);
+    card.difficulty = Clamp(InitialDifficulty(grade), 1, 10);
+    card.lastDay = day;
+  } else {
+    const double d = card.difficulty, s = card.stability;
+    const double r = ForgettingCurve(static_cast<double>(std::max(0L, day - card.lastDay)), s);
+    if (!right) {
+      stability = ForgetStability(d, s, r);
+      days = std::min(Interval(stability), most);
+    } else {
+      // Recall: hard and good differ only by the hard penalty, in the
+      // reference's order of operations.
+      const double grow =
+          kRecallScale * (11 - d) * Power(s, -w[9]) * (std::exp((1 - r) * w[10]) - 1);
+      const double hardStability = Round8(Clamp(s * (1 + grow * w[15]), kLeastStability, kMostStability));
+      stability = Round8(Clamp(s * (1 + grow), kLeastStability, kMostStability));
+      const double hardDays = Interval(hardStability);
+      // Again's stability is at most s: its interval matters only when
+      // that of s comes within a day of hard's.
+      double first = 0;
+      if (Interval(s) + 1 > hardDays) first = std::min(Interval(ForgetStability(d, s, r)), most);
+      const double hard = std::min(std::max(hardDays, first + 1), most);
+      days = std::min(std::max(Interval(stability), hard + 1), most);
+    }
+    card.difficulty = NextDifficulty(d, grade);
+    card.lastDay = std::max(day, card.lastDay);
+  }
+  card.stability = stability;
+  card.interval = static_cast<int>(days);
+  ++card.reviews;
+}
+
+double Scheduler::Retrievability(const Card& card, long day) const {
+  if (card.reviews == 0) return 0;
+  return ForgettingCurve(static_cast<double>(std::max(0L, day - card.lastDay)), card.stability);
+}
+
+}  // namespace quiztool::fsrs

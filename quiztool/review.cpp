@@ -1,0 +1,160 @@
+// The review command: a quiz of the questions due today by the FSRS model
+// over the answer history, least likely remembered first, then questions
+// never tried; beside it the side file that names where each pair came
+// from, so that play counts its tries for the questions themselves.
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/files/dos_files.h"
+#include "quiztool/commands.h"
+#include "quiztool/history_note.h"
+#include "quiztool/history_report.h"
+#include "quiztool/reshape.h"
+#include "quiztool/review_cards.h"
+#include "storage/history.h"
+
+namespace quiztool {
+
+CLI::Validator NowValidator() {
+  return CLI::Validator(
+      [](std::string& when) {
+        std::string date;
+        return LocalDateOf(when, date)
+                   ? std::string()
+                   : "not an ISO 8601 date or date and time (2026-12-25, 2026-12-25T08:30): " +
+                         when;
+      },
+      "TIME");
+}
+
+void AddRetentionOption(CLI::App& command, double& retention) {
+  command.add_option("--retention", retention, "The share of questions to be remembered when due")
+      ->check(CLI::Range(fsrs::kLowestRetention, fsrs::kHighestRetention))
+      ->capture_default_str();
+}
+
+std::string TodayOf(const std::string& now) {
+  std::string date;
+  if (!now.empty() && LocalDateOf(now, date)) return date;
+  return Today();
+}
+
+namespace {
+
+struct Pick {
+  std::size_t quiz, pair;
+  double recall;
+};
+
+}  // namespace
+
+void RegisterReview(CLI::App& app, CommandContext& context) {
+  struct Options {
+    std::vector<std::string> quizzes;
+    std::string output;
+    std::string now;
+    long limit = -1;
+    long fresh = 0;
+    double retention = fsrs::kDefaultRetention;
+    bool force = false;
+  };
+  auto options = std::make_shared<Options>();
+  CLI::App* command = app.add_subcommand(
+      "review", "Make a quiz of the questions due today, least likely remembered first");
+  command->add_option("QUIZ", options->quizzes,
+                      "Quiz files (without them: every quiz the history names)");
+  command->add_option("-o,--output", options->output, "The quiz file to write")->required();
+  command->add_option("--now", options->now, "The time to review at (default: now)")
+      ->check(NowValidator());
+  command->add_option("--limit", options->limit, "At most this many questions due")
+      ->check(CLI::Range(0L, kMaxPairs));
+  command->add_option("--new", options->fresh, "Then up to this many questions never tried")
+      ->check(CLI::Range(0L, kMaxPairs))
+      ->capture_default_str();
+  AddRetentionOption(*command, options->retention);
+  command->add_flag("--force", options->force, "Replace OUTPUT if it exists");
+  command->footer(kHistoryNote);
+
+  command->callback([options, &context] {
+    Diagnostics& report = context.diagnostics;
+    context.exitCode = kExitProblem;
+    if (!MayWrite(options->output, options->force, report)) return;
+    const std::string today = TodayOf(options->now);
+    CardCollector collector(options->retention, today);
+    for (const std::string& quiz : options->quizzes)
+      if (!collector.AddQuiz(quiz, report)) return;
+    if (collector.ReadHistory(report) != 0) return;
+
+    // The cards due, least likely remembered first, ties in quiz and
+    // question order; then the questions never tried, in quiz order.
+    const std::vector<QuizCards>& quizzes = collector.quizzes();
+    std::vector<Pick> due, fresh;
+    for (std::size_t q = 0; q < quizzes.size(); ++q)
+      for (std::size_t i = 0; i < quizzes[q].cards.size(); ++i) {
+        const fsrs::Card& card = quizzes[q].cards[i];
+        if (card.reviews > 0 && card.DueDay() <= collector.today())
+          due.push_back({q, i, collector.scheduler().Retrievability(card, collector.today())});
+        else if (card.reviews == 0 && static_cast<long>(fresh.size()) < options->fresh)
+          fresh.push_back({q, i, 0});
+      }
+    std::stable_sort(due.begin(), due.end(),
+                     [](const Pick& a, const Pick& b) { return a.recall < b.recall; });
+    const std::size_t allDue = due.size();
+    if (options->limit >= 0 && due.size() > static_cast<std::size_t>(options->limit))
+      due.resize(static_cast<std::size_t>(options->limit));
+    // A quiz holds 32,767 pairs at most.
+    const std::size_t most = static_cast<std::size_t>(kMaxPairs);
+    if (due.size() > most) due.resize(most);
+    if (fresh.size() > most - due.size()) fresh.resize(most - due.size());
+    if (due.empty() && fresh.empty()) {
+      report.Error(options->output, "nothing is due on " + today +
+                                        (options->fresh > 0 ? " and no question is new" : "") +
+                                        "; no quiz written");
+      return;
+    }
+
+    std::vector<Pick> picks = due;
+    picks.insert(picks.end(), fresh.begin(), fresh.end());
+    std::string description = "Review: " + std::to_string(due.size()) + " due";
+    if (!fresh.empty()) description += ", " + std::to_string(fresh.size()) + " new";
+    QuizWriter writer;
+    if (!WriteSucceeded(writer.Begin(options->output, options->force, description,
+                                     static_cast<long>(picks.size())),
+                        options->output, report))
+      return;
+    std::vector<history::Origin> origins;
+    std::vector<bool> used(quizzes.size());
+    for (const Pick& p : picks) {
+      const QuizCards& quiz = quizzes[p.quiz];
+      writer.Add(quiz.pairs[p.pair].question, quiz.pairs[p.pair].answer);
+      origins.push_back({quiz.key, static_cast<int>(p.pair + 1), quiz.texts[p.pair]});
+      used[p.quiz] = true;
+    }
+    if (!CommitQuiz(writer, options->output, report)) return;
+
+    // The side file, written beside and renamed into place like the quiz.
+    const std::string originsPath = history::OriginsPath(options->output);
+    dos::TextFile side;
+    int rc = dos::CreateHostFile(side, originsPath, true);
+    if (rc == 0) rc = dos::Write(side, history::FormatOrigins(origins));
+    const int closed = dos::Close(side);
+    if (rc == 0) rc = closed;
+    if (rc != 0) {
+      report.Error(originsPath, "cannot write it: " + DescribeFileCode(rc) + "; tries of " +
+                                    std::string(FileNameOf(options->output)) +
+                                    " will count for it, not for the questions it holds");
+      return;
+    }
+
+    const long from = std::count(used.begin(), used.end(), true);
+    context.out << options->output << ": " << due.size() << " due, " << fresh.size()
+                << " new, from " << from << (from == 1 ? " quiz" : " quizzes");
+    if (allDue > due.size()) context.out << " (" << allDue - due.size() << " more due, left out)";
+    context.out << "\n";
+    context.exitCode = kExitOk;
+  });
+}
+
+}  // namespace quiztool

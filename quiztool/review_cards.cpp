@@ -1,0 +1,169 @@
+// The cards of review and due, scheduled from the history.
+#include "quiztool/review_cards.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "quiztool/history_report.h"
+#include "quiztool/reshape.h"
+
+namespace quiztool {
+
+CardCollector::CardCollector(double retention, std::string today)
+    : scheduler_(retention),
+      today_(std::move(today)),
+      todayNumber_(DayNumber(today_)),
+      recentFrom_(todayNumber_ - 29) {}
+
+bool CardCollector::Load(QuizCards& quiz, Diagnostics* diagnostics) {
+  QuizReader reader;
+  if (diagnostics) {
+    if (!OpenQuiz(reader, quiz.path, *diagnostics)) return false;
+  } else if (reader.Open(quiz.path) != 0 || reader.failed()) {
+    return false;
+  }
+  quiz.description = reader.description();
+  for (QuizPair pair; reader.Next(pair);) {
+    quiz.texts.push_back(history::TextFromCp437(pair.question));
+    quiz.firstWithText.try_emplace(quiz.texts.back(), quiz.pairs.size());
+    quiz.pairs.push_back(std::move(pair));
+  }
+  if (reader.failed()) {
+    if (diagnostics) ReadToTheEnd(reader, quiz.path, *diagnostics);
+    return false;
+  }
+  quiz.cards.resize(quiz.pairs.size());
+  return true;
+}
+
+bool CardCollector::AddQuiz(const std::string& path, Diagnostics& diagnostics) {
+  fromHistory_ = false;
+  QuizCards quiz;
+  quiz.path = path;
+  quiz.key = history::QuizKey(path);
+  if (index_.count(quiz.key)) return true;  // named twice
+  if (!Load(quiz, &diagnostics)) return false;
+  index_[quiz.key] = static_cast<long>(quizzes_.size());
+  quizzes_.push_back(std::move(quiz));
+  lastIndex_ = -1;
+  return true;
+}
+
+QuizCards* CardCollector::QuizOf(const std::string& key) {
+  if (key == lastKey_)
+    return lastIndex_ < 0 ? nullptr : &quizzes_[static_cast<std::size_t>(lastIndex_)];
+  long place = -1;
+  if (auto found = index_.find(key); found != index_.end()) {
+    place = found->second;
+  } else if (fromHistory_) {
+    // A quiz the history names: taken when it is still there, as a plain
+    // file (never a FIFO or a device), and is no review quiz.
+    bool regular = false;
+    std::vector<history::Origin> origins;
+    if (dos::HostFileExists(key, &regular) && regular &&
+        !history::ReadOrigins(history::OriginsPath(key), origins)) {
+      QuizCards quiz;
+      quiz.path = key;
+      quiz.key = key;
+      if (Load(quiz, nullptr)) {
+        place = static_cast<long>(quizzes_.size());
+        quizzes_.push_back(std::move(quiz));
+      }
+    }
+    index_[key] = place;
+  }
+  lastKey_ = key;
+  lastIndex_ = place;
+  return place < 0 ? nullptr : &quizzes_[static_cast<std::size_t>(place)];
+}
+
+void CardCollector::Take(const history::Try& t) {
+  const std::string_view date = t.Date();
+  if (date != lastDate_) {  // tries come in runs of the same day
+    lastDate_ = date;
+    lastDateTaken_ = date <= std::string_view(today_) && IsDate(date);
+    if (lastDateTaken_) lastDay_ = DayNumber(date);
+  }
+  if (!lastDateTaken_) return;
+  QuizCards* quiz = QuizOf(t.quizPath);
+  if (!quiz) return;
+  std::size_t at = 0;
+  const std::size_t numbered = static_cast<std::size_t>(t.question - 1);
+  if (t.question >= 1 && numbered < quiz->pairs.size() && quiz->texts[numbered] == t.questionText) {
+    at = numbered;
+  } else if (auto found = quiz->firstWithText.find(t.questionText);
+             found != quiz->firstWithText.end()) {
+    at = found->second;
+  } else {
+    return;  // no longer in the quiz
+  }
+  fsrs::Card& card = quiz->cards[at];
+  if (card.reviews > 0 && lastDay_ > card.lastDay && lastDay_ >= recentFrom_) {
+    ++quiz->recentReviews;
+    quiz->recentRight += t.right;
+  }
+  scheduler_.Review(card, lastDay_, t.right);
+}
+
+int CardCollector::ReadHistory(Diagnostics& diagnostics) {
+  const std::string path = history::HistoryPath();
+  if (path.empty()) return 0;
+  const int error = history::ScanHistory(path, [this](const history::Try& t) { Take(t); });
+  if (error == ENOENT) return 0;
+  if (error) diagnostics.Error(path, std::string("cannot read it: ") + std::strerror(error));
+  return error;
+}
+
+namespace {
+
+bool Digits(std::string_view text, std::size_t at, std::size_t count, int high, int& value) {
+  if (at + count > text.size()) return false;
+  value = 0;
+  for (std::size_t i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value <= high;
+}
+
+}  // namespace
+
+bool LocalDateOf(std::string_view when, std::string& date) {
+  if (when.size() < 10 || !IsDate(when.substr(0, 10))) return false;
+  if (when.size() == 10) {
+    date = when;
+    return true;
+  }
+  int hour = 0, minute = 0, second = 0;
+  if ((when[10] != 'T' && when[10] != ' ') || !Digits(when, 11, 2, 23, hour) ||
+      when.size() < 16 || when[13] != ':' || !Digits(when, 14, 2, 59, minute))
+    return false;
+  std::string_view zone = when.substr(16);
+  if (!zone.empty() && zone[0] == ':') {
+    if (!Digits(zone, 1, 2, 60, second)) return false;
+    zone.remove_prefix(3);
+  }
+  if (zone.empty()) {  // local time already
+    date = when.substr(0, 10);
+    return true;
+  }
+  int offset = 0;
+  if (zone != "Z") {
+    int hours = 0, minutes = 0;
+    if (zone.size() != 6 || (zone[0] != '+' && zone[0] != '-') || zone[3] != ':' ||
+        !Digits(zone, 1, 2, 23, hours) || !Digits(zone, 4, 2, 59, minutes))
+      return false;
+    offset = (hours * 60 + minutes) * (zone[0] == '-' ? -1 : 1);
+  }
+  const std::time_t utc = static_cast<std::time_t>(DayNumber(when.substr(0, 10))) * 86400 +
+                          hour * 3600 + minute * 60 + second - offset * 60;
+  std::tm local{};
+  if (!localtime_r(&utc, &local)) return false;
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  date = text;
+  return true;
+}
+
+}  // namespace quiztool

@@ -1,0 +1,95 @@
+// The cards that review and due schedule: every question of the quizzes
+// asked for, each with its FSRS memory (quiztool/fsrs.h) after the tries the
+// answer history holds for it. A card is a question of a quiz, named as
+// missed names it: the question with the try's number when its text is the
+// try's, else the first question with that text (a renumbered question is
+// the same card); a try of a question no longer in its quiz counts for no
+// card. The history is read once, a try at a time: memory follows the
+// questions, not the history's lines.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "quiztool/diagnostics.h"
+#include "quiztool/fsrs.h"
+#include "quiztool/quiz_model.h"
+#include "storage/history.h"
+
+namespace CLI {
+class App;
+class Validator;
+}  // namespace CLI
+
+namespace quiztool {
+
+struct QuizCards {
+  std::string path;  // as given, or the history's key
+  std::string key;   // history::QuizKey
+  std::string description;
+  std::vector<QuizPair> pairs;     // as the quiz holds them now
+  std::vector<std::string> texts;  // the questions as the history writes them
+  std::unordered_map<std::string, std::size_t> firstWithText;
+  std::vector<fsrs::Card> cards;   // one per pair
+  // Reviews of cards already learnt, a day or more after their last try,
+  // over the 30 days that end today: the retention the learner had.
+  long recentReviews = 0;
+  long recentRight = 0;
+};
+
+class CardCollector {
+ public:
+  // `today` is the local date of --now: tries dated after it are left out.
+  // Without quizzes added, every quiz the history names that still exists
+  // (a regular file, not itself a review quiz with its side file) is taken,
+  // in the order the history first names them.
+  CardCollector(double retention, std::string today);
+
+  // A quiz named on the command line, read now. False when it cannot be
+  // read (reported).
+  bool AddQuiz(const std::string& path, Diagnostics& diagnostics);
+
+  // One try of the history, in file order.
+  void Take(const history::Try& t);
+
+  // Reads the history (its path from history::HistoryPath) through Take.
+  // 0, or the errno of a failed read (reported); a missing history is no
+  // failure (no tries).
+  int ReadHistory(Diagnostics& diagnostics);
+
+  std::vector<QuizCards>& quizzes() { return quizzes_; }
+  const fsrs::Scheduler& scheduler() const { return scheduler_; }
+  long today() const { return todayNumber_; }
+
+ private:
+  QuizCards* QuizOf(const std::string& key);
+  bool Load(QuizCards& quiz, Diagnostics* diagnostics);
+
+  fsrs::Scheduler scheduler_;
+  std::string today_;
+  long todayNumber_;
+  long recentFrom_;
+  bool fromHistory_ = true;
+  std::vector<QuizCards> quizzes_;
+  std::unordered_map<std::string, long> index_;  // key: place in quizzes_, -1 none
+  std::string lastKey_;
+  long lastIndex_ = -1;
+  std::string lastDate_;
+  long lastDay_ = 0;
+  bool lastDateTaken_ = false;
+};
+
+// The local date ("YYYY-MM-DD") of --now: an ISO 8601 date, or a date and
+// time ("2026-12-25T08:30", seconds and a zone, "Z" or "+01:00", optional;
+// a time with a zone is turned into local time). False when it is neither.
+bool LocalDateOf(std::string_view when, std::string& date);
+
+// What review and due share on their command lines: --now's check, the
+// --retention option, and the local date --now names ("" for now).
+CLI::Validator NowValidator();
+void AddRetentionOption(CLI::App& command, double& retention);
+std::string TodayOf(const std::string& now);
+
+}  // namespace quiztool

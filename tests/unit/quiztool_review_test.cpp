@@ -1,0 +1,308 @@
+// review and due over fixture histories: the review quiz's bytes and its
+// side file, the order (least likely remembered first, ties in quiz and
+// question order), --limit, --new, --retention, the due report in text, TSV
+// and JSON, the errors and their exit codes; the formats of history and
+// missed --list; and --now's dates.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "quiztool/history_report.h"
+#include "quiztool/report_format.h"
+#include "quiztool/review_cards.h"
+#include "storage/history.h"
+#include "tests/unit/file_sandbox.h"
+#include "tests/unit/quiztool_support.h"
+
+using namespace testing_support;
+
+namespace {
+
+class ReviewCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MakeHostDirectory(SandboxRoot() + "/work");
+    MakeHostDirectory(SandboxRoot() + "/state");
+    MakeHostDirectory(SandboxRoot() + "/state/veltrix");
+    capitals = Path("CAPITALS.VLX");
+    words = Path("WORDS.VLX");
+    WriteHostFile(capitals, QuizBytes("Capitals", {{"France?", "Paris"},
+                                                    {"Peru?", "Lima"},
+                                                    {"Chad?", "N'Djamena"},
+                                                    {"Japan?", "Tokyo"}}));
+    WriteHostFile(words, QuizBytes("Words", {{"la mer", "the sea"}, {"le chat", "the cat"}}));
+    const std::string c = history::QuizKey(capitals), w = history::QuizKey(words);
+    // 2026-12-01: France right (due 12-04), Peru wrong (due 12-02).
+    // 2026-12-02: Peru right (due 12-05); a try of a question since deleted.
+    // 2026-12-10: France right again, 9 days on (due far ahead).
+    // 2026-12-20: la mer right (due 12-23), le chat wrong (due 12-21).
+    // Chad and Japan never tried.
+    WriteHostFile(HistoryFile(),
+                  Line("2026-12-01T09:00:00+01:00", c, 1, true, "France?", "Paris") +
+                      Line("2026-12-01T09:01:00+01:00", c, 2, false, "Peru?", "Lima") +
+                      Line("2026-12-02T20:00:00+01:00", c, 2, true, "Peru?", "Lima") +
+                      Line("2026-12-02T20:01:00+01:00", c, 5, false, "Gone?", "x") +
+                      "a damaged line\n" +
+                      Line("2026-12-10T08:00:00+01:00", c, 1, true, "France?", "Paris") +
+                      Line("2026-12-20T08:00:00+01:00", w, 1, true, "la mer", "the sea") +
+                      Line("2026-12-20T08:01:00+01:00", w, 2, false, "le chat", "the cat"));
+    setenv("LC_ALL", "C.UTF-8", 1);
+  }
+  void TearDown() override { unsetenv("LC_ALL"); }
+
+  static std::string Line(const std::string& time, const std::string& quiz, int number,
+                          bool right, const std::string& q, const std::string& a) {
+    history::Try t;
+    t.time = time;
+    t.quizPath = quiz;
+    t.question = number;
+    t.right = right;
+    t.questionText = q;
+    t.storedAnswer = a;
+    t.typedAnswer = right ? a : "?";
+    return history::FormatLine(t);
+  }
+  std::string Path(const std::string& name) { return SandboxRoot() + "/work/" + name; }
+
+  std::string capitals, words;
+};
+
+TEST_F(ReviewCommand, WritesTheDueQuestionsLeastLikelyRememberedFirstAndTheirOrigins) {
+  const std::string out = Path("REVIEW.VLX");
+  const CompanionRun run =
+      RunQuizTool({"review", capitals, words, "-o", out, "--now", "2026-12-25T10:00"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, out + ": 3 due, 0 new, from 2 quizzes\n");
+  // le chat (missed 5 days ago, stability 0.2: recall 61%) before Peru
+  // (stability 1.9, 23 days: 67%) before la mer (2.3, 5 days: 84%);
+  // France is not due.
+  EXPECT_EQ(ReadHostFile(out), QuizBytes("Review: 3 due", {{"le chat", "the cat"},
+                                                           {"Peru?", "Lima"},
+                                                           {"la mer", "the sea"}}));
+  const std::string c = history::QuizKey(capitals), w = history::QuizKey(words);
+  EXPECT_EQ(ReadHostFile(out + ".origin"), "VELTRIX review origins 1\n" + w + "\t2\tle chat\n" + c +
+                                               "\t2\tPeru?\n" + w + "\t1\tla mer\n");
+  EXPECT_EQ(DirectoryNames(SandboxRoot() + "/work"),
+            (std::vector<std::string>{"CAPITALS.VLX", "REVIEW.VLX", "REVIEW.VLX.origin",
+                                      "WORDS.VLX"}))
+      << "nothing left beside them";
+}
+
+TEST_F(ReviewCommand, LimitNewAndRetentionChooseWhatGoesIn) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string description;
+    std::vector<std::string> questions;
+  } cases[] = {
+      {{"--limit", "1"}, "Review: 1 due", {"le chat"}},
+      {{"--new", "1"}, "Review: 3 due, 1 new", {"le chat", "Peru?", "la mer", "Chad?"}},
+      {{"--new", "9", "--limit", "0"}, "Review: 0 due, 2 new", {"Chad?", "Japan?"}},
+      // Asked to remember 99%, France (recall 88% after 15 days) is due too.
+      {{"--retention", "0.99"}, "Review: 4 due", {"le chat", "Peru?", "la mer", "France?"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"review", capitals, words, "-o", Path("R.VLX"), "--force",
+                                     "--now", "2026-12-25"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CompanionRun run = RunQuizTool(args);
+    ASSERT_EQ(run.exitCode, 0) << c.args[0] << ": " << run.err;
+    const std::string bytes = ReadHostFile(Path("R.VLX"));
+    std::string expected = c.description + "\r\n" + std::to_string(c.questions.size()) + "\r\n";
+    std::size_t at = expected.size();
+    EXPECT_EQ(bytes.substr(0, at), expected) << c.args[0];
+    for (const std::string& q : c.questions) {
+      EXPECT_EQ(bytes.substr(at, q.size() + 2), q + "\r\n") << c.args[0] << " " << q;
+      at = bytes.find("\r\n", at + q.size() + 2) + 2;  // past the answer
+    }
+  }
+}
+
+TEST_F(ReviewCommand, WithoutQuizzesEveryQuizTheHistoryNamesThatIsStillThere) {
+  WriteHostFile(HistoryFile(), ReadHostFile(HistoryFile()) +
+                                   Line("2026-12-20T08:00:00+01:00", Path("GONE.VLX"), 1, false,
+                                        "q", "a"));
+  const CompanionRun run =
+      RunQuizTool({"review", "-o", Path("REVIEW.VLX"), "--now", "2026-12-25"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, Path("REVIEW.VLX") + ": 3 due, 0 new, from 2 quizzes\n");
+
+  // The review quiz itself, once named by the history, is no quiz to review.
+  WriteHostFile(HistoryFile(), ReadHostFile(HistoryFile()) +
+                                   Line("2026-12-21T08:00:00+01:00",
+                                        history::QuizKey(Path("REVIEW.VLX")), 1, false, "x", "y"));
+  const CompanionRun again =
+      RunQuizTool({"due", "--now", "2026-12-25", "--format", "tsv", "--days", "1"});
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(again.out.find("REVIEW"), std::string::npos) << again.out;
+}
+
+TEST_F(ReviewCommand, ErrorsAndExitCodes) {
+  const std::string out = Path("OUT.VLX");
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string message;  // a part of standard error
+  } cases[] = {
+      {{"review", capitals, "-o", out, "--now", "2026-12-01"}, 1,
+       "nothing is due on 2026-12-01; no quiz written"},
+      {{"review", capitals, "-o", out, "--now", "2026-11-01", "--new", "0"}, 1, "nothing is due"},
+      {{"review", Path("NOPE.VLX"), "-o", out}, 1, "cannot read it"},
+      {{"review", capitals, "-o", out, "--now", "tomorrow"}, 2, "not an ISO 8601 date"},
+      {{"review", capitals, "-o", out, "--now", "2026-02-30"}, 2, "not an ISO 8601 date"},
+      {{"review", capitals, "-o", out, "--retention", "0.5"}, 2, "--retention"},
+      {{"review", capitals, "-o", out, "--retention", "1"}, 2, "--retention"},
+      {{"review", capitals}, 2, "--output"},
+      {{"due", Path("NOPE.VLX")}, 1, "cannot read it"},
+      {{"due", "--days", "0"}, 2, "--days"},
+      {{"due", "--format", "xml"}, 2, "--format"},
+      {{"history", Path("NOPE.VLX")}, 1, "NOPE.VLX: cannot read it: no such file"},
+      {{"missed", capitals}, 2, "--output"},
+  };
+  for (const Case& c : cases) {
+    const CompanionRun run = RunQuizTool(c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.args.back() << ": " << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args.back() << ": " << run.err;
+  }
+  EXPECT_FALSE(HostExists(out));
+  EXPECT_FALSE(HostExists(out + ".origin"));
+
+  // An existing quiz is replaced only with --force.
+  WriteHostFile(out, "keep me");
+  CompanionRun run = RunQuizTool({"review", capitals, "-o", out, "--now", "2026-12-25"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(ReadHostFile(out), "keep me");
+  EXPECT_FALSE(HostExists(out + ".origin"));
+  run = RunQuizTool({"review", capitals, "-o", out, "--now", "2026-12-25", "--force"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ReadHostFile(out).substr(0, 15), "Review: 1 due\r\n");
+}
+
+TEST_F(ReviewCommand, DueInTextTsvAndJson) {
+  CompanionRun run = RunQuizTool({"due", capitals, words, "--now", "2026-12-22", "--days", "3"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "CAPITALS.VLX: 0 due today, 1 overdue, 2 not yet tried, of 4 questions\n"
+            "Retention over the last 30 days: 100% of 2 reviews (desired 90%)\n"
+            "\n"
+            "Falling due in the next 3 days\n"
+            "Date          Due\n"
+            "2026-12-23      0\n"
+            "2026-12-24      0\n"
+            "2026-12-25      0\n"
+            "\n"
+            "WORDS.VLX: 0 due today, 1 overdue, 0 not yet tried, of 2 questions\n"
+            "Retention over the last 30 days: no reviews (desired 90%)\n"
+            "\n"
+            "Falling due in the next 3 days\n"
+            "Date          Due\n"
+            "2026-12-23      1  \u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588"
+            "\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588"
+            "\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588"
+            "\u2588\u2588\u2588\u2588\n"
+            "2026-12-24      0\n"
+            "2026-12-25      0\n");
+
+  const std::string c = history::QuizKey(capitals), w = history::QuizKey(words);
+  run = RunQuizTool({"due", capitals, words, "--now", "2026-12-22", "--days", "2",
+                     "--format", "tsv"});
+  EXPECT_EQ(run.out,
+            "quiz\tquestions\tdue_today\toverdue\tnot_tried\treviews_30_days\tright_30_days\t"
+            "desired_retention\t2026-12-23\t2026-12-24\n" +
+                c + "\t4\t0\t1\t2\t2\t2\t0.9\t0\t0\n" + w + "\t2\t0\t1\t0\t0\t0\t0.9\t1\t0\n");
+
+  run = RunQuizTool({"due", words, "--now", "2026-12-21", "--days", "2", "--format", "json",
+                     "--retention", "0.85"});
+  EXPECT_EQ(run.out,
+            "{\"date\": \"2026-12-21\", \"desired_retention\": 0.85, \"quizzes\": [\n"
+            "  {\"quiz\": \"" + w + "\", \"questions\": 2, \"due_today\": 1, \"overdue\": 0, "
+            "\"not_tried\": 0, \"reviews_30_days\": 0, \"right_30_days\": 0, "
+            "\"retention_30_days\": null,\n"
+            "   \"forecast\": [{\"date\": \"2026-12-22\", \"due\": 0}, "
+            "{\"date\": \"2026-12-23\", \"due\": 0}]}\n"
+            " ]}\n");
+}
+
+TEST_F(ReviewCommand, HistoryAndMissedListInTsvAndJson) {
+  const std::string c = history::QuizKey(capitals);
+  // The history's window ends today: tries of today and yesterday.
+  const std::string today = quiztool::Today(), yesterday = quiztool::DaysBefore(today, 1);
+  WriteHostFile(HistoryFile(), Line(yesterday + "T09:00:00+01:00", c, 2, false, "Peru?", "Lima") +
+                                   Line(today + "T09:00:00+01:00", c, 2, false, "Peru?", "Lima") +
+                                   Line(today + "T09:01:00+01:00", c, 1, true, "France?", "Paris"));
+  CompanionRun run = RunQuizTool({"history", capitals, "--format", "tsv"});
+  EXPECT_EQ(run.out, "date\ttries\tright\tpercent\n" + yesterday + "\t1\t0\t0\n" + today +
+                         "\t2\t1\t50\n");
+  run = RunQuizTool({"history", "--format", "tsv", "--days", "1"});
+  EXPECT_EQ(run.out, "quiz\ttries\tright\tpercent\n" + c + "\t2\t1\t50\n");
+  run = RunQuizTool({"history", capitals, "--format", "json", "--days", "1"});
+  EXPECT_EQ(run.out, "{\"quiz\": \"" + c + "\", \"from\": \"" + today + "\", \"to\": \"" + today +
+                         "\", \"tries\": 2, \"right\": 1,\n \"days\": [\n  {\"date\": \"" + today +
+                         "\", \"tries\": 2, \"right\": 1}\n ],\n \"most_missed\": [\n"
+                         "  {\"quiz\": \"" + c + "\", \"question\": 2, \"text\": \"Peru?\", "
+                         "\"answer\": \"Lima\", \"misses\": 1}\n ]}\n");
+
+  run = RunQuizTool({"missed", capitals, "--list", "--format", "tsv"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "question\tmisses\ttext\tanswer\n2\t2\tPeru?\tLima\n");
+  run = RunQuizTool({"missed", capitals, "--list", "--format", "json"});
+  EXPECT_EQ(run.out, "{\"quiz\": \"" + c + "\",\n \"questions\": [\n  {\"question\": 2, "
+                     "\"misses\": 2, \"text\": \"Peru?\", \"answer\": \"Lima\"}\n ],\n"
+                     " \"left_out\": []}\n");
+  run = RunQuizTool({"missed", capitals, "--list"});
+  EXPECT_EQ(run.out, "Misses   No.  Question = answer\n     2     2  Peru? = Lima\n");
+}
+
+TEST(ReportFormat, JsonStringsAreValidWhateverTheBytes) {
+  struct Case {
+    std::string text, json;
+  } cases[] = {
+      {"plain", "\"plain\""},
+      {"say \"hi\"\\", "\"say \\\"hi\\\"\\\\\""},
+      {"a\tb\nc\x01", "\"a\\tb\\nc\\u0001\""},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\""},
+      {"bad \xFF \xC3 \xED\xA0\x80", "\"bad \xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(quiztool::JsonString(c.text), c.json) << c.text;
+  EXPECT_EQ(quiztool::TsvField("a\tb\r\nc"), "a b  c");
+  EXPECT_EQ(quiztool::Fraction(0.9), "0.9");
+  EXPECT_EQ(quiztool::Fraction(2.0 / 3), "0.6667");
+}
+
+TEST(ReviewNow, DatesAndTimesAsTheLocalDate) {
+  setenv("TZ", "UTC-1", 1);  // one hour east of UTC
+  tzset();
+  struct Case {
+    const char* when;
+    const char* date;  // nullptr: refused
+  } cases[] = {
+      {"2026-12-25", "2026-12-25"},
+      {"2026-12-25T23:30", "2026-12-25"},
+      {"2026-12-25T23:30:10", "2026-12-25"},
+      {"2026-12-25 08:00", "2026-12-25"},
+      {"2026-12-25T23:30:00Z", "2026-12-26"},
+      {"2026-12-25T23:30:00-02:00", "2026-12-26"},
+      {"2026-12-26T00:30+01:00", "2026-12-26"},
+      {"2026-12-26T00:30+02:00", "2026-12-25"},
+      {"2026-12-32", nullptr},
+      {"2026-12-25T24:00", nullptr},
+      {"2026-12-25T10", nullptr},
+      {"2026-12-25T10:00+1", nullptr},
+      {"25/12/2026", nullptr},
+      {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string date;
+    const bool ok = quiztool::LocalDateOf(c.when, date);
+    EXPECT_EQ(ok, c.date != nullptr) << c.when;
+    if (ok && c.date) {
+      EXPECT_EQ(date, c.date) << c.when;
+    }
+  }
+  unsetenv("TZ");
+  tzset();
+}
+
+}  // namespace
