@@ -74,7 +74,7 @@ void RegisterReview(CLI::App& app, CommandContext& context) {
       ->check(CLI::Range(0L, kMaxPairs))
       ->capture_default_str();
   AddRetentionOption(*command, options->retention);
-  command->add_flag("--force", options->force, "Replace OUTPUT if it exists");
+  command->add_flag("-f,--force", options->force, "Replace OUTPUT if it exists");
   command->footer(kHistoryNote);
 
   command->callback([options, &context] {
