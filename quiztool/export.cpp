@@ -212,8 +212,9 @@ bool WriteList(const ExportOptions& o, const std::string& format, Sink& sink,
   return true;
 }
 
-int RunExport(const ExportOptions& o, CommandContext& context) {
+int RunExport(ExportOptions o, CommandContext& context) {
   Diagnostics& diagnostics = context.diagnostics;
+  if (o.output == "-") o.output.clear();  // standard output, by name
   const std::string format = FormatOf(o);
   if (format.empty()) {
     diagnostics.Error(o.output, kUnknownFormatMessage);
@@ -273,7 +274,7 @@ void RegisterExport(CLI::App& app, CommandContext& context) {
       "Export and import give back the same quiz file, byte for byte, for tsv and kvtml.");
   command->add_option("QUIZ", options->quiz, "The quiz file to read")->required();
   command->add_option("-o,--output", options->output,
-                      "The word list to write; by default tsv goes to standard output");
+                      "The word list to write ('-' or none: standard output, tsv unless --format)");
   command->add_option("--format", options->format,
                       "tsv, csv or kvtml; by default OUTPUT's extension decides")
       ->check(CLI::IsMember({"tsv", "csv", "kvtml"}));

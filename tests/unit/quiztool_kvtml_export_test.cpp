@@ -26,7 +26,7 @@ std::string Entries(const std::string& body) {
 }
 
 TEST(QuizToolKvtml, TheHandWrittenFileImportsToTheExpectedBytes) {
-  const auto run = RunQuizTool({"import", kFixtures + "capitals.kvtml", "-o", WorkPath("CAP.VLX")});
+  const auto run = RunQuizTool({"import", kFixtures + "capitals.kvtml", "-o", WorkPath("CAP.VLX"), "-q"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(ReadHostFile(WorkPath("CAP.VLX")), ReadHostFile(kFixtures + "capitals.VLX"));
@@ -49,7 +49,7 @@ TEST(QuizToolKvtml, EntriesWithoutBothTranslationsAreLeftOutWithAWarning) {
                                "<translation id=\"1\"><text>a</text></translation></entry>\n"
                                "<entry id=\"9\"><translation id=\"1\"><text>x</text>"
                                "</translation></entry>\n"));
-  const auto run = RunQuizTool({"import", input, "-o", WorkPath("PART.VLX")});
+  const auto run = RunQuizTool({"import", input, "-o", WorkPath("PART.VLX"), "-q"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.err, input + ":4: warning: entry 7 has no translation 1; it is left out\n" + input +
                          ":6: warning: entry 9 has no translation 0; it is left out\n");
