@@ -123,7 +123,7 @@ HeaderLine ReadHeaderLine(std::string_view line, ExportHeader& header, std::stri
   const std::string_view value = line.substr(colon + 1);
   for (char c : key)
     if (!((c >= 'a' && c <= 'z') || c == ' ' || c == '_' || c == '-')) return HeaderLine::kComment;
-  if (key.empty()) return HeaderLine::kComment;
+  if (key.empty() || key[0] < 'a' || key[0] > 'z') return HeaderLine::kComment;
   if (key == "separator") {
     header.separator = SeparatorNamed(value);
     if (!header.separator) {

@@ -285,6 +285,92 @@ TEST(QuizToolImport, DashIsStandardInputAndOutput) {
   EXPECT_EQ(out.out, "q,a\r\nStra\xC3\x9F" "e,street\r\n");
 }
 
+TEST(QuizToolImport, HtmlBecomesPlainText) {
+  const struct {
+    const char* html;
+    std::string text;  // code page 437
+  } cases[] = {
+      {"over<br>above", "over above"},
+      {"over<br/>above<BR >again", "over above again"},
+      {"<div>die Stra&szlig;e</div>", "die Stra\xE1" "e"},
+      {"big&nbsp;/ tall", "big / tall"},
+      {"<b>sch\xC3\xB6n</b>", "sch\x94n"},
+      {"bread &amp; butter", "bread & butter"},
+      {"&lt;roh&gt; &quot;x&quot; &#39;y&apos; &#x41;&#66;", "<roh> \"x\" 'y' AB"},
+      {"  a  <p>b</p>   c ", "a b c"},
+      {"<ul><li>one</li><li>two</li></ul>", "one two"},
+      {"x<span style=\"color:red\">y</span>z", "xyz"},
+      {"a < b & c", "a < b & c"},
+      {"&unknown; &#xD800; &#1114112;", "&unknown; &#xD800; &#1114112;"},
+      {"x<!-- a note -->y", "xy"},
+      {"<style>b{}</style>text", "text"},
+      {"&eacute;t&Eacute;", "\x82t\x90"},
+  };
+  for (const auto& c : cases) {
+    ExpectImports({"h.tsv", std::string("q\t") + c.html + "\n", {"--html"},
+                   QuizBytes("OUT", {{"q", c.text}})});
+    std::string quoted;
+    for (const char* p = c.html; *p; ++p) quoted += *p == '"' ? std::string("\"\"") : std::string(1, *p);
+    ExpectImports({"h.csv", "q,\"" + quoted + "\"\n", {"--html"}, QuizBytes("OUT", {{"q", c.text}})});
+  }
+  // Without --html, HTML is text like any other.
+  ExpectImports({"plain.tsv", "<b>q</b>\ta&amp;b\n", {}, QuizBytes("OUT", {{"<b>q</b>", "a&amp;b"}})});
+  ExpectImports({"media.tsv", "[sound:hund.mp3]Hund<img src=\"dog.jpg\">\tdog&hellip;\n", {"--html"},
+                 QuizBytes("OUT", {{"Hund", "dog..."}}),
+                 "@: warning: 2 media references ([sound:...], <img ...>) left out; a quiz holds "
+                 "text only\n"
+                 "@: warning: 1 typographic character (curly quotes, dashes, ..., blanks, "
+                 "bullets) taken in plain form (--strict makes them errors)\n"});
+}
+
+// The header lines of a flash-card program's text export.
+TEST(QuizToolImport, TextExportHeaderLines) {
+  const ParseCase cases[] = {
+      {"tab.txt", "#separator:tab\n#html:true\n#tags column:3\n<b>sch\xC3\xB6n</b>\tbeautiful\tadj\n"
+                  "bread &amp; butter\tBrot<br>und Butter\t\n", {},
+       QuizBytes("OUT", {{"sch\x94n", "beautiful"}, {"bread & butter", "Brot und Butter"}})},
+      {"comma.txt", "#separator:Comma\n#html:false\n\"a, b\",<b>c</b>\n\"say \"\"hi\"\"\",x\n", {},
+       QuizBytes("OUT", {{"a, b", "<b>c</b>"}, {"say \"hi\"", "x"}})},
+      {"semi.txt", "#separator:Semicolon\n#columns:Front;Back\nq;a\n", {}, QuizBytes("OUT", {{"q", "a"}})},
+      {"pipe.txt", "#separator:Pipe\nq|a\n", {}, QuizBytes("OUT", {{"q", "a"}})},
+      {"space.txt", "#separator:Space\nq a\n", {}, QuizBytes("OUT", {{"q", "a"}})},
+      {"colon.txt", "#separator:Colon\nq:a\n", {}, QuizBytes("OUT", {{"q", "a"}})},
+      {"char.txt", "#separator:/\nq/a\n", {}, QuizBytes("OUT", {{"q", "a"}})},
+      {"named.txt", "#separator:tab\n#guid column:1\n#notetype column:2\n#deck column:3\n"
+                    "Ab12\tBasic\tFrench\tle chat\tthe cat\ttag\n", {},
+       QuizBytes("OUT", {{"le chat", "the cat"}})},
+      {"tagsfirst.txt", "#separator:tab\n#tags column:1\nverb\taller\tto go\n", {},
+       QuizBytes("OUT", {{"aller", "to go"}})},
+      {"given.txt", "#separator:tab\n#tags column:1\nverb\taller\tto go\n", {"--columns", "3,1"},
+       QuizBytes("OUT", {{"to go", "verb"}})},
+      {"unknown.txt", "#separator:tab\n#crowd:yes\n# a comment: kept quiet\nq\ta\n", {},
+       QuizBytes("OUT", {{"q", "a"}}),
+       "@:2: warning: #crowd: is no header line this reader knows; it is skipped\n"},
+      {"over.txt", "#separator:Comma\nq;a\n", {"--separator", ";"}, QuizBytes("OUT", {{"q", "a"}})},
+  };
+  for (const ParseCase& c : cases) ExpectImports(c);
+  for (const std::string& name : DirectoryNames(WorkPath(""))) std::remove(WorkPath(name).c_str());
+
+  const ErrorCase errors[] = {
+      {"sep.txt", "#separator:Nope\nq\ta\n", {}, 1,
+       "@:1: #separator: names no separator (Tab, Comma, Semicolon, Pipe, Space, Colon or one "
+       "character)\n"},
+      {"html.txt", "#html:maybe\nq\ta\n", {}, 1, "@:1: #html: is true or false\n"},
+      {"tags.txt", "#tags column:x\nq\ta\n", {}, 1, "@:1: #tags column: gives a column number from 1\n"},
+      {"open.txt", "#separator:Comma\n\"a,b\n", {}, 1,
+       "@:2:1: this quoted field does not end on its line (no closing '\"')\n"},
+  };
+  for (const ErrorCase& c : errors) {
+    const std::string input = WorkPath(c.name);
+    WriteHostFile(input, c.input);
+    const auto run = RunQuizTool({"import", input, "-o", WorkPath("OUT.VLX")});
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
+    EXPECT_EQ(run.err, WithPath(c.messages, input)) << c.name;
+    EXPECT_EQ(DirectoryNames(WorkPath("")), std::vector<std::string>{c.name}) << c.name;
+    std::remove(input.c_str());
+  }
+}
+
 TEST(QuizToolImport, LongDescriptionIsCutWithAWarning) {
   const std::string input = WorkPath("long.tsv");
   WriteHostFile(input, "#description:" + std::string(45, 'd') + "\nq\ta\n");
