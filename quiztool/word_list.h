@@ -92,6 +92,29 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
 bool ReadKvtml(std::string_view path, const WordListOptions& options, PairSink& sink,
                Diagnostics& diagnostics);
 
+// What a vocabulary document holds, for info and for the message of an
+// import that would give no pair.
+struct KvtmlIdentifier {
+  std::size_t id = 0;
+  std::string name, locale;
+  std::size_t texts = 0;  // entries with text in this language
+};
+struct KvtmlLesson {
+  std::string name;
+  std::size_t entries = 0;
+};
+struct KvtmlSummary {
+  std::string version;  // "1" or "2"
+  std::string title;
+  std::vector<KvtmlIdentifier> identifiers;
+  std::vector<KvtmlLesson> lessons;
+  std::size_t entries = 0;
+  std::size_t pairs = 0;  // with the options' columns (and lesson)
+  std::string noPairs;    // why there are none
+};
+bool SummariseKvtml(std::string_view path, const WordListOptions& options, KvtmlSummary& summary,
+                    Diagnostics& diagnostics);
+
 // Reads a text file line by line: LF ends a line and a CR right before it
 // goes too; a byte-order mark at the very start is dropped. Only the
 // current line is held, and at most kMaxLine bytes of it (more is no word

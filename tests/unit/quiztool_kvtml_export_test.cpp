@@ -75,8 +75,8 @@ TEST(QuizToolKvtml, ProblemsAreReportedWhereTheyStand) {
       {"<kvtml version=\"2.0\">\n<entries>\n<entry id=\"0\">\n</entries>\n",
        "@:4:3: not well-formed XML: Start-end tags mismatch\n"},
       {"<vocabulary/>", "@: not a kvtml document (its root element is <vocabulary>)\n"},
-      {"<kvtml version=\"1.0\"><e><o>q</o><t>a</t></e></kvtml>",
-       "@: kvtml version 1.0 is not read; version 2 is\n"},
+      {"<kvtml version=\"3.0\"><entries/></kvtml>",
+       "@: kvtml version 3.0 is not read; versions 1 and 2 are\n"},
   };
   for (const auto& c : cases) {
     const std::string input = WorkPath("bad.kvtml");
