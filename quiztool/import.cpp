@@ -141,6 +141,7 @@ using Reader = bool (*)(std::string_view, const WordListOptions&, PairSink&, Dia
 Reader ReaderOf(const std::string& format) {
   if (format == "tsv") return ReadTsv;
   if (format == "csv") return ReadCsv;
+  if (format == "apkg") return ReadApkg;
   return ReadKvtml;
 }
 
@@ -174,7 +175,7 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
   const std::string format = WordListFormat(o.format, o.input);
   if (format.empty()) {
     diagnostics.Error(o.input, o.input == "-" ? "standard input has no name to tell the format "
-                                                "from; give --format tsv, csv or kvtml"
+                                                "from; give --format tsv, csv, kvtml or apkg"
                                               : kUnknownFormatMessage);
     return kExitUsage;
   }
@@ -326,27 +327,33 @@ void RegisterImport(CLI::App& app, CommandContext& context) {
       "kvtml (.kvtml): XML of version 2 (translation id 0 the question, id 1 the answer)\n"
       "or version 1 (<o> and <t>); the title is the description; an entry without both\n"
       "is left out, with a warning.\n"
+      "apkg (.apkg, .colpkg): a flash-card deck package, older or current layout; each\n"
+      "note of the deck gives a pair (field 1 the question, field 2 the answer), in\n"
+      "creation order; the deck's name is the description; HTML becomes text, media\n"
+      "references are left out; LINE in a message is the note's place in that order.\n"
       "Examples:\n"
       "  veltrix-quiz import words.tsv -o \"$(veltrix-quiz path)/FRENCH03.VLX\"\n"
       "  veltrix-quiz import liste.csv --encoding windows-1252 -o DEUTSCH.VLX\n"
       "  veltrix-quiz import export.txt -o CARDS.VLX      (#separator:tab, #html:true)\n"
       "  veltrix-quiz import words.txt --separator ';' --header -o WORDS.VLX\n"
       "  veltrix-quiz import - --format tsv -o PIPED.VLX < words.tsv\n"
-      "  veltrix-quiz import animals.kvtml --lesson Birds -o BIRDS.VLX");
+      "  veltrix-quiz import animals.kvtml --lesson Birds -o BIRDS.VLX\n"
+      "  veltrix-quiz import shared.apkg --deck 'French::Verbs' -o VERBS.VLX");
   command->add_option("INPUT", options->input, "The word list to read ('-': standard input)")
       ->required();
   command->add_option("-o,--output", options->output,
                       "The quiz file to write (an 8.3 name ending in .VLX lists as it is)")
       ->required();
   command->add_option("--format", options->format,
-                      "tsv, csv or kvtml; by default the input's extension decides")
-      ->check(CLI::IsMember({"tsv", "csv", "kvtml"}));
+                      "tsv, csv, kvtml or apkg; by default the input's extension decides")
+      ->check(CLI::IsMember({"tsv", "csv", "kvtml", "apkg"}));
   command->add_option("--description", options->description,
                       "The quiz's description (at most 40 characters); else the one the input "
                       "gives, else the output's base name");
   command->add_option("--columns", options->columns,
                       "Q,A: the question's and the answer's columns (tsv, csv: 1-based, "
-                      "default 1,2; kvtml: translation ids, default 0,1)");
+                      "default 1,2; kvtml: translation ids, default 0,1; apkg: a note's "
+                      "fields, 1-based, default 1,2)");
   command->add_flag("--header", options->header,
                     "tsv, csv: the first row names the columns; skip it");
   command->add_option("--separator", options->separator,
@@ -359,6 +366,9 @@ void RegisterImport(CLI::App& app, CommandContext& context) {
                     "tsv, csv: the fields are HTML: tags removed, entities decoded");
   command->add_option("--lesson", options->lesson,
                       "NAME: kvtml: only the entries of this lesson");
+  command->add_option("--deck", options->deck,
+                      "NAME: apkg: the notes of this deck and its subdecks (where cards are in "
+                      "several)");
   command->add_option("--replace", options->replace,
                       "C: put the ASCII character C for each character without a code page 437 "
                       "form, instead of stopping");

@@ -188,6 +188,7 @@ std::string WordListFormat(std::string_view given, std::string_view hostPath) {
   if (ext == "tsv" || ext == "txt") return "tsv";
   if (ext == "csv") return "csv";
   if (ext == "kvtml") return "kvtml";
+  if (ext == "apkg" || ext == "colpkg") return "apkg";
   return "";
 }
 

@@ -91,6 +91,8 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
              Diagnostics& diagnostics);
 bool ReadKvtml(std::string_view path, const WordListOptions& options, PairSink& sink,
                Diagnostics& diagnostics);
+bool ReadApkg(std::string_view path, const WordListOptions& options, PairSink& sink,
+              Diagnostics& diagnostics);
 
 // What a vocabulary document holds, for info and for the message of an
 // import that would give no pair.
@@ -173,11 +175,12 @@ class LineReader {
 std::string InputHostPath(std::string_view path);
 
 // The format `given` (by --format), else the one the file's extension
-// names (.tsv and .txt: tsv, .csv: csv, .kvtml: kvtml); "" when neither
-// tells, which is reported with kUnknownFormatMessage.
+// names (.tsv and .txt: tsv, .csv: csv, .kvtml: kvtml, .apkg and .colpkg:
+// apkg); "" when neither tells, which is reported with
+// kUnknownFormatMessage.
 std::string WordListFormat(std::string_view given, std::string_view hostPath);
 inline constexpr const char* kUnknownFormatMessage =
-    "cannot tell the format from the name; give --format tsv, csv or kvtml";
+    "cannot tell the format from the name; give --format tsv, csv, kvtml or apkg";
 
 // Opens a word list that is read a line at a time, decoding it from the
 // encoding the options name (or UTF-16, where a byte-order mark says so);
