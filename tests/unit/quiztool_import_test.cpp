@@ -260,7 +260,7 @@ TEST(QuizToolImport, EncodingsSeparatorsAndEmptyListsReportTheirProblems) {
   const auto unnamed = RunQuizTool({"import", "-", "-o", WorkPath("OUT.VLX")});
   EXPECT_EQ(unnamed.exitCode, 2);
   EXPECT_EQ(unnamed.err, "-: standard input has no name to tell the format from; give --format "
-                         "tsv, csv or kvtml\n");
+                         "tsv, csv, kvtml or apkg\n");
 }
 
 // "-" is standard input for import and standard output for export.
@@ -449,7 +449,7 @@ TEST(QuizToolImport, ProblemsAreReportedAndNothingIsWritten) {
        "@:1:1: the question is 256 bytes long; a quiz holds at most 255\n"
        "@:2:3: the answer is 256 bytes long; a quiz holds at most 255\n"},
       {"words.doc", "q\ta\n", {}, 2,
-       "@: cannot tell the format from the name; give --format tsv, csv or kvtml\n"},
+       "@: cannot tell the format from the name; give --format tsv, csv, kvtml or apkg\n"},
       {"c.tsv", "q\ta\n", {"--columns", "0,1"}, 2,
        "--columns: give two column numbers from 1, question first, e.g. --columns 2,1\n"},
       {"r.tsv", "q\ta\n", {"--replace", "\xC3\xA9"}, 2,

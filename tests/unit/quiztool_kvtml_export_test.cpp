@@ -237,7 +237,7 @@ TEST(QuizToolExport, FileProblemsAndExistingOutputs) {
   const auto unknown = RunQuizTool({"export", quiz, "-o", WorkPath("q.xls")});
   EXPECT_EQ(unknown.exitCode, 2);
   EXPECT_EQ(unknown.err, WorkPath("q.xls") + ": cannot tell the format from the name; give "
-                                             "--format tsv, csv or kvtml\n");
+                                             "--format tsv, csv, kvtml or apkg\n");
 }
 
 }  // namespace
