@@ -6,7 +6,10 @@
 #include <zip.h>
 #include <zstd.h>
 
+#include <array>
 #include <chrono>
+#include <cstdio>
+#include <initializer_list>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -434,6 +437,273 @@ bool DeckPackage::NextNote(sqlite3_stmt* statement, long long& id, std::string_v
                                    static_cast<std::size_t>(sqlite3_column_bytes(statement, 1)))
                 : std::string_view();
   return true;
+}
+
+}  // namespace quiztool
+
+// ------------------------------------------------------------ the writer --
+
+namespace quiztool {
+namespace {
+
+// SHA-1, for the checksum a collection keeps of each note's first field
+// (the program finds duplicates by it).
+std::array<std::uint8_t, 20> Sha1(std::string_view text) {
+  std::uint32_t h[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
+  std::string m(text);
+  const std::uint64_t bits = static_cast<std::uint64_t>(text.size()) * 8;
+  m += static_cast<char>(0x80);
+  while (m.size() % 64 != 56) m += '\0';
+  for (int i = 7; i >= 0; --i) m += static_cast<char>((bits >> (8 * i)) & 0xFF);
+  const auto rotl = [](std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); };
+  for (std::size_t chunk = 0; chunk < m.size(); chunk += 64) {
+    std::uint32_t w[80];
+    for (int i = 0; i < 16; ++i)
+      w[i] = (std::uint32_t{static_cast<std::uint8_t>(m[chunk + 4 * i])} << 24) |
+             (std::uint32_t{static_cast<std::uint8_t>(m[chunk + 4 * i + 1])} << 16) |
+             (std::uint32_t{static_cast<std::uint8_t>(m[chunk + 4 * i + 2])} << 8) |
+             std::uint32_t{static_cast<std::uint8_t>(m[chunk + 4 * i + 3])};
+    for (int i = 16; i < 80; ++i) w[i] = rotl(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
+    std::uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
+    for (int i = 0; i < 80; ++i) {
+      std::uint32_t f, k;
+      if (i < 20) f = (b & c) | (~b & d), k = 0x5A827999;
+      else if (i < 40) f = b ^ c ^ d, k = 0x6ED9EBA1;
+      else if (i < 60) f = (b & c) | (b & d) | (c & d), k = 0x8F1BBCDC;
+      else f = b ^ c ^ d, k = 0xCA62C1D6;
+      const std::uint32_t t = rotl(a, 5) + f + e + k + w[i];
+      e = d;
+      d = c;
+      c = rotl(b, 30);
+      b = a;
+      a = t;
+    }
+    h[0] += a;
+    h[1] += b;
+    h[2] += c;
+    h[3] += d;
+    h[4] += e;
+  }
+  std::array<std::uint8_t, 20> digest;
+  for (int i = 0; i < 20; ++i) digest[i] = static_cast<std::uint8_t>(h[i / 4] >> (24 - 8 * (i % 4)));
+  return digest;
+}
+
+std::string Html(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string Json(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (b < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", b);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// The older layout's tables, as the program made them.
+const char* const kSchema =
+    "CREATE TABLE col (id integer primary key, crt integer not null, mod integer not null, "
+    "scm integer not null, ver integer not null, dty integer not null, usn integer not null, "
+    "ls integer not null, conf text not null, models text not null, decks text not null, "
+    "dconf text not null, tags text not null);"
+    "CREATE TABLE notes (id integer primary key, guid text not null, mid integer not null, "
+    "mod integer not null, usn integer not null, tags text not null, flds text not null, "
+    "sfld integer not null, csum integer not null, flags integer not null, data text not null);"
+    "CREATE TABLE cards (id integer primary key, nid integer not null, did integer not null, "
+    "ord integer not null, mod integer not null, usn integer not null, type integer not null, "
+    "queue integer not null, due integer not null, ivl integer not null, factor integer not "
+    "null, reps integer not null, lapses integer not null, left integer not null, odue integer "
+    "not null, odid integer not null, flags integer not null, data text not null);"
+    "CREATE TABLE revlog (id integer primary key, cid integer not null, usn integer not null, "
+    "ease integer not null, ivl integer not null, lastIvl integer not null, factor integer not "
+    "null, time integer not null, type integer not null);"
+    "CREATE TABLE graves (usn integer not null, oid integer not null, type integer not null);"
+    "CREATE INDEX ix_notes_usn on notes (usn);"
+    "CREATE INDEX ix_cards_usn on cards (usn);"
+    "CREATE INDEX ix_revlog_usn on revlog (usn);"
+    "CREATE INDEX ix_cards_nid on cards (nid);"
+    "CREATE INDEX ix_cards_sched on cards (did, queue, due);"
+    "CREATE INDEX ix_revlog_cid on revlog (cid);"
+    "CREATE INDEX ix_notes_csum on notes (csum);";
+
+}  // namespace
+
+std::string MakeDeckPackage(std::string_view deckName,
+                            const std::vector<std::pair<std::string, std::string>>& pairs,
+                            long long now, std::string& problem) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) !=
+      SQLITE_OK) {
+    problem = "out of memory";
+    if (db) sqlite3_close(db);
+    return "";
+  }
+  const auto failed = [&]() {
+    problem = std::string("SQLite: ") + sqlite3_errmsg(db);
+    sqlite3_close(db);
+    return std::string();
+  };
+  if (sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) return failed();
+
+  // Ids are times in milliseconds, as the program makes them: the deck
+  // and the note type take the first, each note and card the next.
+  const long long deckId = now, modelId = now + 1;
+  const long long seconds = now / 1000;
+  const std::string deck = std::to_string(deckId), model = std::to_string(modelId);
+  const std::string name = Json(deckName);
+  const std::string conf =
+      "{\"nextPos\":1,\"estTimes\":true,\"activeDecks\":[1],\"sortType\":\"noteFld\","
+      "\"timeLim\":0,\"sortBackwards\":false,\"addToCur\":true,\"curDeck\":" + deck +
+      ",\"newBury\":true,\"newSpread\":0,\"dueCounts\":true,\"curModel\":\"" + model +
+      "\",\"collapseTime\":1200}";
+  const std::string models =
+      "{\"" + model + "\":{\"id\":" + model + ",\"name\":\"Basic\",\"type\":0,\"mod\":" +
+      std::to_string(seconds) + ",\"usn\":-1,\"sortf\":0,\"did\":" + deck +
+      ",\"tmpls\":[{\"name\":\"Card 1\",\"ord\":0,\"qfmt\":\"{{Front}}\",\"afmt\":"
+      "\"{{FrontSide}}\\n\\n<hr id=answer>\\n\\n{{Back}}\",\"did\":null,\"bqfmt\":\"\","
+      "\"bafmt\":\"\"}],\"flds\":[{\"name\":\"Front\",\"ord\":0,\"sticky\":false,\"rtl\":false,"
+      "\"font\":\"Arial\",\"size\":20,\"media\":[]},{\"name\":\"Back\",\"ord\":1,\"sticky\":false,"
+      "\"rtl\":false,\"font\":\"Arial\",\"size\":20,\"media\":[]}],\"css\":\".card {\\n "
+      "font-family: arial;\\n font-size: 20px;\\n text-align: center;\\n color: black;\\n "
+      "background-color: white;\\n}\\n\",\"latexPre\":\"\\\\documentclass[12pt]{article}\\n"
+      "\\\\special{papersize=3in,5in}\\n\\\\usepackage[utf8]{inputenc}\\n"
+      "\\\\usepackage{amssymb,amsmath}\\n\\\\pagestyle{empty}\\n\\\\setlength{\\\\parindent}{0in}"
+      "\\n\\\\begin{document}\\n\",\"latexPost\":\"\\\\end{document}\",\"tags\":[],\"vers\":[],"
+      "\"req\":[[0,\"any\",[0]]]}}";
+  const std::string deckJson =
+      "{\"desc\":\"\",\"extendRev\":50,\"collapsed\":false,\"newToday\":[0,0],"
+      "\"timeToday\":[0,0],\"dyn\":0,\"extendNew\":10,\"conf\":1,\"revToday\":[0,0],"
+      "\"lrnToday\":[0,0],";
+  const std::string decks =
+      "{\"1\":" + deckJson + "\"name\":\"Default\",\"usn\":0,\"id\":1,\"mod\":" +
+      std::to_string(seconds) + "},\"" + deck + "\":" + deckJson + "\"name\":" + name +
+      ",\"usn\":-1,\"id\":" + deck + ",\"mod\":" + std::to_string(seconds) + "}}";
+  const std::string dconf =
+      "{\"1\":{\"id\":1,\"name\":\"Default\",\"mod\":0,\"usn\":0,\"maxTaken\":60,\"autoplay\":"
+      "true,\"timer\":0,\"replayq\":true,\"dyn\":false,\"new\":{\"delays\":[1,10],\"ints\":"
+      "[1,4,7],\"initialFactor\":2500,\"order\":1,\"perDay\":20,\"bury\":true,\"separate\":"
+      "true},\"lapse\":{\"delays\":[10],\"mult\":0,\"minInt\":1,\"leechFails\":8,"
+      "\"leechAction\":0},\"rev\":{\"perDay\":100,\"ease4\":1.3,\"fuzz\":0.05,\"ivlFct\":1,"
+      "\"maxIvl\":36500,\"bury\":true,\"minSpace\":1}}}";
+
+  // Each statement with its values, in the order of its placeholders: a
+  // number or a text.
+  struct Value {
+    bool text;
+    long long number;
+    std::string_view string;
+    Value(long long n) : text(false), number(n) {}
+    Value(const std::string& t) : text(true), number(0), string(t) {}
+  };
+  const auto run = [&](const char* sql, std::initializer_list<Value> values) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) return false;
+    int k = 1;
+    for (const Value& v : values) {
+      if (v.text)
+        sqlite3_bind_text(statement, k++, v.string.data(), static_cast<int>(v.string.size()),
+                          SQLITE_TRANSIENT);
+      else
+        sqlite3_bind_int64(statement, k++, v.number);
+    }
+    const bool ok = sqlite3_step(statement) == SQLITE_DONE;
+    sqlite3_finalize(statement);
+    return ok;
+  };
+  if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return failed();
+  if (!run("INSERT INTO col VALUES (1, ?, ?, ?, 11, 0, 0, 0, ?, ?, ?, ?, '{}')",
+           {seconds, now, now, conf, models, decks, dconf}))
+    return failed();
+  long long id = now + 2;
+  for (std::size_t k = 0; k < pairs.size(); ++k) {
+    const std::string front = Html(pairs[k].first), back = Html(pairs[k].second);
+    // The checksum is of the first field as text: the first 32 bits of
+    // its SHA-1.
+    const std::array<std::uint8_t, 20> sum = Sha1(pairs[k].first);
+    const long long checksum = (static_cast<long long>(sum[0]) << 24) |
+                               (static_cast<long long>(sum[1]) << 16) |
+                               (static_cast<long long>(sum[2]) << 8) | sum[3];
+    // A note's guid is the same for the same deck, place and text, so
+    // that a package exported again updates the notes it brought.
+    const std::array<std::uint8_t, 20> g =
+        Sha1(std::string(deckName) + '\x1F' + std::to_string(k) + '\x1F' + front + '\x1F' + back);
+    std::string guid;
+    for (int i = 0; i < 8; ++i) {
+      char hex[3];
+      std::snprintf(hex, sizeof hex, "%02x", g[i]);
+      guid += hex;
+    }
+    const long long noteId = id++, cardId = id++;
+    if (!run("INSERT INTO notes VALUES (?, ?, ?, ?, -1, '', ?, ?, ?, 0, '')",
+             {noteId, guid, modelId, seconds, front + '\x1F' + back, front, checksum}) ||
+        !run("INSERT INTO cards VALUES (?, ?, ?, 0, ?, -1, 0, 0, ?, 0, 0, 0, 0, 0, 0, 0, 0, '')",
+             {cardId, noteId, deckId, seconds, static_cast<long long>(k + 1)}))
+      return failed();
+  }
+  if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return failed();
+  sqlite3_int64 size = 0;
+  unsigned char* collection = sqlite3_serialize(db, "main", &size, 0);
+  sqlite3_close(db);
+  if (!collection) {
+    problem = "out of memory";
+    return "";
+  }
+
+  // The archive, made in memory: the collection and an empty media list.
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* archive = zip_source_buffer_create(nullptr, 0, 0, &error);
+  zip_t* zip = archive ? zip_open_from_source(archive, ZIP_TRUNCATE, &error) : nullptr;
+  std::string bytes;
+  if (zip) {
+    zip_source_keep(archive);
+    static const char kMedia[] = "{}";
+    zip_source_t* db = zip_source_buffer(zip, collection, static_cast<zip_uint64_t>(size), 0);
+    zip_source_t* media = zip_source_buffer(zip, kMedia, 2, 0);
+    const bool added = db && zip_file_add(zip, "collection.anki2", db, ZIP_FL_ENC_UTF_8) >= 0 &&
+                       media && zip_file_add(zip, "media", media, ZIP_FL_ENC_UTF_8) >= 0;
+    if (!added || zip_close(zip) < 0) {
+      problem = std::string("zip: ") + zip_strerror(zip);
+      zip_discard(zip);
+    } else if (zip_source_open(archive) == 0) {
+      zip_source_seek(archive, 0, SEEK_END);
+      const zip_int64_t length = zip_source_tell(archive);
+      zip_source_seek(archive, 0, SEEK_SET);
+      bytes.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+      if (length <= 0 || zip_source_read(archive, bytes.data(), bytes.size()) != length) {
+        problem = "zip: the archive could not be read back";
+        bytes.clear();
+      }
+      zip_source_close(archive);
+    }
+    zip_source_free(archive);
+  } else {
+    problem = std::string("zip: ") + zip_error_strerror(&error);
+    if (archive) zip_source_free(archive);
+  }
+  zip_error_fini(&error);
+  sqlite3_free(collection);
+  return bytes;
 }
 
 }  // namespace quiztool
