@@ -298,8 +298,9 @@ bool DeckPackage::Failed(const char* what) {
     const bool slow = sqlite3_errcode(db_) == SQLITE_INTERRUPT;
     diagnostics_->Error(path_, slow ? "reading the collection took more than 30 seconds; it is "
                                       "damaged or far too big"
-                                    : std::string("the collection is damaged (") + what + ": " +
+                                    : std::string("the collection is damaged (SQLite: ") +
                                           sqlite3_errmsg(db_) + ")");
+    (void)what;
   }
   reported_ = true;
   return false;

@@ -24,10 +24,11 @@ package_packages=(dpkg-dev file)
 # python3 for the sound analysis, groff to render the man pages, lintian to
 # check the package, clang and its runtime libraries (libFuzzer) for the
 # fuzz harnesses of tests/fuzz, and real vocabulary documents (Debian's
-# kdeedu-kvtml-data, under /usr/share/apps/kvtml) for the import tests.
+# kdeedu-kvtml-data, under /usr/share/apps/kvtml) for the import tests;
+# the sqlite3 and unzip programs read exported deck packages back.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux perl ncurses-base python3
                groff-base "${package_packages[@]}" lintian clang libclang-rt-dev
-               kdeedu-kvtml-data)
+               kdeedu-kvtml-data sqlite3 unzip)
 
 case "${1:-run}" in
   run) packages=("${run_packages[@]}") ;;
