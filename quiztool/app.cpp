@@ -79,6 +79,7 @@ int RunCompanion(int argc, const char* const* argv, std::ostream& out, std::ostr
   RegisterPath(app, context);
   RegisterHistory(app, context);
   RegisterMissed(app, context);
+  RegisterInfo(app, context);
   // The program's own help says where the history is as well.
   app.footer(std::string(kHelpFooter) + "\n" + kHistoryNote);
 

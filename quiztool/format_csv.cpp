@@ -9,11 +9,7 @@
 #include "quiztool/word_list.h"
 
 namespace quiztool {
-namespace {
 
-// The separator a spreadsheet wrote, as its locale has it: of ',', ';'
-// and TAB the one the first line holds most often outside quotes (a
-// comma where none is there, or they tie).
 char SniffSeparator(std::string_view line) {
   std::size_t comma = 0, semicolon = 0, tab = 0;
   bool quoted = false;
@@ -28,8 +24,6 @@ char SniffSeparator(std::string_view line) {
   if (tab > comma && tab > semicolon) return '\t';
   return ',';
 }
-
-}  // namespace
 
 bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& sink,
              Diagnostics& diagnostics) {

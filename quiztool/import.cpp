@@ -14,6 +14,7 @@
 #include "platform/text_convert.h"
 #include "quiztool/commands.h"
 #include "quiztool/html_text.h"
+#include "quiztool/import_options.h"
 #include "quiztool/import_text.h"
 #include "quiztool/quiz_model.h"
 #include "quiztool/reshape.h"
@@ -22,24 +23,6 @@
 namespace quiztool {
 namespace {
 
-struct ImportOptions {
-  std::string input;
-  std::string output;
-  std::string format;
-  std::optional<std::string> description;
-  std::string columns;
-  bool header = false;
-  std::optional<std::string> replace;
-  bool force = false;
-  std::optional<std::string> separator;
-  std::string encoding;
-  bool strict = false;
-  bool skipEmpty = false;
-  bool html = false;
-  bool quiet = false;
-  std::string lesson;
-  std::string deck;
-};
 
 // Words a row of column names is made of (in lower case): what the
 // columns hold, and the languages they are in.
@@ -136,7 +119,7 @@ class ImportSink : public PairSink {
   std::string q_, a_;
 };
 
-using Reader = bool (*)(std::string_view, const WordListOptions&, PairSink&, Diagnostics&);
+}  // namespace
 
 Reader ReaderOf(const std::string& format) {
   if (format == "tsv") return ReadTsv;
@@ -145,7 +128,7 @@ Reader ReaderOf(const std::string& format) {
   return ReadKvtml;
 }
 
-bool ParseColumns(std::string_view text, std::size_t& first, std::size_t& second) {
+static bool ParseColumns(std::string_view text, std::size_t& first, std::size_t& second) {
   const std::size_t comma = text.find(',');
   if (comma == std::string_view::npos) return false;
   const auto number = [](std::string_view s, std::size_t& value) {
@@ -162,17 +145,17 @@ bool ParseColumns(std::string_view text, std::size_t& first, std::size_t& second
 
 // The separator --separator names: the character, or TAB written "\t" or
 // "tab"; 0 when it names none.
-char SeparatorOption(const std::string& text) {
+static char SeparatorOption(const std::string& text) {
   if (text == "\\t" || text == "tab" || text == "TAB" || text == "\t") return '\t';
   if (text.size() == 1 && text[0] >= 0x20 && text[0] < 0x7F && text[0] != '"') return text[0];
   return 0;
 }
 
-std::string PairsWord(long n) { return WithThousands(n) + (n == 1 ? " pair" : " pairs"); }
+static std::string PairsWord(long n) { return WithThousands(n) + (n == 1 ? " pair" : " pairs"); }
 
-int RunImport(const ImportOptions& o, CommandContext& context) {
-  Diagnostics& diagnostics = context.diagnostics;
-  const std::string format = WordListFormat(o.format, o.input);
+int ListOptionsOf(const ImportOptions& o, std::string& format, WordListOptions& list,
+                  char& replacement, Diagnostics& diagnostics) {
+  format = WordListFormat(o.format, o.input);
   if (format.empty()) {
     diagnostics.Error(o.input, o.input == "-" ? "standard input has no name to tell the format "
                                                 "from; give --format tsv, csv, kvtml or apkg"
@@ -180,7 +163,7 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
     return kExitUsage;
   }
   const bool lines = format == "tsv" || format == "csv";
-  WordListOptions list;
+  list = WordListOptions();
   list.header = o.header;
   list.html = o.html;
   list.lesson = o.lesson;
@@ -230,7 +213,7 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
     diagnostics.Error("--deck", "only deck packages (apkg, colpkg) have decks");
     return kExitUsage;
   }
-  char replacement = 0;
+  replacement = 0;
   if (o.replace) {
     const unsigned char c = o.replace->empty() ? 0 : static_cast<unsigned char>((*o.replace)[0]);
     if (o.replace->size() != 1 || c < 0x20 || c > 0x7E) {
@@ -239,6 +222,19 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
     }
     replacement = (*o.replace)[0];
   }
+  return kExitOk;
+}
+
+namespace {
+
+int RunImport(const ImportOptions& o, CommandContext& context) {
+  Diagnostics& diagnostics = context.diagnostics;
+  std::string format;
+  WordListOptions list;
+  char replacement = 0;
+  if (const int rc = ListOptionsOf(o, format, list, replacement, diagnostics); rc != kExitOk)
+    return rc;
+  const bool lines = format == "tsv" || format == "csv";
   const Reader read = ReaderOf(format);
 
   if (!MayWrite(o.output, o.force, diagnostics)) return kExitProblem;
@@ -301,6 +297,31 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
 
 }  // namespace
 
+void AddListOptions(CLI::App* command, ImportOptions& options) {
+  command->add_option("--format", options.format,
+                      "tsv, csv, kvtml or apkg; by default the input's extension decides")
+      ->check(CLI::IsMember({"tsv", "csv", "kvtml", "apkg"}));
+  command->add_option("--columns", options.columns,
+                      "Q,A: the question's and the answer's columns (tsv, csv: 1-based, "
+                      "default 1,2; kvtml: translation ids, default 0,1; apkg: a note's "
+                      "fields, 1-based, default 1,2)");
+  command->add_flag("--header", options.header,
+                    "tsv, csv: the first row names the columns; skip it");
+  command->add_option("--separator", options.separator,
+                      "C: tsv, csv: the character between fields (\\t for TAB); csv finds "
+                      "',' ';' or TAB from its first line without it");
+  command->add_option("--encoding", options.encoding,
+                      "NAME: tsv, csv: the text's encoding, any name iconv knows "
+                      "(windows-1252, iso-8859-15, utf-16 ...); default UTF-8");
+  command->add_flag("--html", options.html,
+                    "tsv, csv: the fields are HTML: tags removed, entities decoded");
+  command->add_option("--lesson", options.lesson,
+                      "NAME: kvtml: only the entries of this lesson");
+  command->add_option("--deck", options.deck,
+                      "NAME: apkg: the notes of this deck and its subdecks (where cards are in "
+                      "several)");
+}
+
 void RegisterImport(CLI::App& app, CommandContext& context) {
   auto options = std::make_shared<ImportOptions>();
   CLI::App* command = app.add_subcommand(
@@ -344,31 +365,10 @@ void RegisterImport(CLI::App& app, CommandContext& context) {
   command->add_option("-o,--output", options->output,
                       "The quiz file to write (an 8.3 name ending in .VLX lists as it is)")
       ->required();
-  command->add_option("--format", options->format,
-                      "tsv, csv, kvtml or apkg; by default the input's extension decides")
-      ->check(CLI::IsMember({"tsv", "csv", "kvtml", "apkg"}));
+  AddListOptions(command, *options);
   command->add_option("--description", options->description,
                       "The quiz's description (at most 40 characters); else the one the input "
                       "gives, else the output's base name");
-  command->add_option("--columns", options->columns,
-                      "Q,A: the question's and the answer's columns (tsv, csv: 1-based, "
-                      "default 1,2; kvtml: translation ids, default 0,1; apkg: a note's "
-                      "fields, 1-based, default 1,2)");
-  command->add_flag("--header", options->header,
-                    "tsv, csv: the first row names the columns; skip it");
-  command->add_option("--separator", options->separator,
-                      "C: tsv, csv: the character between fields (\\t for TAB); csv finds "
-                      "',' ';' or TAB from its first line without it");
-  command->add_option("--encoding", options->encoding,
-                      "NAME: tsv, csv: the text's encoding, any name iconv knows "
-                      "(windows-1252, iso-8859-15, utf-16 ...); default UTF-8");
-  command->add_flag("--html", options->html,
-                    "tsv, csv: the fields are HTML: tags removed, entities decoded");
-  command->add_option("--lesson", options->lesson,
-                      "NAME: kvtml: only the entries of this lesson");
-  command->add_option("--deck", options->deck,
-                      "NAME: apkg: the notes of this deck and its subdecks (where cards are in "
-                      "several)");
   command->add_option("--replace", options->replace,
                       "C: put the ASCII character C for each character without a code page 437 "
                       "form, instead of stopping");

@@ -117,6 +117,11 @@ struct KvtmlSummary {
 bool SummariseKvtml(std::string_view path, const WordListOptions& options, KvtmlSummary& summary,
                     Diagnostics& diagnostics);
 
+// The separator a spreadsheet wrote in a csv, as its locale has it: of
+// ',', ';' and TAB the one its first line holds most often outside quotes
+// (a comma where none is there, or they tie).
+char SniffSeparator(std::string_view line);
+
 // Reads a text file line by line: LF ends a line and a CR right before it
 // goes too; a byte-order mark at the very start is dropped. Only the
 // current line is held, and at most kMaxLine bytes of it (more is no word

@@ -576,7 +576,7 @@ TEST(QuizToolImport, UsageErrorsExitWith2) {
   }
   EXPECT_EQ(RunQuizTool({"frobnicate"}).err,
             "veltrix-quiz: unknown command frobnicate; the commands are import, export, check, "
-            "fix, reverse, shuffle, merge, list, path, history, missed (try --help)\n");
+            "fix, reverse, shuffle, merge, list, path, history, missed, info (try --help)\n");
 }
 
 TEST(QuizToolImport, HelpAndVersion) {
