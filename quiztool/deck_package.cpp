@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <map>
 
 #include "platform/files/dos_files.h"
@@ -61,6 +62,11 @@ std::string MiB(std::size_t bytes) { return std::to_string(bytes >> 20) + " MiB"
 // One archive entry, read to its end (its checksum checked) and at most
 // kMaxCollection bytes of it, whatever the archive says its size is.
 bool ReadEntry(zip_t* zip, zip_uint64_t index, Buffer& out, std::string& problem) {
+  // The size the archive gives is only a first guess of the room needed.
+  zip_stat_t stat;
+  if (zip_stat_index(zip, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
+    out.Reserve(static_cast<std::size_t>(std::min<zip_uint64_t>(stat.size, kMaxCollection)) + 1,
+                kMaxCollection);
   zip_file_t* file = zip_fopen_index(zip, index, 0);
   if (!file) {
     problem = std::string("the archive is damaged: ") + zip_strerror(zip);
@@ -343,7 +349,7 @@ std::string Text(sqlite3_stmt* statement, int column) {
 }
 }  // namespace
 
-bool DeckPackage::Decks(std::vector<PackageDeck>& decks) {
+bool DeckPackage::Decks(std::vector<PackageDeck>& decks, bool counted) {
   decks.clear();
   std::map<long long, std::string> names;
   sqlite3_stmt* statement = nullptr;
@@ -362,7 +368,10 @@ bool DeckPackage::Decks(std::vector<PackageDeck>& decks) {
   }
   Finish(statement);
   if (reported_) return false;
-  if (!Prepare("SELECT did, count(DISTINCT nid) FROM cards GROUP BY did", &statement)) return false;
+  if (!Prepare(counted ? "SELECT did, count(DISTINCT nid) FROM cards GROUP BY did"
+                       : "SELECT DISTINCT did, 0 FROM cards",
+               &statement))
+    return false;
   while (Step(statement, row) && row) {
     PackageDeck deck;
     deck.id = sqlite3_column_int64(statement, 0);
@@ -417,27 +426,39 @@ bool DeckPackage::NoteTypes(std::vector<PackageNoteType>& types) {
 }
 
 bool DeckPackage::NotesQuery(const std::vector<long long>& deckIds, sqlite3_stmt** statement) {
+  // The notes with a card in the decks, found in one pass over the cards;
+  // then the notes are read in the order they are stored, by id.
   std::string ids;
   for (long long id : deckIds) ids += (ids.empty() ? "" : ",") + std::to_string(id);
-  return Prepare("SELECT id, flds FROM notes WHERE id IN (SELECT nid FROM cards WHERE did IN (" +
-                     ids + ")) ORDER BY id",
-                 statement);
+  noteIds_.clear();
+  if (!Prepare("SELECT nid FROM cards WHERE did IN (" + ids + ")", statement)) return false;
+  bool row = false;
+  while (Step(*statement, row) && row) noteIds_.push_back(sqlite3_column_int64(*statement, 0));
+  Finish(*statement);
+  *statement = nullptr;
+  if (reported_) return false;
+  std::sort(noteIds_.begin(), noteIds_.end());
+  noteIds_.erase(std::unique(noteIds_.begin(), noteIds_.end()), noteIds_.end());
+  return Prepare("SELECT id, flds FROM notes ORDER BY id", statement);
 }
 
 bool DeckPackage::NextNote(sqlite3_stmt* statement, long long& id, std::string_view& fields,
                            bool& failed) {
-  bool row = false;
-  if (!Step(statement, row)) {
-    failed = true;
-    return false;
+  for (;;) {
+    bool row = false;
+    if (!Step(statement, row)) {
+      failed = true;
+      return false;
+    }
+    if (!row) return false;
+    id = sqlite3_column_int64(statement, 0);
+    if (!std::binary_search(noteIds_.begin(), noteIds_.end(), id)) continue;
+    const unsigned char* text = sqlite3_column_text(statement, 1);
+    fields = text ? std::string_view(reinterpret_cast<const char*>(text),
+                                     static_cast<std::size_t>(sqlite3_column_bytes(statement, 1)))
+                  : std::string_view();
+    return true;
   }
-  if (!row) return false;
-  id = sqlite3_column_int64(statement, 0);
-  const unsigned char* text = sqlite3_column_text(statement, 1);
-  fields = text ? std::string_view(reinterpret_cast<const char*>(text),
-                                   static_cast<std::size_t>(sqlite3_column_bytes(statement, 1)))
-                : std::string_view();
-  return true;
 }
 
 }  // namespace quiztool

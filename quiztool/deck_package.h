@@ -53,9 +53,9 @@ class DeckPackage {
   const std::string& layout() const { return layout_; }
   bool current() const { return current_; }
 
-  // The decks that hold cards, by name; false when the collection cannot
-  // be read (reported).
-  bool Decks(std::vector<PackageDeck>& decks);
+  // The decks that hold cards, by name, with how many notes each holds
+  // when `counted`; false when the collection cannot be read (reported).
+  bool Decks(std::vector<PackageDeck>& decks, bool counted = true);
   bool NoteTypes(std::vector<PackageNoteType>& types);
 
   // Each note with a card in one of the decks `deckIds`, in creation
@@ -84,6 +84,7 @@ class DeckPackage {
   bool current_ = false;
   bool reported_ = false;
   double started_ = 0;  // when the current query began (its time limit)
+  std::vector<long long> noteIds_;  // Notes: those with a card in the decks, sorted
   friend int PackageProgress(void*);
 };
 

@@ -107,8 +107,10 @@ std::string Utf8(std::string_view cp437Text) {
   return out;
 }
 
+// A field with a ';' or a TAB is quoted too: import finds a csv's
+// separator from what its first line holds outside quotes.
 void PutCsvField(Sink& sink, std::string_view utf8) {
-  const bool quote = utf8.find_first_of(",\"\r\n") != std::string_view::npos;
+  const bool quote = utf8.find_first_of(",;\t\"\r\n") != std::string_view::npos;
   if (!quote) {
     sink.Put(utf8);
     return;

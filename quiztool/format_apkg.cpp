@@ -60,7 +60,13 @@ bool ReadApkg(std::string_view path, const WordListOptions& options, PairSink& s
   DeckPackage package;
   if (!package.Open(path, diagnostics)) return false;
   std::vector<PackageDeck> decks;
-  if (!package.Decks(decks)) return false;
+  if (!package.Decks(decks, false)) return false;
+  // The notes of each deck are counted only for a message that names them.
+  bool named = options.deck.empty();
+  for (const PackageDeck& d : decks)
+    named |= d.name == options.deck || d.name.compare(0, options.deck.size() + 2, options.deck + "::") == 0;
+  if ((options.deck.empty() && decks.size() > 1) || !named)
+    if (!package.Decks(decks, true)) return false;
   std::sort(decks.begin(), decks.end(),
             [](const PackageDeck& a, const PackageDeck& b) { return a.name < b.name; });
   std::vector<long long> chosen;

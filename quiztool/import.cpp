@@ -34,7 +34,7 @@ bool HeaderWord(std::string_view text) {
       "vocabulary", "english", "german", "french", "spanish", "italian", "dutch", "portuguese",
       "russian", "polish", "latin", "greek", "swedish", "danish", "norwegian", "finnish",
       "turkish", "czech", "japanese", "chinese", "korean", "deutsch", "englisch",
-      "franz\xC3\xB6sisch", "fran\xC3\xA7" "ais", "anglais", "allemand", "espa\xC3\xB1ol",
+      "franz\xC3\xB6sisch", ("fran\xC3\xA7" "ais"), "anglais", "allemand", "espa\xC3\xB1ol",
       "ingl\xC3\xA9s", "italiano", "nederlands", "engels", "duits", "frans", "frage", "antwort",
       "wort", "question text", "answer text"};
   std::string lower;
