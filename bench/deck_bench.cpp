@@ -142,9 +142,19 @@ int main(int argc, char** argv) {
   const std::string root = mkdtemp(pattern.data());
   const std::string big = root + "/deck.apkg", small = root + "/small.apkg";
   const std::string collection = root + "/collection.anki2", quiz = root + "/DECK.VLX";
-  WriteFile(big, Package(30000));
-  WriteFile(small, Package(30000 / 16));
-  Unpack(big, collection);
+  // A child started by posix_spawn shares this process's memory until it
+  // runs its program, and its peak counts it: the packages are made by a
+  // process of their own, so that this one stays small.
+  const pid_t maker = fork();
+  if (maker == 0) {
+    WriteFile(big, Package(30000));
+    WriteFile(small, Package(30000 / 16));
+    Unpack(big, collection);
+    std::_Exit(0);
+  }
+  int status = 0;
+  waitpid(maker, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
 
   const std::vector<std::string> import{tool, "import", big, "-o", quiz, "--force", "-q"};
   Spawn(import);  // the page cache warmed for both

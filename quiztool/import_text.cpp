@@ -2,6 +2,7 @@
 #include "quiztool/import_text.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/text_convert.h"
@@ -63,16 +64,23 @@ bool Convert(std::string_view file, const SourceField& field, std::string_view w
       // The run in pieces between typographic characters, each converted
       // from its own column; the characters go in as their plain forms.
       std::size_t from = 0, column = segmentColumn;
-      for (std::size_t i = 0; i < run.size(); ++i) {
-        if (static_cast<unsigned char>(run[i]) < 0xC2) continue;
+      // Only U+00A0 (C2), U+1680 (E1), U+2000-U+2212 (E2) and U+3000
+      // (E3) begin with these bytes; accented letters (C3...) do not, and
+      // the search for them runs at memchr's speed.
+      const auto next = [&run](std::size_t at) {
+        std::size_t found = run.size();
+        for (const unsigned char lead : {0xC2, 0xE1, 0xE2, 0xE3}) {
+          const void* p = std::memchr(run.data() + at, lead, found - at);
+          if (p) found = static_cast<std::size_t>(static_cast<const char*>(p) - run.data());
+        }
+        return found;
+      };
+      for (std::size_t i = next(0); i < run.size(); i = next(i + 1)) {
         char32_t cp;
         std::size_t length;
         if (!textconv::DecodeUtf8(run, i, cp, length)) continue;
         const char* plain = PlainForm(cp);
-        if (!plain) {
-          i += length - 1;
-          continue;
-        }
+        if (!plain) continue;
         const std::string_view piece = run.substr(from, i - from);
         textconv::Utf8ToCp437(piece, out, problems, column, replacement);
         if (column) column += textconv::CountCharacters(piece) + 1;
