@@ -136,6 +136,10 @@ int RunInfo(const ImportOptions& o, CommandContext& context) {
   char replacement = 0;
   if (const int rc = ListOptionsOf(o, format, list, replacement, diagnostics); rc != kExitOk)
     return rc;
+  if (o.input == "-") {
+    diagnostics.Error("-", "info reads its input more than once; give it a file's name");
+    return kExitUsage;
+  }
   std::ostream& out = context.out;
   out << "file: " << Safe(o.input) << '\n' << "format: " << format << '\n';
   const std::size_t errorsBefore = diagnostics.errors();
@@ -143,7 +147,6 @@ int RunInfo(const ImportOptions& o, CommandContext& context) {
   else if (format == "kvtml") DescribeKvtml(o, list, out, diagnostics);
   else DescribePackage(o, out, diagnostics);
   if (diagnostics.errors() != errorsBefore) return kExitProblem;
-  if (o.input == "-" && format == "apkg") return kExitOk;  // standard input is read once
 
   // The pairs, as import would count them; its messages are import's.
   std::ostringstream messages;
@@ -178,7 +181,7 @@ void RegisterInfo(CLI::App& app, CommandContext& context) {
       "  veltrix-quiz info words.csv\n"
       "  veltrix-quiz info animals.kvtml --lesson Birds\n"
       "  veltrix-quiz info shared.apkg --deck 'French::Verbs'");
-  command->add_option("INPUT", options->input, "The list, document or package ('-': standard input)")
+  command->add_option("INPUT", options->input, "The list, document or package")
       ->required();
   AddListOptions(command, *options);
   command->callback([options, &context] { context.exitCode = RunInfo(*options, context); });

@@ -59,6 +59,10 @@ TEST(QuizToolInfo, SaysWhatTheInputHoldsAndWhatAnImportWouldGive) {
   }
   EXPECT_EQ(DirectoryNames(WorkPath("")), (std::vector<std::string>{"bad.tsv", "de.csv", "one.kvtml"}));
 
+  const auto piped = RunQuizTool({"info", "-", "--format", "tsv"});
+  EXPECT_EQ(piped.exitCode, 2);
+  EXPECT_EQ(piped.err, "-: info reads its input more than once; give it a file's name\n");
+
   const auto missing = RunQuizTool({"info", WorkPath("none.apkg")});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_EQ(missing.err, WorkPath("none.apkg") + ": cannot read it: no such file\n");
