@@ -297,7 +297,8 @@ TEST(QuizToolApkg, DamagedAndHostilePackagesAreRefusedWithinBounds) {
   std::string damaged = older;
   for (std::size_t i = 100; i < damaged.size(); ++i) damaged[i] = static_cast<char>(0xA5);
   // More than the 256 MiB a collection may unpack to, in a few kilobytes.
-  const std::string bomb = Zstd(std::string((std::size_t{256} << 20) + 4096, '\0'));
+  const std::string zeros((std::size_t{256} << 20) + 4096, '\0');
+  const std::string bomb = Zstd(zeros);
   const struct {
     std::string name;
     std::string bytes;
@@ -316,6 +317,9 @@ TEST(QuizToolApkg, DamagedAndHostilePackagesAreRefusedWithinBounds) {
       {"short.apkg", Zip({{"collection.anki21b", Zstd(older).substr(0, 200)}}),
        "the collection is cut short (its zstd frame does not end)"},
       {"bomb.apkg", Zip({{"collection.anki21b", bomb}}),
+       "the collection unpacks to more than 256 MiB; no deck of words is that big (is it a zip "
+       "bomb?)"},
+      {"deflated.apkg", Zip({{"collection.anki2", zeros}}),  // a quarter of a megabyte
        "the collection unpacks to more than 256 MiB; no deck of words is that big (is it a zip "
        "bomb?)"},
       {"tables.apkg", Zip({{"collection.anki2", Database("CREATE TABLE t (x);")}}),
