@@ -9,6 +9,11 @@
 #include "quiztool/word_list.h"
 
 namespace quiztool {
+namespace {
+
+constexpr std::size_t kMaxHtmlField = 1 << 16;
+
+}  // namespace
 
 char SniffSeparator(std::string_view line) {
   std::size_t comma = 0, semicolon = 0, tab = 0;
@@ -72,6 +77,7 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
         // read to its end but not kept, so that one stray quote cannot
         // make the record as long as the file.
         bool spans = false;
+        bool keep = false;  // a field over line ends that is kept (HTML)
         std::size_t breakLine = 0, breakColumn = 0;  // the first line break, if it matters
         for (;;) {
           const std::size_t quote = line.find('"', pos);
@@ -80,9 +86,24 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
               spans = true;
               const bool chosen =
                   count == options.questionColumn || count == options.answerColumn;
-              if (chosen && headerSkipped) {
+              // In HTML a line break is a blank like any other: the field
+              // is kept, up to a length no question could reach.
+              keep = options.html && chosen;
+              if (chosen && headerSkipped && !keep) {
                 breakLine = n;
                 breakColumn = ColumnOf(line, line.size());
+              }
+            }
+            if (keep) {
+              field.text.append(line, pos);
+              field.text += '\n';
+              if (field.text.size() > kMaxHtmlField) {
+                diagnostics.Error(path, openLine, openColumn,
+                                  "a quoted field of more than " +
+                                      WithThousands(static_cast<long>(kMaxHtmlField)) +
+                                      " bytes; no question or answer is that long");
+                keep = false;
+                broken = true;
               }
             }
             if (!reader.Next(line)) {
@@ -97,11 +118,14 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
               broken = true;
             }
             pos = 0;
+            if (keep) field.Mark(n, 1);
             continue;
           }
           if (spans) {
+            if (keep) field.text.append(line, pos, quote - pos);
             pos = quote + 1;
             if (pos < line.size() && line[pos] == '"') {
+              if (keep) field.text += '"';
               ++pos;
               continue;
             }

@@ -313,6 +313,9 @@ TEST(QuizToolImport, HtmlBecomesPlainText) {
     for (const char* p = c.html; *p; ++p) quoted += *p == '"' ? std::string("\"\"") : std::string(1, *p);
     ExpectImports({"h.csv", "q,\"" + quoted + "\"\n", {"--html"}, QuizBytes("OUT", {{"q", c.text}})});
   }
+  // In HTML a line break inside a quoted field is a blank.
+  ExpectImports({"lines.csv", "q,\"<div>one</div>\r\n<div>\"\"two\"\"</div>\"\r\nr,s\r\n", {"--html"},
+                 QuizBytes("OUT", {{"q", "one \"two\""}, {"r", "s"}})});
   // Without --html, HTML is text like any other.
   ExpectImports({"plain.tsv", "<b>q</b>\ta&amp;b\n", {}, QuizBytes("OUT", {{"<b>q</b>", "a&amp;b"}})});
   ExpectImports({"media.tsv", "[sound:hund.mp3]Hund<img src=\"dog.jpg\">\tdog&hellip;\n", {"--html"},
