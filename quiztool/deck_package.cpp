@@ -299,14 +299,13 @@ bool DeckPackage::Open(std::string_view path, Diagnostics& diagnostics) {
   return true;
 }
 
-bool DeckPackage::Failed(const char* what) {
+bool DeckPackage::Failed() {
   if (!reported_) {
     const bool slow = sqlite3_errcode(db_) == SQLITE_INTERRUPT;
     diagnostics_->Error(path_, slow ? "reading the collection took more than 30 seconds; it is "
                                       "damaged or far too big"
                                     : std::string("the collection is damaged (SQLite: ") +
                                           sqlite3_errmsg(db_) + ")");
-    (void)what;
   }
   reported_ = true;
   return false;
@@ -316,7 +315,7 @@ bool DeckPackage::Prepare(const std::string& sql, sqlite3_stmt** statement) {
   started_ = Now();
   if (sqlite3_prepare_v2(db_, sql.c_str(), -1, statement, nullptr) != SQLITE_OK) {
     *statement = nullptr;
-    return Failed("a query");
+    return Failed();
   }
   return true;
 }
@@ -325,7 +324,7 @@ bool DeckPackage::Step(sqlite3_stmt* statement, bool& row) {
   const int rc = sqlite3_step(statement);
   row = rc == SQLITE_ROW;
   if (rc == SQLITE_ROW || rc == SQLITE_DONE) return true;
-  return Failed("a read");
+  return Failed();
 }
 
 void DeckPackage::Finish(sqlite3_stmt* statement) { sqlite3_finalize(statement); }

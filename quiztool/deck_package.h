@@ -71,7 +71,7 @@ class DeckPackage {
  private:
   bool Prepare(const std::string& sql, sqlite3_stmt** statement);
   bool Step(sqlite3_stmt* statement, bool& row);
-  bool Failed(const char* what);
+  bool Failed();  // reports the connection's error once; false
   bool NotesQuery(const std::vector<long long>& deckIds, sqlite3_stmt** statement);
   // The next note of the query: false at the end or on a failure.
   bool NextNote(sqlite3_stmt* statement, long long& id, std::string_view& fields, bool& failed);
