@@ -21,6 +21,7 @@ struct CommandContext {
 };
 
 void RegisterImport(CLI::App& app, CommandContext& context);
+void RegisterInfo(CLI::App& app, CommandContext& context);
 void RegisterExport(CLI::App& app, CommandContext& context);
 void RegisterCheck(CLI::App& app, CommandContext& context);
 void RegisterFix(CLI::App& app, CommandContext& context);

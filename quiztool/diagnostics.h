@@ -41,6 +41,9 @@ class Diagnostics {
     Warning(file, 0, 0, message);
   }
 
+  // A line that is neither: what a command did ("FILE: message").
+  void Note(std::string_view file, std::string_view message) { Put(file, 0, 0, "", message); }
+
   std::size_t errors() const { return errors_; }
   std::size_t warnings() const { return warnings_; }
   // 1 once an error was reported, else 0.

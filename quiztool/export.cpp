@@ -8,11 +8,14 @@
 #include <CLI/CLI.hpp>
 
 #include <array>
+#include <chrono>
+#include <vector>
 #include <sstream>
 #include <string>
 
 #include "platform/text_convert.h"
 #include "quiztool/commands.h"
+#include "quiztool/deck_package.h"
 #include "quiztool/quiz_model.h"
 #include "quiztool/word_list.h"
 
@@ -104,8 +107,10 @@ std::string Utf8(std::string_view cp437Text) {
   return out;
 }
 
+// A field with a ';' or a TAB is quoted too: import finds a csv's
+// separator from what its first line holds outside quotes.
 void PutCsvField(Sink& sink, std::string_view utf8) {
-  const bool quote = utf8.find_first_of(",\"\r\n") != std::string_view::npos;
+  const bool quote = utf8.find_first_of(",;\t\"\r\n") != std::string_view::npos;
   if (!quote) {
     sink.Put(utf8);
     return;
@@ -212,8 +217,42 @@ bool WriteList(const ExportOptions& o, const std::string& format, Sink& sink,
   return true;
 }
 
-int RunExport(const ExportOptions& o, CommandContext& context) {
+// A deck package: built whole in memory (a quiz is small), then written
+// as the other formats are. The deck is named by the description, or by
+// the quiz's base name when it has none.
+bool WritePackage(const ExportOptions& o, Sink& sink, Diagnostics& diagnostics) {
+  QuizReader reader;
+  if (reader.Open(o.quiz) != dos::kOk) {
+    diagnostics.Error(o.quiz, CannotRead(o.quiz, dos::kDiskReadError));
+    return false;
+  }
+  std::vector<std::pair<std::string, std::string>> pairs;
+  QuizPair pair;
+  while (reader.Next(pair)) pairs.emplace_back(Utf8(pair.question), Utf8(pair.answer));
+  if (reader.failed()) {
+    diagnostics.Error(o.quiz, CannotRead(o.quiz, dos::kDiskReadError));
+    return false;
+  }
+  std::string deck = Utf8(reader.description());
+  while (!deck.empty() && deck.back() == ' ') deck.pop_back();
+  if (deck.empty()) deck = std::string(BaseNameOf(o.quiz));
+  const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+  std::string problem;
+  const std::string bytes = MakeDeckPackage(deck, pairs, now, problem);
+  if (bytes.empty()) {
+    diagnostics.Error(o.output.empty() ? "standard output" : o.output,
+                      "cannot make the deck package: " + problem);
+    return false;
+  }
+  sink.Put(bytes);
+  return true;
+}
+
+int RunExport(ExportOptions o, CommandContext& context) {
   Diagnostics& diagnostics = context.diagnostics;
+  if (o.output == "-") o.output.clear();  // standard output, by name
   const std::string format = FormatOf(o);
   if (format.empty()) {
     diagnostics.Error(o.output, kUnknownFormatMessage);
@@ -229,7 +268,7 @@ int RunExport(const ExportOptions& o, CommandContext& context) {
 
   // Standard output cannot take back what it was given: the quiz is
   // checked through once before anything goes there.
-  if (o.output.empty()) {
+  if (o.output.empty() && format != "apkg") {
     std::ostringstream discarded;
     Sink check(discarded);
     check.Discard();
@@ -244,7 +283,8 @@ int RunExport(const ExportOptions& o, CommandContext& context) {
       return kExitProblem;
     }
   }
-  if (!WriteList(o, format, sink, diagnostics)) {
+  if (!(format == "apkg" ? WritePackage(o, sink, diagnostics)
+                         : WriteList(o, format, sink, diagnostics))) {
     sink.Abandon();
     return kExitProblem;
   }
@@ -266,18 +306,23 @@ void RegisterExport(CLI::App& app, CommandContext& context) {
       "export",
       "Write a quiz as a UTF-8 word list. The quiz is read as the program reads it: the\n"
       "description and the pairs its count line names, as play asks them.\n"
-      "tsv begins with '#description:TEXT', then question TAB answer a line (LF); a\n"
-      "quiz with a TAB or a line break in a field, or a first question beginning with\n"
-      "'#', is refused: export it to csv. csv is RFC 4180 (CR LF) and has no\n"
-      "description: give it back with import --description. kvtml is version 2 XML.\n"
-      "Export and import give back the same quiz file, byte for byte, for tsv and\n"
-      "kvtml.");
+      "tsv begins with '#description:TEXT', then question TAB answer a line (LF); a quiz\n"
+      "with a TAB or a line break in a field, or a first question beginning with '#',\n"
+      "is refused: export it to csv. csv is RFC 4180 (CR LF) and has no description:\n"
+      "give it back with import --description. kvtml is version 2 XML. apkg is a\n"
+      "flash-card deck package (older layout, which every current version imports):\n"
+      "one Basic note (Front, Back) per pair, in a deck named by the description.\n"
+      "Export and import give back the same quiz file, byte for byte, for tsv and kvtml.\n"
+      "Examples:\n"
+      "  veltrix-quiz export FRENCH03.VLX -o french.tsv\n"
+      "  veltrix-quiz export FRENCH03.VLX -o - --format csv | less\n"
+      "  veltrix-quiz export FRENCH03.VLX -o french.apkg     (for the phone)");
   command->add_option("QUIZ", options->quiz, "The quiz file to read")->required();
   command->add_option("-o,--output", options->output,
-                      "The word list to write; by default tsv goes to standard output");
+                      "The word list to write ('-' or none: standard output, tsv unless --format)");
   command->add_option("--format", options->format,
-                      "tsv, csv or kvtml; by default OUTPUT's extension decides")
-      ->check(CLI::IsMember({"tsv", "csv", "kvtml"}));
+                      "tsv, csv, kvtml or apkg; by default OUTPUT's extension decides")
+      ->check(CLI::IsMember({"tsv", "csv", "kvtml", "apkg"}));
   command->add_flag("-f,--force", options->force, "Replace OUTPUT if it exists");
   command->callback([options, &context] { context.exitCode = RunExport(*options, context); });
 }

@@ -4,18 +4,42 @@
 #include <string>
 #include <vector>
 
+#include "quiztool/html_text.h"
 #include "quiztool/quiz_model.h"
 #include "quiztool/word_list.h"
 
 namespace quiztool {
+namespace {
+
+constexpr std::size_t kMaxHtmlField = 1 << 16;
+
+}  // namespace
+
+char SniffSeparator(std::string_view line) {
+  std::size_t comma = 0, semicolon = 0, tab = 0;
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    comma += c == ',';
+    semicolon += c == ';';
+    tab += c == '\t';
+  }
+  if (semicolon > comma && semicolon >= tab) return ';';
+  if (tab > comma && tab > semicolon) return '\t';
+  return ',';
+}
 
 bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& sink,
              Diagnostics& diagnostics) {
   LineReader reader;
-  if (!OpenWordList(reader, path, diagnostics)) return false;
+  if (!OpenWordList(reader, path, options, diagnostics)) return false;
   std::string line;
   std::vector<SourceField> fields;
   bool headerSkipped = !options.header;
+  bool anyRecord = false;
+  char sep = options.separator;
+  std::size_t media = 0;
   bool more = reader.Next(line);
   while (more) {
     std::size_t n = reader.lineNumber();
@@ -27,6 +51,14 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
     if (line.empty()) {
       more = reader.Next(line);
       continue;
+    }
+    if (!sep) {
+      sep = SniffSeparator(line);
+      if (sep != ',')
+        diagnostics.Warning(path, n,
+                            std::string("the fields are separated by ") +
+                                (sep == '\t' ? "TABs" : "';'") +
+                                ", as this first line shows (--separator says otherwise)");
     }
     const std::size_t recordLine = n;
     std::size_t count = 0;
@@ -45,6 +77,7 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
         // read to its end but not kept, so that one stray quote cannot
         // make the record as long as the file.
         bool spans = false;
+        bool keep = false;  // a field over line ends that is kept (HTML)
         std::size_t breakLine = 0, breakColumn = 0;  // the first line break, if it matters
         for (;;) {
           const std::size_t quote = line.find('"', pos);
@@ -53,9 +86,24 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
               spans = true;
               const bool chosen =
                   count == options.questionColumn || count == options.answerColumn;
-              if (chosen && headerSkipped) {
+              // In HTML a line break is a blank like any other: the field
+              // is kept, up to a length no question could reach.
+              keep = options.html && chosen;
+              if (chosen && headerSkipped && !keep) {
                 breakLine = n;
                 breakColumn = ColumnOf(line, line.size());
+              }
+            }
+            if (keep) {
+              field.text.append(line, pos);
+              field.text += '\n';
+              if (field.text.size() > kMaxHtmlField) {
+                diagnostics.Error(path, openLine, openColumn,
+                                  "a quoted field of more than " +
+                                      WithThousands(static_cast<long>(kMaxHtmlField)) +
+                                      " bytes; no question or answer is that long");
+                keep = false;
+                broken = true;
               }
             }
             if (!reader.Next(line)) {
@@ -70,11 +118,14 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
               broken = true;
             }
             pos = 0;
+            if (keep) field.Mark(n, 1);
             continue;
           }
           if (spans) {
+            if (keep) field.text.append(line, pos, quote - pos);
             pos = quote + 1;
             if (pos < line.size() && line[pos] == '"') {
+              if (keep) field.text += '"';
               ++pos;
               continue;
             }
@@ -98,22 +149,22 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
           break;
         }
         if (ended) break;
-        if (pos < line.size() && line[pos] != ',') {
+        if (pos < line.size() && line[pos] != sep) {
           diagnostics.Error(path, n, ColumnOf(line, pos),
                             "text after the closing quote of a field (a quote inside a quoted "
                             "field is written twice: \"\")");
           broken = true;
-          const std::size_t comma = line.find(',', pos);
+          const std::size_t comma = line.find(sep, pos);
           pos = comma == std::string::npos ? line.size() : comma;
         }
       } else {
         field.Mark(n, ColumnOf(line, pos));
-        std::size_t comma = line.find(',', pos);
+        std::size_t comma = line.find(sep, pos);
         if (comma == std::string::npos) comma = line.size();
         field.text.assign(line, pos, comma - pos);
         pos = comma;
       }
-      if (pos < line.size() && line[pos] == ',') {
+      if (pos < line.size() && line[pos] == sep) {
         ++pos;
         continue;
       }
@@ -125,6 +176,7 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
       headerSkipped = true;
       continue;
     }
+    anyRecord = true;
     const bool haveQuestion = options.questionColumn <= count;
     const bool haveAnswer = options.answerColumn <= count;
     if (!haveQuestion || !haveAnswer) {
@@ -135,8 +187,16 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
                             std::to_string(count) + (count == 1 ? " field" : " fields"));
       continue;
     }
-    sink.Pair(fields[options.questionColumn - 1], fields[options.answerColumn - 1]);
+    SourceField& question = fields[options.questionColumn - 1];
+    SourceField& answer = fields[options.answerColumn - 1];
+    if (options.html) {
+      MakePlainText(question, media);
+      MakePlainText(answer, media);
+    }
+    sink.Pair(question, answer);
   }
+  WarnMediaDropped(path, media, diagnostics);
+  if (options.header && headerSkipped && !anyRecord) sink.Explain("only a header row was found");
   return EndOfWordList(reader, path, diagnostics);
 }
 

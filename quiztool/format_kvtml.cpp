@@ -5,6 +5,8 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -42,9 +44,23 @@ class Places {
 
 // The decoded length of the character reference or entity at `raw[p]`
 // ("&amp;" is one byte, "&#x142;" two); `end` is set past its ';'.
+// Whether raw[p + 1, semicolon) can be the name of an entity or a
+// character reference (the parser takes an '&' before anything else as it
+// stands).
+bool ReferenceName(std::string_view raw, std::size_t p, std::size_t semicolon) {
+  if (semicolon == std::string_view::npos || semicolon == p + 1 || semicolon - p > 40) return false;
+  for (std::size_t i = p + 1; i < semicolon; ++i) {
+    const char c = raw[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+          (c == '#' && i == p + 1) || c == '_' || c == '-' || c == '.'))
+      return false;
+  }
+  return true;
+}
+
 std::size_t EntityLength(std::string_view raw, std::size_t p, std::size_t& end) {
   end = raw.find(';', p);
-  if (end == std::string_view::npos) {
+  if (!ReferenceName(raw, p, end)) {
     end = p + 1;
     return 1;
   }
@@ -58,31 +74,82 @@ std::size_t EntityLength(std::string_view raw, std::size_t p, std::size_t& end) 
   return 1;
 }
 
-// The text of an element with the place of each run of it in the file:
-// a run ends at each entity and line break, so that a column reported
-// later names the character as it stands in the file. For an element that
-// is not there (a translation without <text>), empty text at `owner`.
-void TakeText(const pugi::xml_node& element, const pugi::xml_node& owner, std::string_view raw,
-              const Places& places, SourceField& field) {
-  field.Clear();
-  field.text = element.text().get();
-  const pugi::xml_node content = element.first_child();
-  const bool pcdata = content && content.type() == pugi::node_pcdata;
-  const bool cdata = content && content.type() == pugi::node_cdata;
-  std::size_t line, column;
-  if (!pcdata && !cdata) {
-    places.Find((element ? element : owner).offset_debug(), line, column);
-    field.segments.push_back({0, line, column});
-    return;
+// Where a text is read from: the document, for messages.
+struct Source {
+  std::string_view path;
+  std::string_view raw;
+  const Places& places;
+  Diagnostics& diagnostics;
+};
+
+// Checks the references of the raw text [p, end) of a text node: each
+// names a character of Unicode other than NUL, or is one of the five
+// entities XML defines (the parser leaves any other as it stands, and cuts
+// the text at a NUL). Each that does not is reported; false then.
+bool CheckReferences(const Source& source, std::size_t p, std::size_t end, std::string_view what) {
+  bool ok = true;
+  const std::string_view text = source.raw.substr(0, end);  // no search runs past the node
+  for (std::size_t at = text.find('&', p); at != std::string_view::npos; at = text.find('&', at + 1)) {
+    const std::size_t semicolon = text.find(';', at);
+    if (!ReferenceName(text, at, semicolon)) continue;  // an '&' that stands for itself
+    const std::string_view name = text.substr(at + 1, semicolon - at - 1);
+    std::string problem;
+    if (!name.empty() && name[0] == '#') {
+      const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
+      const std::string_view digits = name.substr(hex ? 2 : 1);
+      unsigned long cp = 0;
+      bool number = !digits.empty() && digits.size() <= 10;
+      for (char c : digits) {
+        const int v = c >= '0' && c <= '9'             ? c - '0'
+                      : hex && c >= 'a' && c <= 'f'   ? c - 'a' + 10
+                      : hex && c >= 'A' && c <= 'F'   ? c - 'A' + 10
+                                                      : -1;
+        if (v < 0) number = false;
+        else cp = cp * (hex ? 16 : 10) + static_cast<unsigned long>(v);
+      }
+      const std::string reference = "&" + std::string(name) + ";";
+      if (!number)
+        problem = "character reference " + reference + " is no number";
+      else if (cp == 0)
+        problem = "control character U+0000 in the " + std::string(what) + " (" + reference + ")";
+      else if (cp >= 0xD800 && cp <= 0xDFFF)
+        problem = "character reference " + reference + " names a UTF-16 surrogate, no character";
+      else if (cp > 0x10FFFF)
+        problem = "character reference " + reference + " is beyond Unicode (its last is U+10FFFF)";
+    } else if (name != "amp" && name != "lt" && name != "gt" && name != "quot" && name != "apos") {
+      problem = "entity &" + std::string(name) +
+                "; is not defined (XML defines &amp; &lt; &gt; &quot; &apos;; give others as "
+                "characters or &#...; references)";
+    }
+    if (problem.empty()) continue;
+    std::size_t line, column;
+    source.places.Find(static_cast<std::ptrdiff_t>(at), line, column);
+    source.diagnostics.Error(source.path, line, column, problem);
+    ok = false;
   }
-  std::size_t p = static_cast<std::size_t>(std::max<std::ptrdiff_t>(content.offset_debug(), 0));
-  places.Find(static_cast<std::ptrdiff_t>(p), line, column);
+  return ok;
+}
+
+// Appends the text of one text node to the field with the place of each
+// run of it in the file: a run ends at each entity and line break, so that
+// a column reported later names the character as it stands in the file.
+bool AppendTextNode(const pugi::xml_node& node, const Source& source, std::string_view what,
+                    SourceField& field) {
+  const bool pcdata = node.type() == pugi::node_pcdata;
+  std::size_t p = static_cast<std::size_t>(std::max<std::ptrdiff_t>(node.offset_debug(), 0));
+  const std::string_view raw = source.raw;
+  const std::size_t rawEnd = pcdata ? std::min(raw.size(), raw.find('<', p)) : raw.size();
+  if (pcdata && !CheckReferences(source, p, rawEnd, what)) return false;
+  std::size_t line, column;
+  source.places.Find(static_cast<std::ptrdiff_t>(p), line, column);
+  const std::size_t start = field.text.size();
+  field.text += node.value();
   const auto mark = [&](std::size_t offset) {
     if (!field.segments.empty() && field.segments.back().offset == offset) field.segments.pop_back();
     field.segments.push_back({offset, line, column});
   };
-  mark(0);
-  for (std::size_t d = 0; d < field.text.size() && p < raw.size();) {
+  mark(start);
+  for (std::size_t d = start; d < field.text.size() && p < rawEnd;) {
     const auto c = static_cast<unsigned char>(raw[p]);
     if (c == '&' && pcdata) {
       std::size_t end;
@@ -103,6 +170,47 @@ void TakeText(const pugi::xml_node& element, const pugi::xml_node& owner, std::s
       ++column;
     }
   }
+  return true;
+}
+
+bool AppendContent(const pugi::xml_node& element, const Source& source, std::string_view what,
+                   SourceField& field) {
+  bool ok = true;
+  for (pugi::xml_node child : element.children()) {
+    if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+      ok &= AppendTextNode(child, source, what, field);
+    else if (child.type() == pugi::node_element)
+      ok &= AppendContent(child, source, what, field);
+  }
+  return ok;
+}
+
+// The whole text of an element (the text of every element inside it
+// included, in order). For an element that is not there (a translation
+// without <text>), empty text at `owner`. false when a reference in it
+// was reported.
+bool TakeText(const pugi::xml_node& element, const pugi::xml_node& owner, const Source& source,
+              std::string_view what, SourceField& field) {
+  field.Clear();
+  const bool ok = element ? AppendContent(element, source, what, field) : true;
+  if (field.segments.empty()) {
+    std::size_t line, column;
+    source.places.Find((element ? element : owner).offset_debug(), line, column);
+    field.segments.push_back({0, line, column});
+  }
+  return ok;
+}
+
+// Whether an element holds any text.
+bool HasText(const pugi::xml_node& element) {
+  if (!element) return false;
+  for (pugi::xml_node child : element.children()) {
+    if ((child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) &&
+        *child.value() != '\0')
+      return true;
+    if (child.type() == pugi::node_element && HasText(child)) return true;
+  }
+  return false;
 }
 
 pugi::xml_node Translation(const pugi::xml_node& entry, std::size_t id) {
@@ -118,9 +226,9 @@ constexpr std::size_t kMaxDocument = 64u << 20;
 
 bool ReadWhole(std::string_view path, std::string& bytes, Diagnostics& diagnostics) {
   dos::TextFile file;
-  const int rc = dos::OpenHostFileForReading(file, path);
+  const int rc = dos::OpenHostFileForReading(file, InputHostPath(path));
   if (rc != dos::kOk) {
-    diagnostics.Error(path, CannotRead(path, rc));
+    diagnostics.Error(path, CannotRead(InputHostPath(path), rc));
     return false;
   }
   while (dos::PeekByte(file) >= 0) {
@@ -139,59 +247,343 @@ bool ReadWhole(std::string_view path, std::string& bytes, Diagnostics& diagnosti
   return true;
 }
 
+// A vocabulary document of either layout. Version 2: identifiers with
+// ids, <entries> of <entry> with a <translation id="N"><text> per
+// language, lessons as <lessons><container><name> holding <entry id>.
+// Version 1: <e> entries of an original <o> and translations <t> (column
+// 0 is <o>, column k the k-th <t>), the title an attribute of the root,
+// lessons as <lesson><desc no="N"> named by each entry's m="N".
+class Document {
+ public:
+  Document(std::string_view path, Diagnostics& diagnostics) : path_(path), diagnostics_(diagnostics) {}
+
+  // Reads and parses the document; false when it cannot be read at all
+  // (`readable` false) or is no kvtml document (reported).
+  bool Load(bool& readable) {
+    readable = ReadWhole(path_, bytes_, diagnostics_);
+    if (!readable) return false;
+    places_.emplace(bytes_);
+    const pugi::xml_parse_result parsed = document_.load_buffer(
+        bytes_.data(), bytes_.size(), pugi::parse_default | pugi::parse_ws_pcdata_single,
+        pugi::encoding_utf8);
+    if (!parsed) {
+      std::size_t line, column;
+      places_->Find(parsed.offset, line, column);
+      diagnostics_.Error(path_, line, column,
+                         std::string("not well-formed XML: ") + parsed.description());
+      return false;
+    }
+    root_ = document_.document_element();
+    if (std::strcmp(root_.name(), "kvtml") != 0) {
+      diagnostics_.Error(path_, std::string("not a kvtml document (its root element is <") +
+                                    root_.name() + ">)");
+      return false;
+    }
+    const std::string version = root_.attribute("version").value();
+    first_ = root_.child("e") || (!version.empty() && (version[0] == '0' || version[0] == '1'));
+    if (!first_ && !version.empty() && version[0] != '2') {
+      diagnostics_.Error(path_, "kvtml version " + version + " is not read; versions 1 and 2 are");
+      return false;
+    }
+    if (first_) {
+      for (pugi::xml_node e : root_.children("e")) entries_.push_back(e);
+    } else {
+      for (pugi::xml_node e : root_.child("entries").children("entry")) entries_.push_back(e);
+    }
+    return true;
+  }
+
+  bool firstLayout() const { return first_; }
+  const std::vector<pugi::xml_node>& entries() const { return entries_; }
+  Source source() const { return {path_, bytes_, *places_, diagnostics_}; }
+
+  // The title, when there is one.
+  bool Title(SourceField& field) const {
+    if (first_) {
+      const pugi::xml_attribute title = root_.attribute("title");
+      if (!title) return false;
+      field.Clear();
+      std::size_t line, column;
+      places_->Find(root_.offset_debug(), line, column);
+      field.text = title.value();
+      field.segments.push_back({0, line, column});
+      return true;
+    }
+    const pugi::xml_node title = root_.child("information").child("title");
+    if (!title) return false;
+    TakeText(title, title, source(), "description", field);
+    return true;
+  }
+
+  // The element holding the text of column `id` of an entry (none when
+  // the entry has no such translation), and the element a message about
+  // it names.
+  pugi::xml_node Side(const pugi::xml_node& entry, std::size_t id, pugi::xml_node& owner) const {
+    if (first_) {
+      owner = entry;
+      if (id == 0) return entry.child("o");
+      std::size_t k = 0;
+      for (pugi::xml_node t : entry.children("t"))
+        if (++k == id) return t;
+      return {};
+    }
+    owner = Translation(entry, id);
+    return owner ? owner.child("text") : pugi::xml_node();
+  }
+  bool HasSide(const pugi::xml_node& entry, std::size_t id) const {
+    pugi::xml_node owner;
+    const pugi::xml_node side = Side(entry, id, owner);
+    return first_ ? bool(side) : bool(owner);
+  }
+
+  std::string EntryName(const pugi::xml_node& entry, std::size_t index) const {
+    return first_ ? std::to_string(index + 1) : std::string(entry.attribute("id").value());
+  }
+
+  std::vector<KvtmlIdentifier> Identifiers() const {
+    std::vector<KvtmlIdentifier> ids;
+    if (!first_) {
+      for (pugi::xml_node i : root_.child("identifiers").children("identifier")) {
+        KvtmlIdentifier id;
+        const char* value = i.attribute("id").value();
+        char* end;
+        id.id = std::strtoul(value, &end, 10);
+        if (*value == '\0' || *end != '\0') continue;
+        id.name = i.child("name").text().get();
+        id.locale = i.child("locale").text().get();
+        ids.push_back(id);
+      }
+    } else {
+      std::size_t columns = 0;
+      for (const pugi::xml_node& e : entries_) {
+        std::size_t n = 1;
+        for (pugi::xml_node t : e.children("t")) {
+          (void)t;
+          ++n;
+        }
+        columns = std::max(columns, n);
+      }
+      for (std::size_t c = 0; c < columns; ++c) {
+        KvtmlIdentifier id;
+        id.id = c;
+        for (const pugi::xml_node& e : entries_) {
+          pugi::xml_node owner;
+          const pugi::xml_node side = Side(e, c, owner);
+          if (side && side.attribute("l")) {
+            id.locale = side.attribute("l").value();
+            break;
+          }
+        }
+        ids.push_back(id);
+      }
+    }
+    for (KvtmlIdentifier& id : ids)
+      for (const pugi::xml_node& e : entries_) {
+        pugi::xml_node owner;
+        id.texts += HasText(Side(e, id.id, owner));
+      }
+    return ids;
+  }
+
+  // The lessons by name, each with the entries it holds (a lesson inside
+  // another counts for both).
+  std::vector<KvtmlLesson> Lessons() const {
+    std::vector<KvtmlLesson> lessons;
+    if (first_) {
+      for (pugi::xml_node d : root_.child("lesson").children("desc")) {
+        KvtmlLesson lesson;
+        lesson.name = d.text().get();
+        const std::string no = d.attribute("no").value();
+        for (const pugi::xml_node& e : entries_) lesson.entries += no == e.attribute("m").value();
+        lessons.push_back(lesson);
+      }
+      return lessons;
+    }
+    const std::function<void(const pugi::xml_node&)> walk = [&](const pugi::xml_node& parent) {
+      for (pugi::xml_node c : parent.children("container")) {
+        KvtmlLesson lesson;
+        lesson.name = c.child("name").text().get();
+        std::vector<std::string> ids;
+        CollectIds(c, ids);
+        lesson.entries = ids.size();
+        lessons.push_back(lesson);
+        walk(c);
+      }
+    };
+    walk(root_.child("lessons"));
+    return lessons;
+  }
+
+  // Keeps only the entries of the lesson named `name`; false when the
+  // document has no such lesson.
+  bool KeepLesson(const std::string& name) {
+    std::vector<pugi::xml_node> kept;
+    bool found = false;
+    if (first_) {
+      for (pugi::xml_node d : root_.child("lesson").children("desc")) {
+        if (name != d.text().get()) continue;
+        found = true;
+        const std::string no = d.attribute("no").value();
+        for (const pugi::xml_node& e : entries_)
+          if (no == e.attribute("m").value()) kept.push_back(e);
+        break;
+      }
+    } else {
+      std::vector<std::string> ids;
+      const std::function<void(const pugi::xml_node&)> find = [&](const pugi::xml_node& parent) {
+        for (pugi::xml_node c : parent.children("container")) {
+          if (!found && name == c.child("name").text().get()) {
+            found = true;
+            CollectIds(c, ids);
+          }
+          find(c);
+        }
+      };
+      find(root_.child("lessons"));
+      std::sort(ids.begin(), ids.end());
+      for (const pugi::xml_node& e : entries_)
+        if (std::binary_search(ids.begin(), ids.end(), std::string(e.attribute("id").value())))
+          kept.push_back(e);
+    }
+    if (found) entries_ = std::move(kept);
+    return found;
+  }
+
+ private:
+  static void CollectIds(const pugi::xml_node& container, std::vector<std::string>& ids) {
+    for (pugi::xml_node e : container.children("entry")) ids.push_back(e.attribute("id").value());
+    for (pugi::xml_node c : container.children("container")) CollectIds(c, ids);
+  }
+
+  std::string path_;
+  Diagnostics& diagnostics_;
+  std::string bytes_;
+  std::optional<Places> places_;
+  pugi::xml_document document_;
+  pugi::xml_node root_;
+  bool first_ = false;
+  std::vector<pugi::xml_node> entries_;
+};
+
+std::string IdentifierText(const KvtmlIdentifier& id) {
+  std::string text = std::to_string(id.id);
+  std::string about = id.locale;
+  if (!id.name.empty()) about += (about.empty() ? "" : ", ") + id.name;
+  if (!about.empty()) text += " (" + about + ")";
+  return text;
+}
+
+std::string LessonsText(const std::vector<KvtmlLesson>& lessons) {
+  if (lessons.empty()) return "it has no lessons";
+  std::string text = "its lessons are ";
+  for (std::size_t k = 0; k < lessons.size(); ++k)
+    text += (k ? ", " : "") + lessons[k].name + " (" + std::to_string(lessons[k].entries) +
+            (lessons[k].entries == 1 ? " entry)" : " entries)");
+  return text;
+}
+
+// How many entries have text on both sides.
+std::size_t CountPairs(const Document& document, std::size_t q, std::size_t a) {
+  std::size_t n = 0;
+  for (const pugi::xml_node& e : document.entries()) {
+    pugi::xml_node owner;
+    n += HasText(document.Side(e, q, owner)) && HasText(document.Side(e, a, owner));
+  }
+  return n;
+}
+
+// Why no pair comes from the chosen columns: what the document has, and
+// which --columns would give pairs.
+std::string NoPairs(const Document& document, const WordListOptions& options) {
+  const std::vector<KvtmlIdentifier> ids = document.Identifiers();
+  if (document.entries().empty())
+    return options.lesson.empty() ? "the document holds no entries"
+                                  : "lesson " + options.lesson + " holds no entries";
+  std::string text = "no entry has text in both " + std::to_string(options.questionColumn) +
+                     " and " + std::to_string(options.answerColumn) + "; the document has ";
+  if (ids.size() == 1) text += "one identifier, " + IdentifierText(ids[0]);
+  else if (ids.empty()) text += "no identifiers";
+  else {
+    text += std::to_string(ids.size()) + " identifiers, ";
+    for (std::size_t k = 0; k < ids.size(); ++k) text += (k ? ", " : "") + IdentifierText(ids[k]);
+  }
+  std::string would;
+  for (const KvtmlIdentifier& q : ids)
+    for (const KvtmlIdentifier& a : ids) {
+      if (q.id == a.id) continue;
+      const std::size_t n = CountPairs(document, q.id, a.id);
+      if (n)
+        would += (would.empty() ? "" : ", ") + ("--columns " + std::to_string(q.id) + "," +
+                                                std::to_string(a.id) + " gives " +
+                                                std::to_string(n) + (n == 1 ? " pair" : " pairs"));
+    }
+  if (would.empty())
+    return text + (ids.size() < 2 ? "; a quiz needs two languages, so no --columns gives pairs"
+                                  : "; no two of them hold text in one entry, so no --columns "
+                                    "gives pairs");
+  return text + "; " + would;
+}
+
 }  // namespace
+
+bool SummariseKvtml(std::string_view path, const WordListOptions& options, KvtmlSummary& summary,
+                    Diagnostics& diagnostics) {
+  Document document(path, diagnostics);
+  bool readable;
+  if (!document.Load(readable)) return false;
+  summary.version = document.firstLayout() ? "1" : "2";
+  SourceField title;
+  if (document.Title(title)) summary.title = title.text;
+  summary.identifiers = document.Identifiers();
+  summary.lessons = document.Lessons();
+  summary.entries = document.entries().size();
+  if (!options.lesson.empty() && !document.KeepLesson(options.lesson)) {
+    diagnostics.Error(path, "no lesson is named " + options.lesson + "; " +
+                                LessonsText(summary.lessons));
+    return false;
+  }
+  summary.pairs = CountPairs(document, options.questionColumn, options.answerColumn);
+  if (summary.pairs == 0) summary.noPairs = NoPairs(document, options);
+  return true;
+}
 
 bool ReadKvtml(std::string_view path, const WordListOptions& options, PairSink& sink,
                Diagnostics& diagnostics) {
-  std::string bytes;
-  if (!ReadWhole(path, bytes, diagnostics)) return false;
-  const Places places(bytes);
-
-  pugi::xml_document document;
-  const pugi::xml_parse_result parsed =
-      document.load_buffer(bytes.data(), bytes.size(),
-                           pugi::parse_default | pugi::parse_ws_pcdata_single,
-                           pugi::encoding_utf8);
-  if (!parsed) {
-    std::size_t line, column;
-    places.Find(parsed.offset, line, column);
-    diagnostics.Error(path, line, column, std::string("not well-formed XML: ") + parsed.description());
+  Document document(path, diagnostics);
+  bool readable;
+  if (!document.Load(readable)) return !readable ? false : true;
+  if (!options.lesson.empty() && !document.KeepLesson(options.lesson)) {
+    diagnostics.Error(path, "no lesson is named " + options.lesson + "; " +
+                                LessonsText(document.Lessons()));
     return true;
   }
-  const pugi::xml_node root = document.document_element();
-  if (std::strcmp(root.name(), "kvtml") != 0) {
-    diagnostics.Error(path, std::string("not a kvtml document (its root element is <") +
-                                root.name() + ">)");
-    return true;
-  }
-  const std::string version = root.attribute("version").value();
-  if (!version.empty() && version[0] != '2') {
-    diagnostics.Error(path, "kvtml version " + version + " is not read; version 2 is");
-    return true;
-  }
-
+  const Source source = document.source();
   SourceField question, answer;
-  const pugi::xml_node title = root.child("information").child("title");
-  if (title) {
-    TakeText(title, title, bytes, places, question);
-    sink.Description(question);
+  if (document.Title(question)) sink.Description(question);
+  if (CountPairs(document, options.questionColumn, options.answerColumn) == 0) {
+    sink.Explain(NoPairs(document, options));
+    return true;
   }
-  for (pugi::xml_node entry : root.child("entries").children("entry")) {
-    const pugi::xml_node q = Translation(entry, options.questionColumn);
-    const pugi::xml_node a = Translation(entry, options.answerColumn);
-    if (!q || !a) {
+  const std::vector<pugi::xml_node>& entries = document.entries();
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    const pugi::xml_node& entry = entries[k];
+    const bool haveQ = document.HasSide(entry, options.questionColumn);
+    const bool haveA = document.HasSide(entry, options.answerColumn);
+    if (!haveQ || !haveA) {
       std::size_t line, column;
-      places.Find(entry.offset_debug(), line, column);
+      source.places.Find(entry.offset_debug(), line, column);
       diagnostics.Warning(path, line,
-                          "entry " + std::string(entry.attribute("id").value()) +
-                              " has no translation " +
-                              std::to_string(!q ? options.questionColumn : options.answerColumn) +
+                          "entry " + document.EntryName(entry, k) + " has no translation " +
+                              std::to_string(!haveQ ? options.questionColumn : options.answerColumn) +
                               "; it is left out");
       continue;
     }
-    TakeText(q.child("text"), q, bytes, places, question);
-    TakeText(a.child("text"), a, bytes, places, answer);
-    sink.Pair(question, answer);
+    pugi::xml_node qOwner, aOwner;
+    const pugi::xml_node q = document.Side(entry, options.questionColumn, qOwner);
+    const pugi::xml_node a = document.Side(entry, options.answerColumn, aOwner);
+    const bool qOk = TakeText(q, qOwner, source, "question", question);
+    const bool aOk = TakeText(a, aOwner, source, "answer", answer);
+    if (qOk && aOk) sink.Pair(question, answer);
   }
   return true;
 }

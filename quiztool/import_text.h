@@ -18,9 +18,27 @@ namespace quiztool {
 bool ConvertField(std::string_view file, const SourceField& field, std::string_view what,
                   char replacement, std::string& out, Diagnostics& diagnostics);
 
+// Typographic punctuation without a code page 437 form that word
+// processors put in (curly quotes, dashes, the ellipsis, Unicode blanks,
+// the bullet), which import takes in its plain form unless --strict.
+struct Typography {
+  bool strict = false;  // each one is an error, as any character without a form
+  long plain = 0;       // how many were put in their plain forms
+};
+
+// The same, taking typographic punctuation in its plain form (counted in
+// `typography`) unless it is strict.
+bool ConvertField(std::string_view file, const SourceField& field, std::string_view what,
+                  char replacement, Typography& typography, std::string& out,
+                  Diagnostics& diagnostics);
+
+// The plain form of a typographic character ("'" for U+2019), or nullptr.
+const char* PlainForm(char32_t codePoint);
+
 // The same for a description, which the program keeps to 40 characters:
 // a longer one is cut, with a warning.
 bool ConvertDescription(std::string_view file, const SourceField& field, char replacement,
-                        std::string& out, Diagnostics& diagnostics);
+                        std::string& out, Diagnostics& diagnostics,
+                        Typography* typography = nullptr);
 
 }  // namespace quiztool

@@ -54,10 +54,21 @@ struct SourceField {
 };
 
 struct WordListOptions {
-  // 1-based columns for tsv and csv; translation ids for kvtml.
+  // 1-based columns for tsv and csv; translation ids for kvtml; fields of
+  // a note for deck packages.
   std::size_t questionColumn = 1;
   std::size_t answerColumn = 2;
-  bool header = false;  // csv: the first record names the columns
+  bool columnsGiven = false;  // --columns: header lines do not move them
+  bool header = false;        // tsv, csv: the first record names the columns
+  // tsv, csv: what separates the fields; 0: TAB for tsv, and for csv the
+  // one its first line shows.
+  char separator = 0;
+  // tsv, csv: the text's encoding as iconv names it; "" is UTF-8 (or
+  // UTF-16 where a byte-order mark says so).
+  std::string encoding;
+  bool html = false;   // fields are HTML, to be made plain text
+  std::string lesson;  // kvtml: the lesson whose entries are taken ("": all)
+  std::string deck;    // deck packages: the deck whose notes are taken ("": the one)
 };
 
 // Where a format reader sends what it reads, in file order.
@@ -66,6 +77,9 @@ class PairSink {
   virtual ~PairSink() = default;
   virtual void Description(const SourceField& text) = 0;
   virtual void Pair(const SourceField& question, const SourceField& answer) = 0;
+  // Why the list gives no pair, where the reader can tell (said only when
+  // no pair came).
+  virtual void Explain(std::string_view why) { (void)why; }
 };
 
 // Each reads the word list at `path`, reports its problems (a line
@@ -77,6 +91,36 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
              Diagnostics& diagnostics);
 bool ReadKvtml(std::string_view path, const WordListOptions& options, PairSink& sink,
                Diagnostics& diagnostics);
+bool ReadApkg(std::string_view path, const WordListOptions& options, PairSink& sink,
+              Diagnostics& diagnostics);
+
+// What a vocabulary document holds, for info and for the message of an
+// import that would give no pair.
+struct KvtmlIdentifier {
+  std::size_t id = 0;
+  std::string name, locale;
+  std::size_t texts = 0;  // entries with text in this language
+};
+struct KvtmlLesson {
+  std::string name;
+  std::size_t entries = 0;
+};
+struct KvtmlSummary {
+  std::string version;  // "1" or "2"
+  std::string title;
+  std::vector<KvtmlIdentifier> identifiers;
+  std::vector<KvtmlLesson> lessons;
+  std::size_t entries = 0;
+  std::size_t pairs = 0;  // with the options' columns (and lesson)
+  std::string noPairs;    // why there are none
+};
+bool SummariseKvtml(std::string_view path, const WordListOptions& options, KvtmlSummary& summary,
+                    Diagnostics& diagnostics);
+
+// The separator a spreadsheet wrote in a csv, as its locale has it: of
+// ',', ';' and TAB the one its first line holds most often outside quotes
+// (a comma where none is there, or they tie).
+char SniffSeparator(std::string_view line);
 
 // Reads a text file line by line: LF ends a line and a CR right before it
 // goes too; a byte-order mark at the very start is dropped. Only the
@@ -86,7 +130,17 @@ class LineReader {
  public:
   static constexpr std::size_t kMaxLine = 1 << 20;
 
-  int Open(std::string_view hostPath);  // 0 or the file layer's code
+  LineReader() = default;
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+  ~LineReader();
+
+  int Open(std::string_view hostPath);  // 0 or the file layer's code ("-": standard input)
+  // Decodes the text from `encoding` (an iconv name) to UTF-8 as it is
+  // read; a byte that is not valid there is reported to `diagnostics` at
+  // its line and column of `path`. false when iconv knows no such
+  // encoding.
+  bool Decode(const std::string& encoding, std::string_view path, Diagnostics& diagnostics);
   // The next line, without its line end; false at the end of the file.
   bool Next(std::string& line);
   std::size_t lineNumber() const { return lineNumber_; }  // of the line last given
@@ -99,21 +153,50 @@ class LineReader {
   bool cut() const { return cut_; }
 
  private:
+  // The next bytes to read (from the file, or decoded), none at the end.
+  bool Available(const unsigned char*& start, std::size_t& available);
+  void Consume(std::size_t n);
+  bool Refill();
+
   dos::TextFile file_;
   std::size_t lineNumber_ = 0;
   bool cut_ = false;
+  // Decoding: iconv's state, the text decoded and not yet read, bytes of
+  // a character that the file's buffer ended inside, and where the decoded
+  // text stands (for the messages of bytes that do not decode).
+  void* iconv_ = nullptr;
+  std::string decoded_;
+  std::size_t decodedPosition_ = 0;
+  std::string carry_;
+  std::string encoding_;
+  std::string path_;
+  Diagnostics* diagnostics_ = nullptr;
+  std::size_t decodeLine_ = 1, decodeColumn_ = 0;
+  std::size_t badBytes_ = 0;
 };
 
+// The host path a word list named on the command line is read from: "-"
+// is standard input.
+std::string InputHostPath(std::string_view path);
+
 // The format `given` (by --format), else the one the file's extension
-// names (.tsv and .txt: tsv, .csv: csv, .kvtml: kvtml); "" when neither
-// tells, which is reported with kUnknownFormatMessage.
+// names (.tsv and .txt: tsv, .csv: csv, .kvtml: kvtml, .apkg and .colpkg:
+// apkg); "" when neither tells, which is reported with
+// kUnknownFormatMessage.
 std::string WordListFormat(std::string_view given, std::string_view hostPath);
 inline constexpr const char* kUnknownFormatMessage =
-    "cannot tell the format from the name; give --format tsv, csv or kvtml";
+    "cannot tell the format from the name; give --format tsv, csv, kvtml or apkg";
 
-// Opens a word list that is read a line at a time; false when there is
-// nothing to read, reported: the file cannot be opened, or it is UTF-16.
-bool OpenWordList(LineReader& reader, std::string_view path, Diagnostics& diagnostics);
+// Opens a word list that is read a line at a time, decoding it from the
+// encoding the options name (or UTF-16, where a byte-order mark says so);
+// false when there is nothing to read, reported: the file cannot be opened.
+bool OpenWordList(LineReader& reader, std::string_view path, const WordListOptions& options,
+                  Diagnostics& diagnostics);
+
+// Whether an encoding name is UTF-8 ("utf-8", "UTF8", "utf_8").
+bool IsUtf8Name(std::string_view encoding);
+// Whether iconv can decode this encoding to UTF-8.
+bool KnownEncoding(const std::string& encoding);
 // After its last line: false, reported, when the end came from a failing
 // read rather than the end of the file.
 bool EndOfWordList(const LineReader& reader, std::string_view path, Diagnostics& diagnostics);

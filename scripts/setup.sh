@@ -12,9 +12,10 @@ set -euo pipefail
 # Building the three programs: the compiler and build tools, ncursesw, the
 # ALSA headers (the library itself is loaded at run time), and the
 # companion's command-line and XML libraries (both header or small shared
-# libraries from Debian).
+# libraries from Debian), and what it reads and writes deck packages with:
+# SQLite, libzip and zstd.
 run_packages=(cmake ninja-build g++ pkg-config libncurses-dev libasound2-dev
-              libcli11-dev libpugixml-dev)
+              libcli11-dev libpugixml-dev libsqlite3-dev libzip-dev libzstd-dev)
 # The .deb: dpkg-shlibdeps (dpkg-dev) finds the dependencies, which CPack
 # asks file(1) to tell the programs from the other files.
 package_packages=(dpkg-dev file)
@@ -23,11 +24,14 @@ package_packages=(dpkg-dev file)
 # python3 for the sound analysis, groff to render the man pages, lintian to
 # check the package, clang and its runtime libraries (libFuzzer) for the
 # fuzz harnesses of tests/fuzz, the three shells whose completions of
-# veltrix-quiz are tried (bash-completion, zsh, fish), and locales for the
-# Latin-1 locale the terminal tests run the programs in.
+# veltrix-quiz are tried (bash-completion, zsh, fish), locales for the
+# Latin-1 locale the terminal tests run the programs in, and real
+# vocabulary documents (Debian's kdeedu-kvtml-data, under
+# /usr/share/apps/kvtml) for the import tests; the sqlite3 and unzip
+# programs read exported deck packages back.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux perl ncurses-base python3
                groff-base "${package_packages[@]}" lintian clang libclang-rt-dev
-               bash-completion zsh fish locales)
+               bash-completion zsh fish locales kdeedu-kvtml-data sqlite3 unzip)
 
 case "${1:-run}" in
   run) packages=("${run_packages[@]}") ;;

@@ -22,7 +22,8 @@ printf '%s\n' \
 "$VELTRIX_DIST/veltrix-quiz" import "$E2E_TMP/woerter.tsv" -o "$QUIZZES/WOERTER.VLX" 2> "$E2E_TMP/err"
 rc=$?
 [[ $rc == 0 ]] || e2e_fail "import gave $rc: $(cat "$E2E_TMP/err")"
-[[ ! -s $E2E_TMP/err ]] || e2e_fail "import said: $(cat "$E2E_TMP/err")"
+[[ "$(cat "$E2E_TMP/err")" == "$QUIZZES/WOERTER.VLX: 5 pairs written from $E2E_TMP/woerter.tsv" ]] ||
+  e2e_fail "import said: $(cat "$E2E_TMP/err")"
 expected=$(printf 'W\x94rter Deutsch/Franz\x94sisch\r\n5\r\nla rue\r\nStra\xe1e\r\nle gar\x87on\r\nder Junge\r\nl'"'"'\x82l\x8ave\r\nder Sch\x81ler\r\nla for\x88t\r\nder Wald\r\nles p\x83tes\r\ndie Nudeln\r\nX')
 [[ "$(cat "$QUIZZES/WOERTER.VLX"; printf X)" == "$expected" ]] ||
   e2e_fail "WOERTER.VLX: $(od -c "$QUIZZES/WOERTER.VLX" | head -8)"

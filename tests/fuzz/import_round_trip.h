@@ -30,7 +30,10 @@ inline int Companion(std::vector<std::string> args, std::string& errors) {
   return rc;
 }
 
-inline void ImportRoundTrip(const std::string& format, const std::uint8_t* data, std::size_t size) {
+// `options` go to the first import only (an encoding, say): the list
+// exported is UTF-8 as always, and must import to the same quiz.
+inline void ImportRoundTrip(const std::string& format, const std::uint8_t* data, std::size_t size,
+                            const std::vector<std::string>& options = {}) {
   const std::string base = SandboxRoot() + "/io";
   MakeHostDirectory(base);
   ClearDirectory(base);
@@ -45,7 +48,9 @@ inline void ImportRoundTrip(const std::string& format, const std::uint8_t* data,
   WriteHostFile(list, input);
 
   std::string errors;
-  const int imported = Companion({"import", list, "-o", first, "--format", format}, errors);
+  std::vector<std::string> args{"import", list, "-o", first, "--format", format};
+  args.insert(args.end(), options.begin(), options.end());
+  const int imported = Companion(args, errors);
   if (imported != 0) {
     if (HostExists(first))
       Fail("a failed %s import (exit %d) wrote %s; input %s", format.c_str(), imported, first.c_str(),

@@ -72,7 +72,7 @@ cases=(
   "veltrix-quiz import --f|--force --format|--output"
   "veltrix-quiz import |words.tsv list.csv sub|A.VLX b.vlx notes.md"
   "veltrix-quiz import w.tsv -o |A.VLX b.vlx sub|words.tsv notes.md"
-  "veltrix-quiz export --format |tsv csv kvtml|A.VLX"
+  "veltrix-quiz export --format |tsv csv kvtml apkg|A.VLX"
   "veltrix-quiz export |A.VLX b.vlx sub|words.tsv list.csv notes.md"
   "veltrix-quiz list |sub|A.VLX notes.md"
 )

@@ -1,6 +1,10 @@
 // veltrix-quiz import: word lists in tsv, csv and kvtml to quiz files.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -24,7 +28,30 @@ struct ParseCase {
   std::string input;
   std::vector<std::string> options;
   std::string expected;  // the quiz file
+  std::string warnings = "";  // before the closing line; "@" stands for the input's path
 };
+
+// ASCII text in UTF-16, little- or big-endian.
+std::string Utf16(const std::string& ascii, bool bigEndian = false) {
+  std::string out;
+  for (char c : ascii) {
+    out += bigEndian ? '\0' : c;
+    out += bigEndian ? c : '\0';
+  }
+  return out;
+}
+
+// The closing line of an import of `pairs` pairs.
+std::string Closing(const std::string& output, const std::string& input, long pairs) {
+  return output + ": " + std::to_string(pairs) + (pairs == 1 ? " pair" : " pairs") +
+         " written from " + input + "\n";
+}
+
+std::string WithPath(std::string text, const std::string& path) {
+  for (std::size_t at = 0; (at = text.find('@', at)) != std::string::npos; at += path.size())
+    text.replace(at, 1, path);
+  return text;
+}
 
 void ExpectImports(const ParseCase& c) {
   const std::string input = WorkPath(c.name);
@@ -34,7 +61,12 @@ void ExpectImports(const ParseCase& c) {
   args.insert(args.end(), c.options.begin(), c.options.end());
   const auto run = RunQuizTool(args);
   EXPECT_EQ(run.exitCode, 0) << c.name << ": " << c.input << "\n" << run.err;
-  EXPECT_EQ(run.err, "") << c.name << ": " << c.input;
+  // The count is the quiz's second line.
+  const std::size_t countAt = c.expected.find("\r\n") + 2;
+  const long pairs = std::stol(c.expected.substr(countAt, c.expected.find('\r', countAt) - countAt));
+  const bool quiet = std::find(args.begin(), args.end(), "-q") != args.end();
+  EXPECT_EQ(run.err, WithPath(c.warnings, input) + (quiet ? "" : Closing(output, input, pairs)))
+      << c.name << ": " << c.input;
   EXPECT_EQ(ReadHostFile(output), c.expected) << c.name << ": " << c.input;
 }
 
@@ -54,9 +86,12 @@ TEST(QuizToolImport, TsvLinesHeadersAndColumns) {
       {"cols.tsv", "1\tfirst\tpremier\n2\tsecond\tdeuxieme\n", {"--columns", "3,2"},
        QuizBytes("OUT", {{"premier", "first"}, {"deuxieme", "second"}})},
       {"empty.tsv", "\tonly an answer\nonly a question\t\n", {},
-       QuizBytes("OUT", {{"", "only an answer"}, {"only a question", ""}})},
+       QuizBytes("OUT", {{"", "only an answer"}, {"only a question", ""}}),
+       "@:1: warning: an empty question (--skip-empty leaves such pairs out)\n"
+       "@:2: warning: an empty answer (--skip-empty leaves such pairs out)\n"},
+      {"skip.tsv", "\tonly an answer\nq\ta\nonly a question\t\n", {"--skip-empty", "-q"},
+       QuizBytes("OUT", {{"q", "a"}})},
       {"blanks.tsv", "  padded  \t kept \n", {}, QuizBytes("OUT", {{"  padded  ", " kept "}})},
-      {"none.tsv", "#description:Nothing yet\n", {}, QuizBytes("Nothing yet", {})},
       {"given.tsv", "#description:From the file\na\tb\n", {"--description", "From the option"},
        QuizBytes("From the option", {{"a", "b"}})},
       {"weird.list", "a\tb\n", {"--format", "tsv"}, QuizBytes("OUT", {{"a", "b"}})},
@@ -72,10 +107,13 @@ TEST(QuizToolImport, CsvQuotingAndHeader) {
       {"lf.csv", "France,Paris\nJapan,Tokyo", {},
        QuizBytes("OUT", {{"France", "Paris"}, {"Japan", "Tokyo"}})},
       {"quoted.csv", "\"Paris, France\",\"the \"\"City of Light\"\"\"\n\"\",\"\"\"\"\n", {},
-       QuizBytes("OUT", {{"Paris, France", "the \"City of Light\""}, {"", "\""}})},
+       QuizBytes("OUT", {{"Paris, France", "the \"City of Light\""}, {"", "\""}}),
+       "@:2: warning: an empty question (--skip-empty leaves such pairs out)\n"},
       {"header.csv", "question,answer\nq,a\n", {"--header"}, QuizBytes("OUT", {{"q", "a"}})},
       {"noheader.csv", "question,answer\nq,a\n", {},
-       QuizBytes("OUT", {{"question", "answer"}, {"q", "a"}})},
+       QuizBytes("OUT", {{"question", "answer"}, {"q", "a"}}),
+       "@:1: warning: the first row looks like a header (question, answer); it is imported as "
+       "a pair (--header skips it)\n"},
       {"cols.csv", "x,\"q, with comma\",a\n", {"--columns", "2,3"},
        QuizBytes("OUT", {{"q, with comma", "a"}})},
       {"blank.csv", "\xEF\xBB\xBFq,a\n\n\nr,b,\n", {}, QuizBytes("OUT", {{"q", "a"}, {"r", "b"}})},
@@ -100,10 +138,246 @@ TEST(QuizToolImport, TextGoesToCodePage437ComposedOrReplaced) {
   for (const ParseCase& c : cases) ExpectImports(c);
 }
 
+// Every problem is reported, the exit code says what kind, and nothing is
+// written: not the output, not a sibling.
+struct ErrorCase {
+  std::string name;
+  std::string input;
+  std::vector<std::string> options;
+  int exitCode;
+  std::string messages;  // "@" stands for the input's path
+};
+
+TEST(QuizToolImport, SeparatorsAndEncodings) {
+  const std::string semicolon =
+      "@:1: warning: the fields are separated by ';', as this first line shows (--separator "
+      "says otherwise)\n";
+  const ParseCase cases[] = {
+      // A spreadsheet of a German, French or Dutch locale.
+      {"de.csv", "Hund;dog\r\n\"Katze; klein\";\"kitten\"\r\n", {},
+       QuizBytes("OUT", {{"Hund", "dog"}, {"Katze; klein", "kitten"}}), semicolon},
+      {"tabs.csv", "Hund\tdog\n", {}, QuizBytes("OUT", {{"Hund", "dog"}}),
+       "@:1: warning: the fields are separated by TABs, as this first line shows (--separator "
+       "says otherwise)\n"},
+      {"tie.csv", "a;b,c\n", {}, QuizBytes("OUT", {{"a;b", "c"}})},  // a comma where they tie
+      {"given.csv", "a;b,c\n", {"--separator", ";"}, QuizBytes("OUT", {{"a", "b,c"}})},
+      {"tab.csv", "a\tb\n", {"--separator", "\\t"}, QuizBytes("OUT", {{"a", "b"}})},
+      {"pipe.tsv", "a|b|c\n", {"--separator", "|", "--columns", "3,1"}, QuizBytes("OUT", {{"c", "a"}})},
+      // tsv honours --header.
+      {"head.tsv", "#description:D\nWort\tword\nHund\tdog\n", {"--header"}, QuizBytes("D", {{"Hund", "dog"}})},
+      {"guess.tsv", "German\tEnglish\nHund\tdog\n", {},
+       QuizBytes("OUT", {{"German", "English"}, {"Hund", "dog"}}),
+       "@:1: warning: the first row looks like a header (German, English); it is imported as a "
+       "pair (--header skips it)\n"},
+      {"nouns.tsv", "Hund\tDog\nKatze\tCat\n", {}, QuizBytes("OUT", {{"Hund", "Dog"}, {"Katze", "Cat"}})},
+      // Encodings by name, and UTF-16 by its byte-order mark.
+      {"cp1252.csv", "Stra\xDF" "e;street\n\x93" "gut\x94;\x85" "good\n", {"--encoding", "windows-1252"},
+       QuizBytes("OUT", {{"Stra\xE1" "e", "street"}, {"\"gut\"", "...good"}}),
+       semicolon + "@: warning: 3 typographic characters (curly quotes, dashes, ..., blanks, "
+                   "bullets) taken in plain form (--strict makes them errors)\n"},
+      {"latin9.tsv", "caf\xE9\tcoffee\n", {"--encoding", "ISO-8859-15"}, QuizBytes("OUT", {{"caf\x82", "coffee"}})},
+      {"le.tsv", "\xFF\xFE" + Utf16("q\t\xE9\r\n"), {}, QuizBytes("OUT", {{"q", "\x82"}})},
+      {"be.tsv", "\xFE\xFF" + Utf16("#description:D\nq\ta", true), {}, QuizBytes("D", {{"q", "a"}})},
+      {"named.tsv", Utf16("q\ta"), {"--encoding", "utf-16le"}, QuizBytes("OUT", {{"q", "a"}})},
+      {"utf8.tsv", "caf\xC3\xA9\tx\n", {"--encoding", "UTF-8"}, QuizBytes("OUT", {{"caf\x82", "x"}})},
+  };
+  for (const ParseCase& c : cases) ExpectImports(c);
+}
+
+TEST(QuizToolImport, TypographicPunctuationComesInPlain) {
+  // Each mapping on its own, then all of them in one field.
+  const struct {
+    const char* text;
+    const char* plain;
+  } marks[] = {
+      {"\xE2\x80\x99", "'"},   {"\xE2\x80\x98", "'"},   {"\xE2\x80\x9A", "'"},
+      {"\xE2\x80\xB2", "'"},   {"\xE2\x80\x9C", "\""},  {"\xE2\x80\x9D", "\""},
+      {"\xE2\x80\x9E", "\""},  {"\xE2\x80\xB3", "\""},  {"\xE2\x80\xA6", "..."},
+      {"\xE2\x80\x93", "-"},   {"\xE2\x80\x94", "-"},   {"\xE2\x80\x92", "-"},
+      {"\xE2\x88\x92", "-"},   {"\xC2\xA0", " "},       {"\xE2\x80\x89", " "},
+      {"\xE2\x80\xAF", " "},   {"\xE3\x80\x80", " "},   {"\xE2\x80\xA2", "*"},
+  };
+  const std::string one =
+      "@: warning: 1 typographic character (curly quotes, dashes, ..., blanks, bullets) taken "
+      "in plain form (--strict makes them errors)\n";
+  for (const auto& m : marks)
+    ExpectImports({"t.tsv", std::string("a") + m.text + "b\tx\n", {},
+                   QuizBytes("OUT", {{std::string("a") + m.plain + "b", "x"}}), one});
+  ExpectImports({"mix.tsv",
+                 "#description:Caf\xC3\xA9 \xE2\x80\x93 Bar\n"
+                 "it\xE2\x80\x99s \xC3\xA9t\xC3\xA9\t\xE2\x80\x9Cyes\xE2\x80\x9D\xE2\x80\xA6\n",
+                 {}, QuizBytes("Caf\x82 - Bar", {{"it's \x82t\x82", "\"yes\"..."}}),
+                 "@: warning: 5 typographic characters (curly quotes, dashes, ..., blanks, "
+                 "bullets) taken in plain form (--strict makes them errors)\n"});
+}
+
+TEST(QuizToolImport, EncodingsSeparatorsAndEmptyListsReportTheirProblems) {
+  const ErrorCase cases[] = {
+      // After a typographic character a column still names the character.
+      {"strict.tsv", "it\xE2\x80\x99s\t\xC5\x82\xE2\x80\x94\xC5\x82\n", {"--strict"}, 1,
+       "@:1:3: '\xE2\x80\x99' (U+2019) has no code page 437 form\n"
+       "@:1:6: '\xC5\x82' (U+0142) has no code page 437 form\n"
+       "@:1:7: '\xE2\x80\x94' (U+2014) has no code page 437 form\n"
+       "@:1:8: '\xC5\x82' (U+0142) has no code page 437 form\n"},
+      {"after.tsv", "a\xE2\x80\x94\xC5\x82\tx\n", {}, 1,
+       "@:1:3: '\xC5\x82' (U+0142) has no code page 437 form\n"
+       "@: warning: 1 typographic character (curly quotes, dashes, ..., blanks, bullets) taken "
+       "in plain form (--strict makes them errors)\n"},
+      {"bad1252.tsv", "ok\tfine\nab\tc\x81" "d\n", {"--encoding", "windows-1252"}, 1,
+       "@:2:5: byte 0x81 is not windows-1252 text (give --encoding with the list's own)\n"},
+      {"odd.tsv", std::string("\xFF\xFEq\0\t\0a\0b", 9), {}, 1,
+       "@:1:4: the list ends inside a character of UTF-16\n"},
+      {"enc.tsv", "q\ta\n", {"--encoding", "no-such-code"}, 2,
+       "--encoding: iconv knows no encoding no-such-code (iconv --list names those it knows)\n"},
+      {"enc.kvtml", "<kvtml/>", {"--encoding", "latin1"}, 2,
+       "--encoding: only tsv and csv lists take it; an XML document names its own encoding\n"},
+      {"sep.csv", "q,a\n", {"--separator", "ab"}, 2,
+       "--separator: give one printable character other than '\"', or \\t for TAB, e.g. "
+       "--separator ';'\n"},
+      {"empty.tsv", "", {}, 1, "@: nothing to import: the list holds no pair; no quiz was written\n"},
+      {"none.tsv", "#description:Nothing yet\n\n", {}, 1,
+       "@: nothing to import: the list holds no pair; no quiz was written\n"},
+      {"head.csv", "question,answer\r\n", {"--header"}, 1,
+       "@: nothing to import: only a header row was found; no quiz was written\n"},
+      {"head.tsv", "Front\tBack\n", {"--header"}, 1,
+       "@: nothing to import: only a header row was found; no quiz was written\n"},
+      {"blank.tsv", "\ta\nb\t\n", {"--skip-empty"}, 1,
+       "@: nothing to import: every pair has an empty question or answer, and --skip-empty "
+       "leaves them out; no quiz was written\n"},
+  };
+  for (const ErrorCase& c : cases) {
+    const std::string input = WorkPath(c.name);
+    const std::string output = WorkPath("OUT.VLX");
+    WriteHostFile(input, c.input);
+    std::vector<std::string> args{"import", input, "-o", output};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const auto run = RunQuizTool(args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
+    EXPECT_EQ(run.err, WithPath(c.messages, input)) << c.name;
+    EXPECT_EQ(DirectoryNames(WorkPath("")), std::vector<std::string>{c.name}) << c.name;
+    std::remove(input.c_str());
+  }
+  const auto unnamed = RunQuizTool({"import", "-", "-o", WorkPath("OUT.VLX")});
+  EXPECT_EQ(unnamed.exitCode, 2);
+  EXPECT_EQ(unnamed.err, "-: standard input has no name to tell the format from; give --format "
+                         "tsv, csv, kvtml or apkg\n");
+}
+
+// "-" is standard input for import and standard output for export.
+TEST(QuizToolImport, DashIsStandardInputAndOutput) {
+  const std::string list = WorkPath("piped.tsv");
+  WriteHostFile(list, "q\ta\nStra\xC3\x9F" "e\tstreet\n");
+  const int saved = dup(0);
+  const int fd = open(list.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  dup2(fd, 0);
+  close(fd);
+  const std::string quiz = WorkPath("PIPED.VLX");
+  const auto in = RunQuizTool({"import", "-", "--format", "tsv", "-o", quiz});
+  dup2(saved, 0);
+  close(saved);
+  EXPECT_EQ(in.exitCode, 0) << in.err;
+  EXPECT_EQ(in.err, quiz + ": 2 pairs written from standard input\n");
+  EXPECT_EQ(ReadHostFile(quiz), QuizBytes("PIPED", {{"q", "a"}, {"Stra\xE1" "e", "street"}}));
+
+  const auto out = RunQuizTool({"export", quiz, "-o", "-", "--format", "csv"});
+  EXPECT_EQ(out.exitCode, 0) << out.err;
+  EXPECT_EQ(out.out, "q,a\r\nStra\xC3\x9F" "e,street\r\n");
+}
+
+TEST(QuizToolImport, HtmlBecomesPlainText) {
+  const struct {
+    const char* html;
+    std::string text;  // code page 437
+  } cases[] = {
+      {"over<br>above", "over above"},
+      {"over<br/>above<BR >again", "over above again"},
+      {"<div>die Stra&szlig;e</div>", "die Stra\xE1" "e"},
+      {"big&nbsp;/ tall", "big / tall"},
+      {"<b>sch\xC3\xB6n</b>", "sch\x94n"},
+      {"bread &amp; butter", "bread & butter"},
+      {"&lt;roh&gt; &quot;x&quot; &#39;y&apos; &#x41;&#66;", "<roh> \"x\" 'y' AB"},
+      {"  a  <p>b</p>   c ", "a b c"},
+      {"<ul><li>one</li><li>two</li></ul>", "one two"},
+      {"x<span style=\"color:red\">y</span>z", "xyz"},
+      {"a < b & c", "a < b & c"},
+      {"&unknown; &#xD800; &#1114112;", "&unknown; &#xD800; &#1114112;"},
+      {"x<!-- a note -->y", "xy"},
+      {"<style>b{}</style>text", "text"},
+      {"&eacute;t&Eacute;", "\x82t\x90"},
+  };
+  for (const auto& c : cases) {
+    ExpectImports({"h.tsv", std::string("q\t") + c.html + "\n", {"--html"},
+                   QuizBytes("OUT", {{"q", c.text}})});
+    std::string quoted;
+    for (const char* p = c.html; *p; ++p) quoted += *p == '"' ? std::string("\"\"") : std::string(1, *p);
+    ExpectImports({"h.csv", "q,\"" + quoted + "\"\n", {"--html"}, QuizBytes("OUT", {{"q", c.text}})});
+  }
+  // In HTML a line break inside a quoted field is a blank.
+  ExpectImports({"lines.csv", "q,\"<div>one</div>\r\n<div>\"\"two\"\"</div>\"\r\nr,s\r\n", {"--html"},
+                 QuizBytes("OUT", {{"q", "one \"two\""}, {"r", "s"}})});
+  // Without --html, HTML is text like any other.
+  ExpectImports({"plain.tsv", "<b>q</b>\ta&amp;b\n", {}, QuizBytes("OUT", {{"<b>q</b>", "a&amp;b"}})});
+  ExpectImports({"media.tsv", "[sound:hund.mp3]Hund<img src=\"dog.jpg\">\tdog&hellip;\n", {"--html"},
+                 QuizBytes("OUT", {{"Hund", "dog..."}}),
+                 "@: warning: 2 media references ([sound:...], <img ...>) left out; a quiz holds "
+                 "text only\n"
+                 "@: warning: 1 typographic character (curly quotes, dashes, ..., blanks, "
+                 "bullets) taken in plain form (--strict makes them errors)\n"});
+}
+
+// The header lines of a flash-card program's text export.
+TEST(QuizToolImport, TextExportHeaderLines) {
+  const ParseCase cases[] = {
+      {"tab.txt", "#separator:tab\n#html:true\n#tags column:3\n<b>sch\xC3\xB6n</b>\tbeautiful\tadj\n"
+                  "bread &amp; butter\tBrot<br>und Butter\t\n", {},
+       QuizBytes("OUT", {{"sch\x94n", "beautiful"}, {"bread & butter", "Brot und Butter"}})},
+      {"comma.txt", "#separator:Comma\n#html:false\n\"a, b\",<b>c</b>\n\"say \"\"hi\"\"\",x\n", {},
+       QuizBytes("OUT", {{"a, b", "<b>c</b>"}, {"say \"hi\"", "x"}})},
+      {"semi.txt", "#separator:Semicolon\n#columns:Front;Back\nq;a\n", {}, QuizBytes("OUT", {{"q", "a"}})},
+      {"pipe.txt", "#separator:Pipe\nq|a\n", {}, QuizBytes("OUT", {{"q", "a"}})},
+      {"space.txt", "#separator:Space\nq a\n", {}, QuizBytes("OUT", {{"q", "a"}})},
+      {"colon.txt", "#separator:Colon\nq:a\n", {}, QuizBytes("OUT", {{"q", "a"}})},
+      {"char.txt", "#separator:/\nq/a\n", {}, QuizBytes("OUT", {{"q", "a"}})},
+      {"named.txt", "#separator:tab\n#guid column:1\n#notetype column:2\n#deck column:3\n"
+                    "Ab12\tBasic\tFrench\tle chat\tthe cat\ttag\n", {},
+       QuizBytes("OUT", {{"le chat", "the cat"}})},
+      {"tagsfirst.txt", "#separator:tab\n#tags column:1\nverb\taller\tto go\n", {},
+       QuizBytes("OUT", {{"aller", "to go"}})},
+      {"given.txt", "#separator:tab\n#tags column:1\nverb\taller\tto go\n", {"--columns", "3,1"},
+       QuizBytes("OUT", {{"to go", "verb"}})},
+      {"unknown.txt", "#separator:tab\n#crowd:yes\n# a comment: kept quiet\nq\ta\n", {},
+       QuizBytes("OUT", {{"q", "a"}}),
+       "@:2: warning: #crowd: is no header line this reader knows; it is skipped\n"},
+      {"over.txt", "#separator:Comma\nq;a\n", {"--separator", ";"}, QuizBytes("OUT", {{"q", "a"}})},
+  };
+  for (const ParseCase& c : cases) ExpectImports(c);
+  for (const std::string& name : DirectoryNames(WorkPath(""))) std::remove(WorkPath(name).c_str());
+
+  const ErrorCase errors[] = {
+      {"sep.txt", "#separator:Nope\nq\ta\n", {}, 1,
+       "@:1: #separator: names no separator (Tab, Comma, Semicolon, Pipe, Space, Colon or one "
+       "character)\n"},
+      {"html.txt", "#html:maybe\nq\ta\n", {}, 1, "@:1: #html: is true or false\n"},
+      {"tags.txt", "#tags column:x\nq\ta\n", {}, 1, "@:1: #tags column: gives a column number from 1\n"},
+      {"open.txt", "#separator:Comma\n\"a,b\n", {}, 1,
+       "@:2:1: this quoted field does not end on its line (no closing '\"')\n"},
+  };
+  for (const ErrorCase& c : errors) {
+    const std::string input = WorkPath(c.name);
+    WriteHostFile(input, c.input);
+    const auto run = RunQuizTool({"import", input, "-o", WorkPath("OUT.VLX")});
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
+    EXPECT_EQ(run.err, WithPath(c.messages, input)) << c.name;
+    EXPECT_EQ(DirectoryNames(WorkPath("")), std::vector<std::string>{c.name}) << c.name;
+    std::remove(input.c_str());
+  }
+}
+
 TEST(QuizToolImport, LongDescriptionIsCutWithAWarning) {
   const std::string input = WorkPath("long.tsv");
   WriteHostFile(input, "#description:" + std::string(45, 'd') + "\nq\ta\n");
-  const auto run = RunQuizTool({"import", input, "-o", WorkPath("LONG.VLX")});
+  const auto run = RunQuizTool({"import", input, "-o", WorkPath("LONG.VLX"), "-q"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.err, input + ":1:14: warning: the description is 45 characters long; it is cut "
                              "to its first 40, as the program keeps it\n");
@@ -134,23 +408,13 @@ TEST(QuizToolImport, NamesTheProgramDoesNotListAsTheyAreAreWarnedAbout) {
     testing_support::MakeHostDirectory(directory);
     if (!c.beside.empty()) WriteHostFile(directory + "/" + c.beside, "x\r\n0\r\n");
     const std::string output = directory + "/" + c.output;
-    const auto run = RunQuizTool({"import", input, "-o", output, "--description", "D"});
+    const auto run = RunQuizTool({"import", input, "-o", output, "--description", "D", "-q"});
     EXPECT_EQ(run.exitCode, 0) << c.output;
     EXPECT_EQ(run.err, c.warning.empty() ? "" : output + ": warning: " + c.warning + "\n")
         << c.output;
     EXPECT_EQ(ReadHostFile(output), QuizBytes("D", {{"q", "abc"}})) << c.output;
   }
 }
-
-// Every problem is reported, the exit code says what kind, and nothing is
-// written: not the output, not a sibling.
-struct ErrorCase {
-  std::string name;
-  std::string input;
-  std::vector<std::string> options;
-  int exitCode;
-  std::string messages;  // "@" stands for the input's path
-};
 
 TEST(QuizToolImport, ProblemsAreReportedAndNothingIsWritten) {
   const ErrorCase cases[] = {
@@ -162,8 +426,6 @@ TEST(QuizToolImport, ProblemsAreReportedAndNothingIsWritten) {
       {"bom.tsv", "\xEF\xBB\xBFq\t\xE2\x82\xAC\n", {}, 1,  // the mark is not counted
        "@:1:3: '\xE2\x82\xAC' (U+20AC) has no code page 437 form\n"},
       {"latin1.tsv", "caf\xE9\tcoffee\n", {"--replace", "?"}, 1, "@:1:4: byte 0xE9 is not UTF-8 text (save the list as UTF-8)\n"},
-      {"utf16.tsv", std::string("\xFF\xFEq\0\t\0a\0\n\0", 10), {}, 1,
-       "@: the list is UTF-16 text; save it as UTF-8\n"},
       {"desc.tsv", "#description:\xC5\x81\x64\x7A\n", {}, 1,
        "@:1:14: '\xC5\x81' (U+0141) has no code page 437 form\n"},
       {"nocol.tsv", "a\tb\nno tab here\nq\n", {}, 1,
@@ -190,7 +452,7 @@ TEST(QuizToolImport, ProblemsAreReportedAndNothingIsWritten) {
        "@:1:1: the question is 256 bytes long; a quiz holds at most 255\n"
        "@:2:3: the answer is 256 bytes long; a quiz holds at most 255\n"},
       {"words.doc", "q\ta\n", {}, 2,
-       "@: cannot tell the format from the name; give --format tsv, csv or kvtml\n"},
+       "@: cannot tell the format from the name; give --format tsv, csv, kvtml or apkg\n"},
       {"c.tsv", "q\ta\n", {"--columns", "0,1"}, 2,
        "--columns: give two column numbers from 1, question first, e.g. --columns 2,1\n"},
       {"r.tsv", "q\ta\n", {"--replace", "\xC3\xA9"}, 2,
@@ -317,7 +579,7 @@ TEST(QuizToolImport, UsageErrorsExitWith2) {
   }
   EXPECT_EQ(RunQuizTool({"frobnicate"}).err,
             "veltrix-quiz: unknown command frobnicate; the commands are import, export, check, "
-            "fix, reverse, shuffle, merge, list, path, history, missed, review, due (try --help)\n");
+            "fix, reverse, shuffle, merge, list, path, history, missed, review, due, info (try --help)\n");
 }
 
 TEST(QuizToolImport, HelpAndVersion) {

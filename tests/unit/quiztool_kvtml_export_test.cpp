@@ -26,7 +26,7 @@ std::string Entries(const std::string& body) {
 }
 
 TEST(QuizToolKvtml, TheHandWrittenFileImportsToTheExpectedBytes) {
-  const auto run = RunQuizTool({"import", kFixtures + "capitals.kvtml", "-o", WorkPath("CAP.VLX")});
+  const auto run = RunQuizTool({"import", kFixtures + "capitals.kvtml", "-o", WorkPath("CAP.VLX"), "-q"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(ReadHostFile(WorkPath("CAP.VLX")), ReadHostFile(kFixtures + "capitals.VLX"));
@@ -49,7 +49,7 @@ TEST(QuizToolKvtml, EntriesWithoutBothTranslationsAreLeftOutWithAWarning) {
                                "<translation id=\"1\"><text>a</text></translation></entry>\n"
                                "<entry id=\"9\"><translation id=\"1\"><text>x</text>"
                                "</translation></entry>\n"));
-  const auto run = RunQuizTool({"import", input, "-o", WorkPath("PART.VLX")});
+  const auto run = RunQuizTool({"import", input, "-o", WorkPath("PART.VLX"), "-q"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.err, input + ":4: warning: entry 7 has no translation 1; it is left out\n" + input +
                          ":6: warning: entry 9 has no translation 0; it is left out\n");
@@ -75,8 +75,8 @@ TEST(QuizToolKvtml, ProblemsAreReportedWhereTheyStand) {
       {"<kvtml version=\"2.0\">\n<entries>\n<entry id=\"0\">\n</entries>\n",
        "@:4:3: not well-formed XML: Start-end tags mismatch\n"},
       {"<vocabulary/>", "@: not a kvtml document (its root element is <vocabulary>)\n"},
-      {"<kvtml version=\"1.0\"><e><o>q</o><t>a</t></e></kvtml>",
-       "@: kvtml version 1.0 is not read; version 2 is\n"},
+      {"<kvtml version=\"3.0\"><entries/></kvtml>",
+       "@: kvtml version 3.0 is not read; versions 1 and 2 are\n"},
   };
   for (const auto& c : cases) {
     const std::string input = WorkPath("bad.kvtml");
@@ -237,7 +237,7 @@ TEST(QuizToolExport, FileProblemsAndExistingOutputs) {
   const auto unknown = RunQuizTool({"export", quiz, "-o", WorkPath("q.xls")});
   EXPECT_EQ(unknown.exitCode, 2);
   EXPECT_EQ(unknown.err, WorkPath("q.xls") + ": cannot tell the format from the name; give "
-                                             "--format tsv, csv or kvtml\n");
+                                             "--format tsv, csv, kvtml or apkg\n");
 }
 
 }  // namespace
