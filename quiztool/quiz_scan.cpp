@@ -69,7 +69,8 @@ void QuizScanner::Add(FindingKind kind, long line, long column, std::string mess
 }
 
 void QuizScanner::Feed(std::string_view bytes) {
-  for (char c : bytes) Byte(static_cast<unsigned char>(c));
+  for (std::size_t i = 0; i < bytes.size() && !tooLong_; ++i)
+    Byte(static_cast<unsigned char>(bytes[i]));
 }
 
 // A character ends: one column more, unless it is the byte-order mark.
@@ -147,7 +148,13 @@ void QuizScanner::Byte(unsigned char b) {
   }
 
   lineOpen_ = true;
-  ++lineBytes_;
+  if (++lineBytes_ > static_cast<long>(kMaxLineBytes)) {
+    tooLong_ = true;
+    Add(FindingKind::kLineTooLong, line_, 0,
+        "a line of more than " + WithThousands(static_cast<long>(kMaxLineBytes)) +
+            " bytes; this is no quiz file (nothing after it was read)");
+    return;
+  }
   if (line_ == 2 && countText_.size() < kCountTextKept) countText_ += static_cast<char>(b);
 
   if (b < 0x80) {
@@ -237,6 +244,7 @@ void QuizScanner::EndLine(bool lfOnly, bool atEnd) {
 }
 
 void QuizScanner::Finish() {
+  if (tooLong_) return;  // what was read is no quiz to judge further
   if (lineOpen_ || need_ > 0) EndLine(false, true);
   if (stopped_) {
     if (shape_.ctrlZBeforeEnd) {
@@ -301,15 +309,17 @@ QuizScanner ScanQuizBytes(std::string_view bytes) {
 
 // ------------------------------------------------------------ host files --
 int ReadHostFileChunks(std::string_view hostPath,
-                       const std::function<void(std::string_view)>& each) {
+                       const std::function<bool(std::string_view)>& each) {
   dos::TextFile file;
   const int rc = dos::OpenHostFileForReading(file, hostPath);
   if (rc != dos::kOk) return rc;
   // PeekByte fills the file's buffer; its content is taken whole.
   while (dos::PeekByte(file) >= 0) {
-    each(std::string_view(reinterpret_cast<const char*>(file.buffer) + file.bufferPosition,
-                          file.bufferLength - file.bufferPosition));
+    const bool more =
+        each(std::string_view(reinterpret_cast<const char*>(file.buffer) + file.bufferPosition,
+                              file.bufferLength - file.bufferPosition));
     file.bufferPosition = file.bufferLength;
+    if (!more) break;
   }
   // A failing read is no end of the file: what came before it is not the
   // whole quiz.
@@ -319,7 +329,10 @@ int ReadHostFileChunks(std::string_view hostPath,
 }
 
 int ScanQuizFile(std::string_view hostPath, QuizScanner& scanner) {
-  const int rc = ReadHostFileChunks(hostPath, [&](std::string_view bytes) { scanner.Feed(bytes); });
+  const int rc = ReadHostFileChunks(hostPath, [&](std::string_view bytes) {
+    scanner.Feed(bytes);
+    return !scanner.stopped();
+  });
   if (rc == dos::kOk) scanner.Finish();
   return rc;
 }
@@ -338,7 +351,7 @@ int ReadAuthorLines(std::string_view hostPath, std::size_t keep,
   };
   const int rc = ReadHostFileChunks(hostPath, [&](std::string_view bytes) {
     for (char c : bytes) {
-      if (stopped) return;
+      if (stopped) return false;
       const auto b = static_cast<unsigned char>(c);
       if (afterCr) {
         afterCr = false;
@@ -355,6 +368,7 @@ int ReadAuthorLines(std::string_view hostPath, std::size_t keep,
         ++length;
       }
     }
+    return true;
   });
   if (rc == dos::kOk && open) end();
   return rc;

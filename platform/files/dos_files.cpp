@@ -40,6 +40,8 @@ void internal::IgnoreFileSizeSignal() {
   (void)ignored;
 }
 
+void IgnoreFileSizeLimitSignal() { IgnoreFileSizeSignal(); }
+
 void internal::RemoveOrphans(const std::string& directory, const std::string& name) {
   DIR* dir = opendir(directory.c_str());
   if (!dir) return;

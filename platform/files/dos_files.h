@@ -88,6 +88,12 @@ enum : std::uint8_t {
 // environment and the process's working directory again. For tests.
 void ResetFileLayer();
 
+// From now on a write past the file size limit (ulimit -f) fails with its
+// code rather than killing the program with SIGXFSZ. The layer does it
+// before its own writes; a program that also writes to its standard
+// output calls it at start.
+void IgnoreFileSizeLimitSignal();
+
 // Makes a directory, one level (its parent must exist): 0, 3 (the parent is
 // missing or the drive cannot be selected), 5 (the name exists or the host
 // refused).
