@@ -20,8 +20,9 @@ PathText TemporaryPath() { return QuizDirectoryFile("tempfile.tmp"); }
 
 // What this screen has put into tempfile.tmp: the description, then a
 // question line and an answer line for each pair typed, and no count. Each
-// line is in the file, and on the disk, as soon as it has been typed, so a
-// program ended in any way, a kill included, leaves every pair there.
+// line is in the file as soon as it has been typed, so a program ended in
+// any way, a kill included, leaves every pair there. It is a scratch file,
+// not waited for on the disk; the quiz file written from it is.
 // Another program of the same quiz directory may put a quiz of its own in
 // tempfile.tmp between two lines (deleting and adding do): the file is
 // then made again from `lines`, every byte this screen wrote into it.
@@ -42,7 +43,7 @@ struct StepLock {
 int RemakeScratch(Scratch& scratch) {
   dos::TextFile file;
   dos::Assign(file, TemporaryPath());
-  int rc = dos::Create(file);
+  int rc = dos::CreateScratch(file);
   if (rc == dos::kOk) rc = dos::Write(file, scratch.lines);
   const int closed = dos::Close(file);  // a failed write is thrown away here
   if (rc == dos::kOk) rc = closed;
@@ -72,7 +73,7 @@ int AddScratchLine(Scratch& scratch, std::string_view text) {
   const bool ours = dos::StampOf(scratch.lock, now) == dos::kOk && now == scratch.stamp;
   const std::size_t before = scratch.lines.size();
   scratch.lines += bytes;
-  const int rc = ours ? dos::AppendInPlace(scratch.lock, bytes, scratch.stamp)
+  const int rc = ours ? dos::AppendInPlace(scratch.lock, bytes, scratch.stamp, 1, true)
                       : RemakeScratch(scratch);
   if (rc != dos::kOk) scratch.lines.resize(before);
   return rc;

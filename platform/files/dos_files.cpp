@@ -425,7 +425,7 @@ int StampOf(const FileLock& lock, FileStamp& stamp) {
 }
 
 int AppendInPlace(const FileLock& lock, std::string_view bytes, FileStamp& after,
-                  std::uint64_t names) {
+                  std::uint64_t names, bool scratch) {
   if (lock.fd < 0 || !lock.held || lock.target.empty()) return kAccessDenied;
   IgnoreFileSizeSignal();
   // Not blocking: anything but a regular file is refused below, and a FIFO
@@ -445,10 +445,11 @@ int AppendInPlace(const FileLock& lock, std::string_view bytes, FileStamp& after
   do n = ::write(fd, bytes.data(), bytes.size());
   while (n < 0 && errno == EINTR);
   int error = kOk;
-  if (n != static_cast<ssize_t>(bytes.size()) || fdatasync(fd) != 0) error = kDiskWriteError;
+  if (n != static_cast<ssize_t>(bytes.size()) || (!scratch && fdatasync(fd) != 0))
+    error = kDiskWriteError;
   if (error) {
     // A part of the bytes is no whole pair: the file goes back to its length.
-    if (ftruncate(fd, oldSize) == 0) fdatasync(fd);
+    if (ftruncate(fd, oldSize) == 0 && !scratch) fdatasync(fd);
   } else if (fstat(fd, &st) == 0) {
     StampFrom(st, after);
   }

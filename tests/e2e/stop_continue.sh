@@ -46,9 +46,17 @@ stop_continue() {
     e2e_signal CONT
   fi
   # In the background the program asks for the terminal and is stopped
-  # again (SIGTTOU) until fg.
+  # again (SIGTTOU) until fg; the shell is asked until it has seen that.
   wait_state T "$how: in the background" || return
-  sleep 0.1
+  e2e_keys -l jobs
+  e2e_keys Enter
+  local tries
+  for ((tries = 0; tries < 100; tries++)); do
+    e2e_capture
+    sed -n '/^shell> jobs/,$p' "$E2E_TMP/text" | grep -q Stopped && break
+    sleep 0.05
+  done
+  ((tries < 100)) || { e2e_fail "$how: the shell does not list the program as stopped"; return; }
   e2e_keys -l fg
   e2e_keys Enter
   e2e_main_menu || return
