@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Create New Quiz ended from outside: closing the window (hang-up) or SIGTERM
 # after two pairs writes the quiz from them, and the progress file names it;
-# SIGKILL leaves every line typed in tempfile.tmp and the progress file
-# naming the quiz loaded before. Each line is in tempfile.tmp as soon as it
+# SIGKILL and SIGQUIT leave every line typed in tempfile.tmp and the
+# progress file naming the quiz loaded before. Each line is in tempfile.tmp as soon as it
 # has been typed.
 source "$(dirname "$0")/lib.sh"
 
@@ -88,7 +88,7 @@ run() {
   esac
   wait_gone "$how"
   expect_bytes "$how" "$QUIZ/TEMPFILE.TMP" "${typed[@]}"
-  if [[ $how == KILL ]]; then
+  if [[ $how == KILL || $how == QUIT ]]; then
     [[ ! -e $QUIZ/HALF.VLX ]] || e2e_fail "$how: a quiz file was written"
     expect_bytes "$how" "$QUIZ/VELTRIX.INI" GENERAL 1 1 2
   else
@@ -108,5 +108,6 @@ ended() {
 ended pane 0
 ended TERM 1
 ended KILL 1
+ended QUIT 0  # one of the signals that give the terminal back and then kill
 
 e2e_finish
