@@ -20,9 +20,6 @@ constexpr const char* kTitle = "TEV QUIZ - By Ivo Dorran";
 bool NoQuizLoaded() { return QuizSession.quizName.empty() || QuizSession.quizMissing != 0; }
 
 // ------------------------------------------------------- adding questions --
-// A count line holds a signed 16-bit number: no quiz can hold more.
-constexpr std::int16_t kMostQuestions = 32767;
-
 // The failure box's title for a file layer code: another program holding
 // the quiz past the wait and a read that failed are told apart from a
 // failing write.
@@ -37,7 +34,7 @@ const char* FailureTitle(int code) {
 void AddPairsUntilEsc(std::int16_t oldCount, AddedPairs& added) {
   for (;;) {
     if (newQuestionNumber >= kMostQuestions) {
-      ShowFileFailure("Quizfile Is Full", "It holds the most questions a quiz can: 32767");
+      ShowQuizFull();
       break;
     }
     newQuestionNumber = static_cast<std::int16_t>(newQuestionNumber + 1);

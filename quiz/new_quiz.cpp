@@ -1,6 +1,10 @@
 // The new quiz screen: a name, a description and question and answer pairs
-// until Esc; the pairs wait in the temporary file until the quiz file is
-// written from it.
+// until Esc; each line typed goes into the temporary file at once, and the
+// quiz file is written from it at the end.
+#include <cstdio>
+#include <string>
+
+#include "platform/backends.h"
 #include "platform/console.h"
 #include "platform/files/dos_files.h"
 #include "quiz/screens.h"
@@ -12,9 +16,118 @@
 namespace {
 constexpr const char* kTitle = "TEV QUIZ - By Ivo Dorran";
 
-// The scratch copy of the pairs: the description, then a question line and
-// an answer line for each pair typed, and no count.
-dos::TextFile temporaryFile;
+PathText TemporaryPath() { return QuizDirectoryFile("tempfile.tmp"); }
+
+// What this screen has put into tempfile.tmp: the description, then a
+// question line and an answer line for each pair typed, and no count. Each
+// line is in the file as soon as it has been typed, so a program ended in
+// any way, a kill included, leaves every pair there. It is a scratch file,
+// not waited for on the disk; the quiz file written from it is.
+// Another program of the same quiz directory may put a quiz of its own in
+// tempfile.tmp between two lines (deleting and adding do): the file is
+// then made again from `lines`, every byte this screen wrote into it.
+struct Scratch {
+  dos::FileLock lock;    // the lock file, kept open from one line to the next
+  dos::FileStamp stamp;  // tempfile.tmp as this screen's last line left it
+  std::string lines;
+  int pairs = 0;         // pairs whose answer line is in
+};
+
+// Lets go of the lock at the end of a step; the lock file stays open.
+struct StepLock {
+  dos::FileLock& lock;
+  ~StepLock() { dos::Release(lock); }
+};
+
+// Makes tempfile.tmp anew, holding `lines`, in one step. Its lock is held.
+int RemakeScratch(Scratch& scratch) {
+  dos::TextFile file;
+  dos::Assign(file, TemporaryPath());
+  int rc = dos::CreateScratch(file);
+  if (rc == dos::kOk) rc = dos::Write(file, scratch.lines);
+  const int closed = dos::Close(file);  // a failed write is thrown away here
+  if (rc == dos::kOk) rc = closed;
+  if (rc == dos::kOk) rc = dos::StampOf(scratch.lock, scratch.stamp);
+  return rc;
+}
+
+// tempfile.tmp with the description alone: 0, 32 (in use) or the file
+// layer's code.
+int StartScratch(Scratch& scratch, std::string_view description) {
+  StepLock step{scratch.lock};
+  if (int rc = dos::LockFile(TemporaryPath(), scratch.lock)) return rc;
+  scratch.lines.assign(description).append("\r\n");
+  scratch.pairs = 0;
+  return RemakeScratch(scratch);
+}
+
+// Puts one typed line into tempfile.tmp: in place at its end with a single
+// write while it is the file this screen's last line left, made anew
+// otherwise. On a failure the file holds the lines before it.
+int AddScratchLine(Scratch& scratch, std::string_view text) {
+  StepLock step{scratch.lock};
+  if (int rc = dos::LockFile(TemporaryPath(), scratch.lock)) return rc;
+  std::string bytes(text);
+  bytes += "\r\n";
+  dos::FileStamp now;
+  const bool ours = dos::StampOf(scratch.lock, now) == dos::kOk && now == scratch.stamp;
+  const std::size_t before = scratch.lines.size();
+  scratch.lines += bytes;
+  const int rc = ours ? dos::AppendInPlace(scratch.lock, bytes, scratch.stamp, 1, true)
+                      : RemakeScratch(scratch);
+  if (rc != dos::kOk) scratch.lines.resize(before);
+  return rc;
+}
+
+// Writes the quiz file from tempfile.tmp: its description and the first
+// `pairs` pairs, under the quiz file's lock and then tempfile.tmp's, in
+// the order every program takes them. 0, or the first failure's code (32:
+// in use; 100: tempfile.tmp could not be read), and then nothing was
+// replaced. Draws nothing, so it serves the way out on a signal too.
+int WriteQuizFromScratch(Scratch& scratch, int pairs) {
+  dos::TextFile& quizFile = QuizFileCursor.quizFile;
+  dos::FileLock quizLock;
+  int rc = dos::LockFile(quizFile.name, quizLock);
+  if (rc == dos::kOk) rc = dos::LockFile(TemporaryPath(), scratch.lock);
+  dos::FileStamp now;
+  if (rc == dos::kOk && !(dos::StampOf(scratch.lock, now) == dos::kOk && now == scratch.stamp))
+    rc = RemakeScratch(scratch);
+  dos::TextFile temporary;
+  dos::Assign(temporary, TemporaryPath());
+  if (rc == dos::kOk) rc = dos::OpenForReading(temporary);
+  if (rc == dos::kOk) rc = dos::Create(quizFile);
+  if (rc != dos::kOk) {
+    dos::Unlock(scratch.lock);
+    return rc;
+  }
+
+  auto note = [&rc](int result) {
+    if (rc == dos::kOk) rc = result;
+  };
+  QuizSession.questionCount = static_cast<std::int16_t>(pairs);
+  ReadTextLine(temporary, QuizSession.description);
+  note(WriteTextLine(quizFile, QuizSession.description));
+  note(WriteNumberLine(quizFile, QuizSession.questionCount));
+  for (int i = 1; i <= pairs && rc == dos::kOk; ++i) {
+    ReadTextLine(temporary, QuizSession.questionText);
+    ReadTextLine(temporary, QuizSession.answerText);
+    note(WriteTextLine(quizFile, QuizSession.questionText));
+    note(WriteTextLine(quizFile, QuizSession.answerText));
+  }
+  // A read that failed is no end of the file: what was read is not the
+  // quiz typed, and it replaces nothing.
+  if (temporary.readFailed) note(dos::kDiskReadError);
+  dos::Close(temporary);
+  if (rc == dos::kOk) {
+    rc = dos::Close(quizFile);
+  } else {
+    const std::string name = quizFile.name;
+    dos::Assign(quizFile, name);  // the new file is thrown away unwritten
+  }
+  QuizFileCursor.quizFileClosed = 1;
+  dos::Unlock(scratch.lock);
+  return rc;
+}
 
 // Whether a quiz file of the typed name is there; any failure of the search
 // (no such file, no such directory) leaves the name free.
@@ -50,104 +163,111 @@ void AskForQuizName() {
   }
 }
 
-// Nothing new reached the disk. The quiz of that name is whatever the disk
-// holds: an old file that was to be overwritten is loaded again, and
+// Nothing new reached the quiz file. The quiz of that name is whatever the
+// disk holds: an old file that was to be overwritten is loaded again, and
 // without one no quiz is loaded.
-void GiveUpNewQuiz(std::string_view message) {
-  dos::Close(temporaryFile);
+void GiveUpNewQuiz(std::string_view title, std::string_view message,
+                   std::string_view secondLine = {}) {
   dos::Close(QuizFileCursor.quizFile);
-  ShowFileFailure("New Quizfile Could Not Be Written", message);
+  QuizFileCursor.quizFileClosed = 1;
+  ShowFileFailure(title, message, secondLine);
   if (!LoadQuizFile()) QuizSession.quizName.Clear();
 }
-}  // namespace
 
-// -------------------------------------------------------------- new quiz --
-void CreateNewQuiz() {
-  AskForQuizName();
+// A failed line of tempfile.tmp: the pairs before it are kept there.
+void GiveUpOnLine(const Scratch& scratch) {
+  if (scratch.pairs == 0)
+    GiveUpNewQuiz("New Quizfile Could Not Be Written", "The questions could not be saved");
+  else
+    GiveUpNewQuiz("New Quizfile Could Not Be Written", "The last question could not be saved;",
+                  "the others are kept in tempfile.tmp");
+}
 
-  DrawBox(24, 12, 71, 19, 12, 13, 1, "New Quizfile");
-  SetColours(10, 13);
-  WriteAt(26, 15, "Type Description (max 40 chars):");
-  SetColours(2, 13);
-  ResetSession();
-  ReadLineInWindow(26, 16, 69, 18, QuizSession.description);
-
-  if (QuizFileCursor.quizFileClosed == 0) CloseQuizFile();
-  dos::TextFile& quizFile = QuizFileCursor.quizFile;
-  dos::Assign(quizFile, QuizFilePath());
-
-  newQuestionNumber = 0;
-  dos::Assign(temporaryFile, QuizDirectoryFile("tempfile.tmp"));
-  if (dos::Create(temporaryFile) != dos::kOk ||
-      WriteTextLine(temporaryFile, QuizSession.description) != dos::kOk) {
-    GiveUpNewQuiz("No file for the questions could be made");
-    return;
-  }
-
-  // ------------------------------------------------- questions and answers --
-  do {
+// Pairs typed until Esc, or until the quiz holds as many as a quiz can;
+// false when one could not be saved (the box has said so).
+bool TypePairsUntilEsc(Scratch& scratch) {
+  for (;;) {
+    if (newQuestionNumber >= kMostQuestions) {
+      ShowQuizFull();
+      return true;
+    }
     newQuestionNumber = static_cast<std::int16_t>(newQuestionNumber + 1);
     DrawQuestionEntry();
 
     ShowCursor();
     SetColours(11, 4);
     ReadLineInWindow(7, 12, 72, 14, QuizSession.questionText);
-    if (WriteTextLine(temporaryFile, QuizSession.questionText) != dos::kOk) {
-      GiveUpNewQuiz("The questions could not be saved");
-      return;
-    }
+    if (AddScratchLine(scratch, QuizSession.questionText) != dos::kOk) return false;
 
     DrawBox(5, 16, 74, 20, 9, 4, 1, "Answer");
     SetColours(10, 4);
     ReadLineInWindow(7, 18, 72, 20, QuizSession.answerText);
-    if (WriteTextLine(temporaryFile, QuizSession.answerText) != dos::kOk) {
-      GiveUpNewQuiz("The questions could not be saved");
-      return;
-    }
+    if (AddScratchLine(scratch, QuizSession.answerText) != dos::kOk) return false;
+    ++scratch.pairs;
 
     SetColours(12, 4);
     HideCursor();
     lastKey = static_cast<std::uint8_t>(console::ReadKey());
-  } while (lastKey != 27);
+    if (lastKey == 27) return true;
+  }
+}
+}  // namespace
+
+// -------------------------------------------------------------- new quiz --
+void CreateNewQuiz() {
+  // The way out on a signal leaves the progress file naming the quiz that
+  // was loaded before, unless the new one has been written.
+  const QuizSessionRecord before = QuizSession;
+  Scratch scratch;
+  bool written = false;
+  try {
+    AskForQuizName();
+
+    DrawBox(24, 12, 71, 19, 12, 13, 1, "New Quizfile");
+    SetColours(10, 13);
+    WriteAt(26, 15, "Type Description (max 40 chars):");
+    SetColours(2, 13);
+    ResetSession();
+    ReadLineInWindow(26, 16, 69, 18, QuizSession.description);
+
+    if (QuizFileCursor.quizFileClosed == 0) CloseQuizFile();
+    dos::Assign(QuizFileCursor.quizFile, QuizFilePath());
+
+    newQuestionNumber = 0;
+    if (StartScratch(scratch, QuizSession.description) != dos::kOk) {
+      GiveUpNewQuiz("New Quizfile Could Not Be Written", "No file for the questions could be made");
+      return;
+    }
+
+    if (!TypePairsUntilEsc(scratch)) {
+      GiveUpOnLine(scratch);
+      return;
+    }
+  } catch (const platform::ProgramEnd&) {
+    // The window closed or the program was told to end: the pairs typed
+    // so far become the quiz, as Esc would have made it. Nothing can be
+    // shown any more; when no quiz was written the pairs stay in
+    // tempfile.tmp and the quiz loaded before is the loaded one again.
+    if (scratch.pairs > 0) written = WriteQuizFromScratch(scratch, scratch.pairs) == dos::kOk;
+    if (!written) {
+      dos::Close(QuizFileCursor.quizFile);
+      QuizSession = before;
+      QuizFileCursor.quizFileClosed = 1;
+    }
+    throw;
+  }
 
   // --------------------------------------------------- the quiz file itself --
-  QuizSession.questionCount = newQuestionNumber;
-  // Another program may be making or changing the same quiz, or using the
-  // temporary file, in the same directory: both are locked, in the order
-  // every program takes them, until the quiz file is in place.
-  dos::FileLock quizLock, temporaryLock;
-  int locked = dos::LockFile(quizFile.name, quizLock);
-  if (locked == dos::kOk) locked = dos::LockFile(QuizDirectoryFile("tempfile.tmp"), temporaryLock);
-  if (locked == dos::kSharingViolation) {
-    dos::Assign(temporaryFile, "");
-    GiveUpNewQuiz("The quiz is in use by another program");
-    return;
-  }
-  if (dos::Close(temporaryFile) != dos::kOk) {
-    GiveUpNewQuiz("The questions could not be saved");
-    return;
-  }
-  if (dos::OpenForReading(temporaryFile) != dos::kOk || dos::Create(quizFile) != dos::kOk) {
-    GiveUpNewQuiz("Your questions are kept in tempfile.tmp");
-    return;
-  }
-  int failure = dos::kOk;
-  auto note = [&failure](int result) {
-    if (failure == dos::kOk) failure = result;
-  };
-  ReadTextLine(temporaryFile, QuizSession.description);
-  note(WriteTextLine(quizFile, QuizSession.description));
-  note(WriteNumberLine(quizFile, QuizSession.questionCount));
-  for (int i = 1; i <= QuizSession.questionCount; ++i) {
-    ReadTextLine(temporaryFile, QuizSession.questionText);
-    ReadTextLine(temporaryFile, QuizSession.answerText);
-    note(WriteTextLine(quizFile, QuizSession.questionText));
-    note(WriteTextLine(quizFile, QuizSession.answerText));
-  }
-  dos::Close(temporaryFile);
-  note(dos::Close(quizFile));
-  QuizFileCursor.quizFileClosed = 1;
-  if (failure != dos::kOk) GiveUpNewQuiz("Your questions are kept in tempfile.tmp");
+  const int failure = WriteQuizFromScratch(scratch, scratch.pairs);
+  if (failure == dos::kOk) return;
+  if (failure == dos::kSharingViolation)
+    GiveUpNewQuiz("New Quizfile Could Not Be Written", "The quiz is in use by another program",
+                  "Your questions are kept in tempfile.tmp");
+  else if (failure == dos::kDiskReadError)
+    GiveUpNewQuiz("Quizfile Could Not Be Read", "tempfile.tmp could not be read back;",
+                  "nothing was changed");
+  else
+    GiveUpNewQuiz("New Quizfile Could Not Be Written", "Your questions are kept in tempfile.tmp");
 }
 
 // ---------------------------------------------------- the entry screen --
@@ -161,4 +281,13 @@ void DrawQuestionEntry() {
   WriteAt(1, 1, "Question ");
   console::WriteInt(newQuestionNumber);
   console::Write("    ");
+}
+
+// A quiz holds as many questions as its count line can: no more are asked
+// for, here and when questions are added.
+void ShowQuizFull() {
+  char message[64];
+  std::snprintf(message, sizeof message, "It holds the most questions a quiz can: %d",
+                static_cast<int>(kMostQuestions));
+  ShowFileFailure("Quizfile Is Full", message);
 }

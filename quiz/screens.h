@@ -21,4 +21,5 @@ void ViewQuestions();     // viewer.cpp
 void DeleteCurrentQuestion();
 void CreateNewQuiz();     // new_quiz.cpp
 void DrawQuestionEntry();  // new_quiz.cpp: where a new question and answer are typed
+void ShowQuizFull();       // new_quiz.cpp: no quiz takes more questions
 void EditQuiz();          // edit_menu.cpp

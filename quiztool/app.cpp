@@ -189,7 +189,8 @@ int RunCompanion(int argc, const char* const* argv, std::ostream& out, std::ostr
   }
   out.flush();
   if (!out) {
-    err << "veltrix-quiz: standard output: write error\n";
+    // Once: a command that saw the failure has said so already.
+    if (context.exitCode == kExitOk) err << "veltrix-quiz: standard output: write error\n";
     return kExitProblem;
   }
   return context.exitCode;

@@ -44,6 +44,7 @@ bool ReportUnrepairable(const std::string& path, const QuizScanner& scanner,
         advice = "fix cannot tell a count line from a question; put the count on line 2";
         break;
       case FindingKind::kTooManyPairs: advice = "split it into smaller quizzes"; break;
+      case FindingKind::kLineTooLong: advice = "there is nothing to repair"; break;
       case FindingKind::kMissingAnswer: advice = "add its answer or remove it"; break;
       case FindingKind::kCtrlZ:
         advice = "fix cannot tell whether what follows belongs to the quiz; remove the Ctrl-Z "

@@ -46,7 +46,10 @@ void List(const std::string& directoryArgument, CommandContext& context) {
   std::string shown = directoryArgument;
   if (directoryArgument.empty()) {
     directory = QuizDirectoryFromOptions();
-    if (dos::HostPathOf(directory, shown) != dos::kOk) shown = directory;
+    if (dos::HostPathOf(directory, shown) != dos::kOk) {
+      diagnostics.Error(directory, QuizDirectoryProblem(directory));
+      return;
+    }
   } else {
     directory = DosPathOfHostDirectory(directoryArgument);
     if (directory.empty()) {

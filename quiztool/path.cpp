@@ -23,7 +23,7 @@ void RegisterPath(CLI::App& app, CommandContext& context) {
     const std::string directory = QuizDirectoryFromOptions();
     std::string hostPath;
     if (dos::HostPathOf(directory, hostPath) != dos::kOk) {
-      context.diagnostics.Error(directory, "the quiz directory's drive is not there");
+      context.diagnostics.Error(directory, QuizDirectoryProblem(directory));
       context.exitCode = kExitProblem;
       return;
     }

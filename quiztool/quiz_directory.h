@@ -10,6 +10,11 @@ namespace quiztool {
 // at start-up, or "C:\VELTRIX" when there is none.
 std::string QuizDirectoryFromOptions();
 
+// What is wrong with a quiz directory that the file layer cannot place
+// (dos::HostPathOf failed): a control character in its name, a drive that
+// is not there, or a name DOS refuses.
+std::string QuizDirectoryProblem(std::string_view directory);
+
 // A host directory as the file layer takes it: an absolute path as it is,
 // a relative one from the working directory ("" when that is unknown).
 std::string DosPathOfHostDirectory(std::string_view hostPath);

@@ -16,6 +16,9 @@ namespace quiztool {
 constexpr std::size_t kMaxDescription = 40;  // what the program reads and writes back
 constexpr std::size_t kMaxText = 255;        // a question or an answer, in bytes
 constexpr long kMaxPairs = 32767;            // the count is a 16-bit signed number
+// A longer line is no text a person wrote (/dev/zero, a file without line
+// ends): reading stops there, and memory stays small whatever the input.
+constexpr std::size_t kMaxLineBytes = 1 << 20;
 
 struct QuizPair {
   std::string question;  // code page 437

@@ -98,11 +98,16 @@ void QuizScanner::Add(FindingKind kind, long line, long column, std::string mess
 void QuizScanner::Feed(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const unsigned char* const end = p + bytes.size();
-  while (p < end) {
+  while (p < end && !tooLong_) {
     // Between characters, a run of bytes below 128 that end nothing is
     // taken at once: each would do nothing but count.
     if (!stopped_ && !pendingCr_ && need_ == 0) {
-      const std::size_t n = RunLength(p, end, true);
+      // The byte that passes a line's limit goes through Byte, which
+      // reports it.
+      const std::size_t room = lineBytes_ < static_cast<long>(kMaxLineBytes)
+                                   ? kMaxLineBytes - static_cast<std::size_t>(lineBytes_)
+                                   : 0;
+      const std::size_t n = std::min(RunLength(p, end, true), room);
       if (n > 0) {
         PlainRun(p, n);
         p += n;
@@ -198,7 +203,13 @@ void QuizScanner::Byte(unsigned char b) {
   }
 
   lineOpen_ = true;
-  ++lineBytes_;
+  if (++lineBytes_ > static_cast<long>(kMaxLineBytes)) {
+    tooLong_ = true;
+    Add(FindingKind::kLineTooLong, line_, 0,
+        "a line of more than " + WithThousands(static_cast<long>(kMaxLineBytes)) +
+            " bytes; this is no quiz file (nothing after it was read)");
+    return;
+  }
   if (line_ == 2 && countText_.size() < kCountTextKept) countText_ += static_cast<char>(b);
 
   if (b < 0x80) {
@@ -288,6 +299,7 @@ void QuizScanner::EndLine(bool lfOnly, bool atEnd) {
 }
 
 void QuizScanner::Finish() {
+  if (tooLong_) return;  // what was read is no quiz to judge further
   if (lineOpen_ || need_ > 0) EndLine(false, true);
   if (stopped_) {
     if (shape_.ctrlZBeforeEnd) {
@@ -352,15 +364,17 @@ QuizScanner ScanQuizBytes(std::string_view bytes) {
 
 // ------------------------------------------------------------ host files --
 int ReadHostFileChunks(std::string_view hostPath,
-                       const std::function<void(std::string_view)>& each) {
+                       const std::function<bool(std::string_view)>& each) {
   dos::TextFile file;
   const int rc = dos::OpenHostFileForReading(file, hostPath);
   if (rc != dos::kOk) return rc;
   // PeekByte fills the file's buffer; its content is taken whole.
   while (dos::PeekByte(file) >= 0) {
-    each(std::string_view(reinterpret_cast<const char*>(file.buffer) + file.bufferPosition,
-                          file.bufferLength - file.bufferPosition));
+    const bool more =
+        each(std::string_view(reinterpret_cast<const char*>(file.buffer) + file.bufferPosition,
+                              file.bufferLength - file.bufferPosition));
     file.bufferPosition = file.bufferLength;
+    if (!more) break;
   }
   // A failing read is no end of the file: what came before it is not the
   // whole quiz.
@@ -370,7 +384,10 @@ int ReadHostFileChunks(std::string_view hostPath,
 }
 
 int ScanQuizFile(std::string_view hostPath, QuizScanner& scanner) {
-  const int rc = ReadHostFileChunks(hostPath, [&](std::string_view bytes) { scanner.Feed(bytes); });
+  const int rc = ReadHostFileChunks(hostPath, [&](std::string_view bytes) {
+    scanner.Feed(bytes);
+    return !scanner.stopped();
+  });
   if (rc == dos::kOk) scanner.Finish();
   return rc;
 }
@@ -391,7 +408,7 @@ int ReadAuthorLines(std::string_view hostPath, std::size_t keep,
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const unsigned char* const last = p + bytes.size();
     while (p < last) {
-      if (stopped) return;
+      if (stopped) return false;
       const unsigned char b = *p;
       if (afterCr) {
         afterCr = false;
@@ -416,6 +433,7 @@ int ReadAuthorLines(std::string_view hostPath, std::size_t keep,
         p += n;
       }
     }
+    return true;
   });
   if (rc == dos::kOk && open) end();
   return rc;

@@ -8,7 +8,9 @@
 // any other byte one; a byte-order mark is not counted).
 //
 // The scanner is fed the file a chunk at a time and keeps only the current
-// line's counters, so its memory does not grow with the file.
+// line's counters, so its memory does not grow with the file. A line of
+// more than kMaxLineBytes is no quiz file: the scan stops there, so a
+// device or a pipe without line ends (/dev/zero) is not read on forever.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +38,7 @@ enum class FindingKind {
   kUtf8,               // bytes that form UTF-8 sequences
   kNot83Name,          // the file's name is not an 8.3 name
   kNotListed,          // the browser would not list the file at all
+  kLineTooLong,        // a line of more than kMaxLineBytes: the scan stopped there
 };
 
 struct Finding {
@@ -64,6 +67,8 @@ struct QuizShape {
 class QuizScanner {
  public:
   void Feed(std::string_view bytes);
+  // Whether the scan stopped at an over-long line: nothing more is taken.
+  bool stopped() const { return tooLong_; }
   // Ends the scan; findings come in the order of their lines, the file-wide
   // ones (count against pairs) with line 2.
   void Finish();
@@ -83,6 +88,7 @@ class QuizScanner {
   std::vector<Finding> late_;  // the findings that need the whole file
 
   bool stopped_ = false;         // past a Ctrl-Z
+  bool tooLong_ = false;         // a line went past kMaxLineBytes
   bool pendingCr_ = false;       // a CR whose LF may come in the next chunk
   std::uint64_t offset_ = 0;     // bytes fed
   long line_ = 1;
@@ -107,10 +113,11 @@ class QuizScanner {
 // The scan of a whole buffer; for tests and small inputs.
 QuizScanner ScanQuizBytes(std::string_view bytes);
 
-// Feeds the host file's bytes to `each`, a buffer at a time: 0, or the file
-// layer's code when it cannot be opened.
+// Feeds the host file's bytes to `each`, a buffer at a time, until its end
+// or until `each` gives false: 0, or the file layer's code when it cannot
+// be opened or a read fails.
 int ReadHostFileChunks(std::string_view hostPath,
-                       const std::function<void(std::string_view)>& each);
+                       const std::function<bool(std::string_view)>& each);
 
 // Scans a host file and finishes the scan: 0, or the file layer's code.
 int ScanQuizFile(std::string_view hostPath, QuizScanner& scanner);

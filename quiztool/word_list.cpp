@@ -219,7 +219,7 @@ bool EndOfWordList(const LineReader& reader, std::string_view path, Diagnostics&
 // reading rules do.
 bool LineReader::Next(std::string& line) {
   line.clear();
-  cut_ = false;
+  if (cut_) return false;  // the rest of an over-long line is never read
   bool any = false;
   for (;;) {
     const unsigned char* start;
@@ -229,8 +229,13 @@ bool LineReader::Next(std::string& line) {
     const auto* lf = static_cast<const unsigned char*>(std::memchr(start, '\n', available));
     const std::size_t run = lf ? static_cast<std::size_t>(lf - start) : available;
     const std::size_t room = kMaxLine - std::min(kMaxLine, line.size());
-    if (run > room) cut_ = true;
-    line.append(reinterpret_cast<const char*>(start), std::min(run, room));
+    if (run > room) {
+      line.append(reinterpret_cast<const char*>(start), room);
+      Consume(room);
+      cut_ = true;
+      break;
+    }
+    line.append(reinterpret_cast<const char*>(start), run);
     Consume(run);
     if (lf) {
       Consume(1);

@@ -8,6 +8,7 @@
 
 #include "platform/files/dos_files.h"
 #include "quiztool/diagnostics.h"
+#include "quiztool/quiz_model.h"
 
 namespace quiztool {
 
@@ -124,11 +125,12 @@ char SniffSeparator(std::string_view line);
 
 // Reads a text file line by line: LF ends a line and a CR right before it
 // goes too; a byte-order mark at the very start is dropped. Only the
-// current line is held, and at most kMaxLine bytes of it (more is no word
-// list), so memory stays the same whatever the file.
+// current line is held, and at most kMaxLine bytes of it: a longer line is
+// no word list, and nothing after its first kMaxLine bytes is read, so a
+// device or a pipe without line ends ends too.
 class LineReader {
  public:
-  static constexpr std::size_t kMaxLine = 1 << 20;
+  static constexpr std::size_t kMaxLine = kMaxLineBytes;
 
   LineReader() = default;
   LineReader(const LineReader&) = delete;
@@ -149,7 +151,8 @@ class LineReader {
   bool Utf16();
   // Whether the end came from a failing read rather than the file's end.
   bool failed() const { return file_.readFailed; }
-  // Whether the line last given was longer than kMaxLine (and was cut).
+  // Whether the line last given was longer than kMaxLine (and was cut);
+  // then it is the last one.
   bool cut() const { return cut_; }
 
  private:

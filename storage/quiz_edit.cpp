@@ -9,7 +9,6 @@
 #include "storage/records.h"
 
 namespace {
-constexpr std::int16_t kMostQuestions = 32767;
 constexpr std::size_t kLineCapacity = 255;  // a question's or answer's line, as Text255 keeps it
 
 const std::string& QuizPath() { return QuizFileCursor.quizFile.name; }

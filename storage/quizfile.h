@@ -13,6 +13,9 @@
 #include "platform/files/dos_files.h"
 #include "toolkit/bounded_text.h"
 
+// A count line holds a signed 16-bit number: no quiz holds more questions.
+constexpr std::int16_t kMostQuestions = 32767;
+
 // ------------------------------------------------------------ the cursor --
 struct QuizFileCursorRecord {
   dos::TextFile quizFile;             // bound to the loaded quiz's path (LoadQuizFile,

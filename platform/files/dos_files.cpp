@@ -41,6 +41,8 @@ void internal::IgnoreFileSizeSignal() {
   (void)ignored;
 }
 
+void IgnoreFileSizeLimitSignal() { IgnoreFileSizeSignal(); }
+
 void internal::RemoveOrphans(const std::string& directory, const std::string& name) {
   DIR* dir = opendir(directory.c_str());
   if (!dir) return;
@@ -424,7 +426,7 @@ int StampOf(const FileLock& lock, FileStamp& stamp) {
 }
 
 int AppendInPlace(const FileLock& lock, std::string_view bytes, FileStamp& after,
-                  std::uint64_t names) {
+                  std::uint64_t names, bool scratch) {
   if (lock.fd < 0 || !lock.held || lock.target.empty()) return kAccessDenied;
   IgnoreFileSizeSignal();
   // Not blocking: anything but a regular file is refused below, and a FIFO
@@ -449,10 +451,10 @@ int AppendInPlace(const FileLock& lock, std::string_view bytes, FileStamp& after
   const bool whole = n >= 0 && (static_cast<std::size_t>(n) == bytes.size() ||
                                 WriteAll(fd, data + n, bytes.size() - static_cast<std::size_t>(n)));
   int error = kOk;
-  if (!whole || filecalls::DataSync(fd) != 0) error = kDiskWriteError;
+  if (!whole || (!scratch && filecalls::DataSync(fd) != 0)) error = kDiskWriteError;
   if (error) {
     // A part of the bytes is no whole pair: the file goes back to its length.
-    if (filecalls::Truncate(fd, oldSize) == 0) filecalls::DataSync(fd);
+    if (filecalls::Truncate(fd, oldSize) == 0 && !scratch) filecalls::DataSync(fd);
   } else if (filecalls::Status(fd, &st) == 0) {
     StampFrom(st, after);
   }

@@ -88,6 +88,12 @@ enum : std::uint8_t {
 // environment and the process's working directory again. For tests.
 void ResetFileLayer();
 
+// From now on a write past the file size limit (ulimit -f) fails with its
+// code rather than killing the program with SIGXFSZ. The layer does it
+// before its own writes; a program that also writes to its standard
+// output calls it at start.
+void IgnoreFileSizeLimitSignal();
+
 // Makes a directory, one level (its parent must exist): 0, 3 (the parent is
 // missing or the drive cannot be selected), 5 (the name exists or the host
 // refused).
@@ -322,9 +328,11 @@ int StampOf(const FileLock& lock, FileStamp& stamp);
 // `after` is the file's stamp once they are in. 0, 2, 3, 5 (also when the
 // lock is not held, and for a file with another number of names than
 // `names`, which would change under each), 101 (the disk refused: the file
-// is cut back to its old length).
+// is cut back to its old length). A scratch file (`scratch`) is not
+// waited for on the disk, as with CreateScratch: a kill still finds all
+// of the bytes or none.
 int AppendInPlace(const FileLock& lock, std::string_view bytes, FileStamp& after,
-                  std::uint64_t names = 1);
+                  std::uint64_t names = 1, bool scratch = false);
 
 // --------------------------------------------------------------- copying --
 // Copies the file `from` to `to`; when `to` is a directory, into it under

@@ -104,8 +104,13 @@ bool haveProgramModes = false;
 char takeBytes[64];           // what enters the program's screen again
 std::size_t takeLength = 0;
 volatile sig_atomic_t resumed = 0;
+// 1: the terminal is to be taken again (TakeTerminalAgain), after a stop or
+// any SIGCONT; the shell, or whoever else had the terminal meanwhile, may
+// have set modes of its own.
+volatile sig_atomic_t retake = 0;
 
 void OnContinue(int) {
+  if (undoCount.load() != 0) retake = 1;
   resumed = 1;
   resized = 1;  // whatever the terminal showed meanwhile is painted over
 }
@@ -129,13 +134,57 @@ void OnTerminalStop(int sig) {
   // could continue it, the kernel does not stop it at all.
   raise(sig);
   sigaction(sig, &mine, nullptr);
+  // Continued, perhaps in the background (bg, kill -CONT): the key wait
+  // takes the terminal again once the program has it.
   if (taken && undoCount.load() != 0) {
-    if (haveProgramModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &programModes);
-    WriteAll(takeBytes, takeLength);
+    retake = 1;
     resumed = 1;
     resized = 1;
   }
   errno = savedErrno;
+}
+
+// Whether the terminal's modes are the program's in what the program
+// relies on: raw keys, no echo, no signal keys.
+bool ProgramModesHold(const termios& now) {
+  constexpr tcflag_t kInput = IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP;
+  constexpr tcflag_t kLocal = ISIG | ICANON | ECHO | IEXTEN;
+  return (now.c_iflag & kInput) == (programModes.c_iflag & kInput) &&
+         (now.c_lflag & kLocal) == (programModes.c_lflag & kLocal) &&
+         now.c_cc[VMIN] == programModes.c_cc[VMIN] && now.c_cc[VTIME] == programModes.c_cc[VTIME];
+}
+
+// How often the key wait tries again to take a terminal that refused.
+constexpr std::int64_t kRetakeMs = 250;
+
+// Takes the terminal again after a SIGCONT: the program's modes, checked
+// until they hold, then its screen. In the background (bg, kill -CONT) the
+// change of modes stops the program again (SIGTTOU), and the SIGCONT that
+// brings it back to the foreground (fg) cuts the change short (EINTR): it
+// is made again. Where nobody could continue a stopped program it fails
+// with EIO instead, and the key wait tries again now and then until the
+// program is in the foreground. True when the terminal is the program's.
+bool TakeTerminalAgain() {
+  if (!retake) return true;
+  if (undoCount.load() == 0) {
+    retake = 0;
+    return true;
+  }
+  if (haveProgramModes) {
+    for (int tries = 0; tries < 100; ++tries) {
+      if (tcsetattr(STDIN_FILENO, TCSADRAIN, &programModes) != 0) {
+        if (errno == EINTR) continue;
+        return false;  // EIO: in the background, and no stop would end that
+      }
+      termios now;
+      if (tcgetattr(STDIN_FILENO, &now) == 0 && ProgramModesHold(now)) break;
+    }
+  }
+  WriteAll(takeBytes, takeLength);
+  retake = 0;
+  resumed = 1;
+  resized = 1;
+  return true;
 }
 
 // SIGHUP (the terminal was closed) and SIGTERM end the program the way its
@@ -282,8 +331,9 @@ std::int64_t NowMs() {
 class Terminal final : public platform::Display, public platform::KeySource {
  public:
   void Present(platform::ScreenBuffer& screen) override {
-    // Given back, or on the way out after a hang-up: nothing more is drawn.
-    if (undoCount.load() == 0 || endSignal != 0) return;
+    // Given back, or on the way out after a hang-up: nothing more is drawn;
+    // nor while the terminal is not the program's again after a stop.
+    if (undoCount.load() == 0 || endSignal != 0 || !TakeTerminalAgain()) return;
     screen_ = &screen;
     if (resized) {
       Resize();  // paints the whole screen when there is room for it
@@ -522,14 +572,17 @@ class Terminal final : public platform::Display, public platform::KeySource {
         sigprocmask(SIG_SETMASK, &old, nullptr);
         platform::EndOnSignal(endSignal);
       }
-      if (resumed) {
+      // Until the terminal is the program's again it is not read: in the
+      // background that stops the program, or fails as if it were gone.
+      const bool ours = TakeTerminalAgain();
+      if (ours && resumed) {
         // The cursor was shown while the program was stopped; ncurses still
         // believes in the old state, so it is told the opposite first.
         resumed = 0;
         curs_set(cursorShown_ ? 0 : 1);
         cursorShown_ = !cursorShown_;
       }
-      if (resized) Resize();
+      if (ours && resized) Resize();
       std::int64_t now = NowMs();
       keys_.Poll(now);
       if (tooSmall_) keys_.DropKeys();
@@ -539,8 +592,9 @@ class Terminal final : public platform::Display, public platform::KeySource {
       bool more = keys_.MayCompose() && InputWaiting();
       if ((keys_.HasKey() && !more) || (!blocking && !first && !more)) break;
       std::int64_t waitMs = more ? 0 : blocking ? keys_.MsUntilSettled(now) : 0;
+      if (!ours && (waitMs < 0 || waitMs > kRetakeMs)) waitMs = kRetakeMs;
       timespec ts{waitMs / 1000, (waitMs % 1000) * 1000000};
-      pollfd in{STDIN_FILENO, POLLIN, 0};
+      pollfd in{ours ? STDIN_FILENO : -1, POLLIN, 0};
       // SIGWINCH, SIGCONT, SIGHUP and SIGTERM are let through only while
       // waiting, so none can slip in between the checks above and the wait.
       int ready = ppoll(&in, 1, waitMs >= 0 ? &ts : nullptr, &old);

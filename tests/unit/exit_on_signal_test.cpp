@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/backends.h"
 #include "quiz/screens.h"
@@ -58,19 +60,65 @@ TEST_F(ExitOnSignal, ThePlaceInTheGameIsSavedWithSaveOnExit) {
   EXPECT_EQ(ReadHostFile(OptionsFile()), "C:\\QUIZ\r\n0\r\n1\r\n0\r\n1\r\n1\r\n1\r\n");
 }
 
-TEST_F(ExitOnSignal, AQuizBeingCreatedReplacesNothing) {
-  // Closing the window half-way through a new quiz leaves no half-written
-  // quiz file behind; the options are still saved.
-  MakeHostDirectory(DriveRoot('C') + "/QUIZ");
-  WriteHostFile(OptionsFile(), "C:\\QUIZ\r\n1\r\n1\r\n0\r\n1\r\n1\r\n0\r\n");
-  machine.Type(Repeat(kDown, 5) + kEnter);  // Create New Quiz
-  machine.Type("HALF\r");
-  machine.Type("Half done\r");
-  machine.Type("Q1\r");
-  machine.Do([] { platform::EndOnSignal(SIGTERM); });
-  EXPECT_EQ(RunQuizProgram(), 143);
-  EXPECT_FALSE(HostExists(DriveRoot('C') + "/QUIZ/HALF.VLX"));
-  EXPECT_EQ(ReadHostFile(OptionsFile()), "C:\\QUIZ\r\n1\r\n1\r\n0\r\n1\r\n1\r\n0\r\n");
+// Closing the window, or being told to end, while a new quiz is typed: the
+// pairs typed so far become the quiz, as Esc would have made it, and the
+// progress file names it. Before the first whole pair nothing is written
+// and the progress file names the quiz loaded before, at its place; the
+// lines typed are in tempfile.tmp either way.
+TEST_F(ExitOnSignal, ANewQuizKeepsThePairsTyped) {
+  struct Case {
+    std::vector<std::string> typed;  // after the name and the description
+    int sig;
+    const char* quiz;                // HALF.VLX afterwards; "" for none
+    const char* progress;
+    const char* scratch;             // tempfile.tmp afterwards; "" for none
+  };
+  const std::string general = "GENERAL\r\n1\r\n1\r\n2\r\n";
+  const std::string half = "HALF\r\n0\r\n0\r\n0\r\n";
+  const std::string pairs = "Q1\r\nA1\r\nQ2\r\nA2\r\n";
+  const Case cases[] = {
+      {{}, SIGHUP, "", general.c_str(), "Half done\r\n"},
+      {{"Q1\r"}, SIGTERM, "", general.c_str(), "Half done\r\nQ1\r\n"},
+      {{"Q1\r", "A1\r", " ", "Q2\r", "A2\r"}, SIGHUP, "Half done\r\n2\r\nQ1\r\nA1\r\nQ2\r\nA2\r\n",
+       half.c_str(), "Half done\r\nQ1\r\nA1\r\nQ2\r\nA2\r\n"},
+      {{"Q1\r", "A1\r", " ", "Q2\r", "A2\r", "\r", "Q3\r"}, SIGTERM,
+       "Half done\r\n2\r\nQ1\r\nA1\r\nQ2\r\nA2\r\n", half.c_str(),
+       "Half done\r\nQ1\r\nA1\r\nQ2\r\nA2\r\nQ3\r\n"},
+  };
+  const std::string quizDirectory = DriveRoot('C') + "/QUIZ";
+  for (bool descriptionTyped : {false, true}) {
+    for (const Case& c : cases) {
+      if (!descriptionTyped && !c.typed.empty()) continue;
+      SCOPED_TRACE(std::to_string(c.typed.size()) + " fields typed, signal " + std::to_string(c.sig) +
+                   (descriptionTyped ? "" : ", while the description is typed"));
+      ResetProgramState();
+      machine.Install();
+      std::filesystem::remove_all(quizDirectory);
+      MakeHostDirectory(quizDirectory);
+      WriteHostFile(quizDirectory + "/GENERAL.VLX", "General\r\n3\r\nQ1\r\nA1\r\nQ2\r\nA2\r\nQ3\r\nA3\r\n");
+      WriteHostFile(quizDirectory + "/VELTRIX.INI", general);
+      WriteHostFile(OptionsFile(), "C:\\QUIZ\r\n1\r\n1\r\n0\r\n1\r\n1\r\n1\r\n");
+      machine.Type(Repeat(kDown, 5) + kEnter);  // Create New Quiz
+      machine.Type("HALF\r");
+      if (descriptionTyped) machine.Type("Half done\r");
+      for (const std::string& field : c.typed) machine.Type(field);
+      const int sig = c.sig;
+      machine.Do([sig] { platform::EndOnSignal(sig); });
+      EXPECT_EQ(RunQuizProgram(), 128 + c.sig);
+      if (*c.quiz != 0) {
+        EXPECT_EQ(ReadHostFile(quizDirectory + "/HALF.VLX"), c.quiz);
+      } else {
+        EXPECT_FALSE(HostExists(quizDirectory + "/HALF.VLX"));
+      }
+      EXPECT_EQ(ReadHostFile(quizDirectory + "/VELTRIX.INI"), descriptionTyped ? c.progress : general);
+      if (descriptionTyped) {
+        EXPECT_EQ(ReadHostFile(quizDirectory + "/TEMPFILE.TMP"), c.scratch);
+      } else {
+        EXPECT_FALSE(HostExists(quizDirectory + "/TEMPFILE.TMP"));
+      }
+      EXPECT_EQ(ReadHostFile(OptionsFile()), "C:\\QUIZ\r\n1\r\n1\r\n0\r\n1\r\n1\r\n1\r\n");
+    }
+  }
 }
 
 TEST_F(ExitOnSignal, PairsAddedBeforeTheEndAreCountedIn) {

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -236,6 +240,109 @@ TEST_F(NewQuiz, ThePairsAreKeptWhenTheQuizFileCannotBeMade) {
   EXPECT_EQ(Text(24, 13, 33), "New Quizfile Could Not Be Written");
   EXPECT_EQ(Text(21, 14, 39), "Your questions are kept in tempfile.tmp");
   EXPECT_EQ(FileBytes("TEMPFILE.TMP"), "Numbers\r\nQ1\r\nA1\r\n");
+}
+
+// Each line is in tempfile.tmp, whole, as soon as it has been typed: a
+// kill at any moment finds every pair typed there.
+TEST_F(NewQuiz, EachLineIsInTheTemporaryFileAsSoonAsItIsTyped) {
+  std::string seen[5];
+  auto look = [this, &seen](int k) {
+    machine.Do([this, &seen, k] { seen[k] = FileBytes("TEMPFILE.TMP"); });
+  };
+  machine.Type("FRESH\r");
+  machine.Type("Numbers\r");
+  look(0);
+  machine.Type("Q1\r");
+  look(1);
+  machine.Type("A1\r");
+  look(2);
+  machine.Type(" ");
+  machine.Type("Q2\r");
+  look(3);
+  machine.Type("A2\r");
+  look(4);
+  machine.Type(kEsc);
+  CreateNewQuiz();
+  EXPECT_EQ(seen[0], "Numbers\r\n") << "while the first question is typed";
+  EXPECT_EQ(seen[1], "Numbers\r\nQ1\r\n");
+  EXPECT_EQ(seen[2], "Numbers\r\nQ1\r\nA1\r\n");
+  EXPECT_EQ(seen[3], "Numbers\r\nQ1\r\nA1\r\nQ2\r\n");
+  EXPECT_EQ(seen[4], "Numbers\r\nQ1\r\nA1\r\nQ2\r\nA2\r\n");
+  EXPECT_EQ(FileBytes("FRESH.VLX"), QuizBytes(2));
+  EXPECT_EQ(HostNames(HostPath("")), (std::set<std::string>{"FRESH.VLX", "TEMPFILE.TMP"}))
+      << "no lock file or sibling is left";
+}
+
+// Another program of the same quiz directory puts its own content in
+// tempfile.tmp (a delete makes it a second name of its quiz) between two
+// lines, or changes it in place: the temporary file is made again from
+// what was typed, and the other program's quiz is not touched.
+TEST_F(NewQuiz, TheTemporaryFileIsMadeAgainWhenAnotherProgramUsedIt) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"a second name of another quiz",
+       [] {
+         WriteHostFile(HostPath("OTHER.VLX"), QuizBytes("Other", 1, 1, 1));
+         std::remove(HostPath("TEMPFILE.TMP").c_str());
+         ASSERT_EQ(link(HostPath("OTHER.VLX").c_str(), HostPath("TEMPFILE.TMP").c_str()), 0);
+       }},
+      {"replaced", [] { WriteHostFile(HostPath("TEMPFILE.TMP"), "Other\r\n1\r\nX\r\nY\r\n"); }},
+      {"cut short", [] { ASSERT_EQ(truncate(HostPath("TEMPFILE.TMP").c_str(), 3), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool beforeEsc : {false, true}) {
+      ResetProgramState();
+      machine.Install();
+      QuizOptions.quizDirectory = "C:\\QUIZ";
+      for (const char* name : {"FRESH.VLX", "OTHER.VLX", "TEMPFILE.TMP"})
+        std::remove(HostPath(name).c_str());
+      machine.Type("FRESH\r");
+      machine.Type("Numbers\r");
+      machine.Type("Q1\r");
+      machine.Type("A1\r");
+      if (!beforeEsc) machine.Do(c.change);  // while the key after the pair is awaited
+      machine.Type(" ");
+      machine.Type("Q2\r");
+      machine.Type("A2\r");
+      if (beforeEsc) machine.Do(c.change);
+      machine.Type(kEsc);
+      EXPECT_FALSE(RunUntilKeysRunOut([] { CreateNewQuiz(); })) << platform::ScreenText();
+      EXPECT_EQ(FileBytes("FRESH.VLX"), QuizBytes(2)) << (beforeEsc ? "before Esc" : "between pairs");
+      EXPECT_EQ(FileBytes("TEMPFILE.TMP"), "Numbers\r\nQ1\r\nA1\r\nQ2\r\nA2\r\n");
+      if (HostExists(HostPath("OTHER.VLX"))) {
+        EXPECT_EQ(FileBytes("OTHER.VLX"), QuizBytes("Other", 1, 1, 1));
+      }
+    }
+  }
+}
+
+// A count line holds at most 32767: the 32767th pair is the last one asked
+// for, with the box adding shows, and the quiz is written with them all.
+TEST_F(NewQuiz, AQuizTakesAtMost32767Questions) {
+  machine.Type("FULL\r");
+  machine.Type("Numbers\r");
+  for (int i = 1; i <= kMostQuestions; ++i) {
+    machine.Type("Q" + std::to_string(i) + "\r");
+    machine.Type("A" + std::to_string(i) + "\r");
+    machine.Type(" ");
+  }
+  std::string title, message, question;
+  machine.Do([&] {  // the key the box waits for
+    title = Text(32, 13, 16);
+    message = Text(18, 14, 45);
+    question = Text(1, 1, 14);
+  });
+  machine.Type(" ");
+  CreateNewQuiz();
+  EXPECT_EQ(title, "Quizfile Is Full");
+  EXPECT_EQ(message, "It holds the most questions a quiz can: 32767");
+  EXPECT_EQ(question, "Question 32767") << "no 32768th question is asked for";
+  EXPECT_EQ(QuizSession.questionCount, 32767);
+  EXPECT_EQ(FileBytes("FULL.VLX"), QuizBytes(32767));
 }
 
 }  // namespace

@@ -93,6 +93,12 @@ TEST(QuizScan, FindingsAsCheckReportsThem) {
         "program shows each byte as a character of its own (the file is not UTF-8 throughout)"}},
       {"code page 437 text alone", "Fran\x87" "ais\r\n1\r\nl'\x82t\x82\r\nsummer\r\n", {}},
       {"an overlong encoding is no UTF-8", "D\r\n1\r\n\xC0\xAF\r\na\r\n", {}},
+      // No quiz line is that long: the scan stops, and nothing after it
+      // (the missing answer, the count) is judged.
+      {"a line of more than 1 MiB", "D\r\n5\r\n" + std::string((1 << 20) + 1, 'q') + "\r\n",
+       {"3: a line of more than 1,048,576 bytes; this is no quiz file (nothing after it was read)"}},
+      {"a line of 1 MiB", "D\r\n1\r\nq\r\n" + std::string(1 << 20, 'a') + "\r\n",
+       {"4: the line is 1048576 bytes long: the program reads only its first 255"}},
   };
   for (const ScanCase& c : cases) {
     EXPECT_EQ(Lines(ScanQuizBytes(c.bytes).findings()), c.findings)

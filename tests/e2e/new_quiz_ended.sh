@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Create New Quiz ended from outside: closing the window (hang-up) or SIGTERM
+# after two pairs writes the quiz from them, and the progress file names it;
+# SIGKILL and SIGQUIT leave every line typed in tempfile.tmp and the
+# progress file naming the quiz loaded before. Each line is in tempfile.tmp as soon as it
+# has been typed.
+source "$(dirname "$0")/lib.sh"
+
+QUIZ="$VELTRIX_DRIVE_C/QUIZ"
+crlf() { printf '%s\r\n' "$@"; }
+
+# Waits until tempfile.tmp holds exactly the lines given, while the program runs.
+wait_scratch() {
+  local tries
+  crlf "$@" > "$E2E_TMP/scratch"
+  for ((tries = 0; tries < 100; tries++)); do
+    cmp -s "$QUIZ/TEMPFILE.TMP" "$E2E_TMP/scratch" && return 0
+    kill -0 "$(cat "$E2E_TMP/pid")" 2>/dev/null || break
+    sleep 0.05
+  done
+  e2e_fail "tempfile.tmp does not hold: $*"
+  od -c "$QUIZ/TEMPFILE.TMP" 2>&1 | head -10 >&2
+  return 1
+}
+
+wait_gone() {
+  local pid tries
+  pid=$(cat "$E2E_TMP/pid")
+  for ((tries = 0; tries < 100; tries++)); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.05
+  done
+  e2e_fail "$1: the program still runs"
+  return 1
+}
+
+expect_bytes() {  # WHAT FILE LINE...
+  local what=$1 file=$2
+  shift 2
+  crlf "$@" | cmp -s - "$file" ||
+    e2e_fail "$what: $(basename "$file") holds $(od -c "$file" 2>&1 | head -5)"
+}
+
+# how: "pane" closes the window, or a signal's name is sent to the program.
+# A third question is typed, but not its answer, when `question3` is 1.
+run() {
+  local how=$1 question3=$2
+  rm -rf "$QUIZ"
+  mkdir -p "$QUIZ"
+  # Save On Exit on; the progress file names GENERAL at question 2.
+  crlf 'C:\QUIZ' 0 1 0 1 1 1 > "$VELTRIX_DRIVE_C/.VELTRIX.OPT"
+  crlf General 1 Q A > "$QUIZ/GENERAL.VLX"
+  crlf GENERAL 1 1 2 > "$QUIZ/VELTRIX.INI"
+
+  e2e_start veltrix
+  e2e_main_menu || return
+  e2e_keys Down Down Down Down Down Enter
+  e2e_wait_for "Type Name Of File" || return
+  e2e_keys -l HALF
+  e2e_keys Enter
+  e2e_wait_for "Type Description" || return
+  e2e_keys -l "Half done"
+  e2e_keys Enter
+  wait_scratch "Half done" || return
+  e2e_keys -l Q1; e2e_keys Enter
+  wait_scratch "Half done" Q1 || return
+  e2e_keys -l A1; e2e_keys Enter
+  wait_scratch "Half done" Q1 A1 || return
+  e2e_keys Space
+  e2e_wait_for "Question 2" || return
+  e2e_keys -l Q2; e2e_keys Enter
+  wait_scratch "Half done" Q1 A1 Q2 || return
+  e2e_keys -l A2; e2e_keys Enter
+  wait_scratch "Half done" Q1 A1 Q2 A2 || return
+  local typed=("Half done" Q1 A1 Q2 A2)
+  if ((question3)); then
+    e2e_keys Space
+    e2e_wait_for "Question 3" || return
+    e2e_keys -l Q3; e2e_keys Enter
+    typed+=(Q3)
+    wait_scratch "${typed[@]}" || return
+  fi
+
+  case $how in
+    pane) tmx kill-pane -t e2e ;;
+    TERM) e2e_signal TERM; e2e_wait_exit 143 ;;
+    *) e2e_signal "$how" ;;
+  esac
+  wait_gone "$how"
+  expect_bytes "$how" "$QUIZ/TEMPFILE.TMP" "${typed[@]}"
+  if [[ $how == KILL || $how == QUIT ]]; then
+    [[ ! -e $QUIZ/HALF.VLX ]] || e2e_fail "$how: a quiz file was written"
+    expect_bytes "$how" "$QUIZ/VELTRIX.INI" GENERAL 1 1 2
+  else
+    expect_bytes "$how" "$QUIZ/HALF.VLX" "Half done" 2 Q1 A1 Q2 A2
+    expect_bytes "$how" "$QUIZ/VELTRIX.INI" HALF 0 0 0
+  fi
+  expect_bytes "$how" "$QUIZ/GENERAL.VLX" General 1 Q A
+  # No sibling is left; a kill may leave a lock file, which the next lock takes over.
+  ls -A "$QUIZ" | grep -q '^\.~.*\.tmp$' && e2e_fail "$how: left $(ls -A "$QUIZ" | grep '^\.~')"
+}
+ended() {
+  run "$@"
+  tmx kill-server 2>/dev/null
+  echo "$1: done"
+}
+
+ended pane 0
+ended TERM 1
+ended KILL 1
+ended QUIT 0  # one of the signals that give the terminal back and then kill
+
+e2e_finish

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Stopped from outside (SIGTSTP) in an interactive shell, then continued
+# with bg (or kill -CONT) and brought back with fg: the program takes the
+# terminal again with its own modes (stty -a as before the stop) and its
+# screen, and a key works without Enter.
+source "$(dirname "$0")/lib.sh"
+
+# The state letter of the program's process (R, S, T, ...).
+state() { awk '{ print $3 }' "/proc/$(cat "$E2E_TMP/pid")/stat" 2>/dev/null; }
+
+# Until the process is in state $1, while it lives.
+wait_state() {
+  local tries
+  for ((tries = 0; tries < 100; tries++)); do
+    [[ $(state) == "$1" ]] && return 0
+    [[ -n $(state) ]] || break
+    sleep 0.05
+  done
+  e2e_fail "$2: the program is in state '$(state)', not $1"
+  return 1
+}
+
+# how: "bg" or "kill -CONT" continues the stopped program in the background.
+stop_continue() {
+  local how=$1 tty
+  rm -f "$E2E_TMP/pid"
+  tmx new-session -d -x 80 -y 25 -s e2e \
+    "exec env -i PATH=$(printf %q "$PATH") HOME=$(printf %q "$E2E_TMP") LC_ALL=C.UTF-8 \
+     TERM=tmux-256color VELTRIX_DRIVE_C=$(printf %q "$VELTRIX_DRIVE_C") \
+     XDG_STATE_HOME=$(printf %q "$XDG_STATE_HOME") PS1='shell> ' bash --norc --noprofile -i" ||
+    { e2e_fail "tmux would not start"; return; }
+  tty=$(e2e_pane pane_tty)
+  e2e_wait_for "shell>" || return
+  e2e_keys -l "sh -c 'echo \$\$ > $(printf %q "$E2E_TMP/pid"); exec $(printf %q "$VELTRIX_DIST/veltrix")'"
+  e2e_keys Enter
+  e2e_main_menu || return
+  stty -a -F "$tty" > "$E2E_TMP/running"
+
+  e2e_signal TSTP
+  wait_state T "$how: after SIGTSTP" || return
+  e2e_wait_for "Stopped" || return
+  if [[ $how == bg ]]; then
+    e2e_keys -l bg
+    e2e_keys Enter
+  else
+    e2e_signal CONT
+  fi
+  # In the background the program asks for the terminal and is stopped
+  # again (SIGTTOU) until fg; the shell is asked until it has seen that.
+  wait_state T "$how: in the background" || return
+  e2e_keys -l jobs
+  e2e_keys Enter
+  local tries
+  for ((tries = 0; tries < 100; tries++)); do
+    e2e_capture
+    sed -n '/^shell> jobs/,$p' "$E2E_TMP/text" | grep -q Stopped && break
+    sleep 0.05
+  done
+  ((tries < 100)) || { e2e_fail "$how: the shell does not list the program as stopped"; return; }
+  e2e_keys -l fg
+  e2e_keys Enter
+  e2e_main_menu || return
+  stty -a -F "$tty" > "$E2E_TMP/after"
+  diff "$E2E_TMP/running" "$E2E_TMP/after" >&2 ||
+    e2e_fail "$how: the terminal's modes after fg differ from those before the stop"
+  e2e_keys Down  # no Enter: the bar moves at once
+  e2e_wait_until 10 30 15 6 || return
+}
+
+for how in bg "kill -CONT"; do
+  stop_continue "$how"
+  tmx kill-server 2>/dev/null
+  echo "$how: done"
+done
+
+e2e_finish
