@@ -118,9 +118,19 @@ void CreateNewQuiz() {
   dos::FileLock quizLock, temporaryLock;
   int locked = dos::LockFile(quizFile.name, quizLock);
   if (locked == dos::kOk) locked = dos::LockFile(QuizDirectoryFile("tempfile.tmp"), temporaryLock);
-  if (locked == dos::kSharingViolation) {
+  if (locked != dos::kOk) {  // any lock not had, not only one in use: no quiz
+    // The pairs typed stay in tempfile.tmp when its own lock can be had
+    // (the quiz's name may be what failed).
+    if (locked != dos::kSharingViolation &&
+        (temporaryLock.held ||
+         dos::LockFile(QuizDirectoryFile("tempfile.tmp"), temporaryLock) == dos::kOk) &&
+        dos::Close(temporaryFile) == dos::kOk) {
+      GiveUpNewQuiz("Your questions are kept in tempfile.tmp");
+      return;
+    }
     dos::Assign(temporaryFile, "");
-    GiveUpNewQuiz("The quiz is in use by another program");
+    GiveUpNewQuiz(locked == dos::kSharingViolation ? "The quiz is in use by another program"
+                                                   : "The quiz could not be locked");
     return;
   }
   if (dos::Close(temporaryFile) != dos::kOk) {

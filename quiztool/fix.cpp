@@ -71,16 +71,11 @@ void Fix(const FixArguments& args, Diagnostics& diagnostics) {
     return;
   }
   if (!args.inPlace && !MayWrite(output, args.force, diagnostics)) return;
-  // Repaired in place, the quiz is read and replaced under its lock, as the
-  // quiz program changes it: a program adding to it meanwhile loses nothing.
-  dos::FileLock lock;
-  if (args.inPlace) {
-    const int locked = dos::LockHostFile(input, lock);
-    if (locked == dos::kSharingViolation) {
-      diagnostics.Error(input, "another program is changing it (it is locked); nothing was written");
-      return;
-    }
-  }
+  // The output's lock first: repaired in place, the quiz is read and
+  // replaced under it, as the quiz program changes it, so a program adding
+  // to it meanwhile loses nothing. A lock not had is nothing written.
+  QuizWriter writer;
+  if (!LockOutput(writer, output, diagnostics)) return;
   QuizScanner scanner;
   if (const int rc = ScanQuizFile(input, scanner); rc != 0) {
     ReportReadFailure(input, rc, diagnostics);
@@ -144,7 +139,6 @@ void Fix(const FixArguments& args, Diagnostics& diagnostics) {
     return true;
   };
 
-  QuizWriter writer;
   bool begun = false;
   std::string question, converted;
   auto begin = [&](const std::string& description) {

@@ -213,7 +213,13 @@ int RewriteQuizCount(AddedPairs& added, std::int16_t& newCount) {
   }
   // A count line below zero counts no pair.
   const long oldCount = found < 0 ? 0 : found;
-  const long total = oldCount + added.pairs;
+  long total = oldCount + added.pairs;
+  // Shared, another program may have counted this program's pairs already
+  // (the companion's fix counts every pair there), or replaced the file by
+  // one without them (made from its counted pairs): the count never names
+  // more pairs than a file holds that held all it counted.
+  const long present = shape.lines > 2 ? (shape.lines - 2) / 2 : 0;
+  if (added.shared && oldCount <= present && total > present) total = present;
   newCount = static_cast<std::int16_t>(total > kMostQuestions ? kMostQuestions : total);
 
   const long linesBefore = shape.lines;

@@ -297,6 +297,34 @@ void Release(FileLock& lock);
 // The longest LockFile waits, in milliseconds. For tests.
 void SetLockWait(int milliseconds);
 
+// ---------------------------------------------------------- locked writes --
+// The one way a file that several programs (or users) may write is
+// replaced: its lock is taken, the old file read, the new content written
+// beside it, renamed over it, and the lock let go. Every writer of a quiz,
+// the options file and the progress file goes through it: the screens,
+// the installer and each command of the companion. A lock that cannot be
+// had, for whatever reason (in use, refused, an I/O error), is a write
+// that fails: nothing is written without it.
+struct LockedWrite {
+  FileLock lock;
+  TextFile file;  // the new content, from BeginWriting to FinishWriting
+  bool host = false;  // named by a host path
+};
+// Takes the lock of the file a DOS path names; LockFile's result. The old
+// file may then be read: nobody else replaces it until FinishWriting.
+int LockForWriting(LockedWrite& write, std::string_view path);
+// The same for a file named by a host path (the companion's files).
+int LockHostForWriting(LockedWrite& write, std::string_view hostPath);
+// Starts the new content beside the file (Create, or CreateHostFile with
+// `replaceExisting`); 5 when its lock is not held.
+int BeginWriting(LockedWrite& write, bool replaceExisting = true);
+// Puts the new content in place (Close, or CloseSharing with `alsoAs`)
+// and lets go of the lock: Close's result. Without a file begun it only
+// lets go.
+int FinishWriting(LockedWrite& write, std::string_view alsoAs = {});
+// Throws the new content away and lets go of the lock.
+void AbandonWriting(LockedWrite& write);
+
 // ----------------------------------------------------- appending in place --
 // What identifies one state of a file: a file that another program replaced
 // or wrote to since has another stamp.
