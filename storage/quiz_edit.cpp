@@ -186,6 +186,13 @@ int AddQuizPair(AddedPairs& added, std::string_view question, std::string_view a
   int failure;
   if (shape.textBytes == shape.fileBytes && now.links == names) {
     failure = dos::AppendInPlace(added.quizLock, bytes, added.stamp, names);
+    // A user who may write the directory but not the file itself (another
+    // user's quiz in a class directory) replaces it as a whole instead; a
+    // read-only file is refused there too.
+    if (failure == dos::kAccessDenied) {
+      failure = SpliceQuizFile(shape.textBytes, 0, bytes, shape.fileBytes);
+      if (failure == dos::kOk) dos::StampOf(added.quizLock, added.stamp);
+    }
   } else {
     failure = SpliceQuizFile(shape.textBytes, 0, bytes, shape.fileBytes);
     if (failure == dos::kOk) dos::StampOf(added.quizLock, added.stamp);

@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "platform/files/dos_files.h"
 #include "platform/files/dos_host.h"
+#include "platform/files/dos_internal.h"
 
 namespace dos {
 namespace {
@@ -79,10 +81,30 @@ enum class Opened { kLockFile, kAgain, kInUse, kFailed };
 Opened OpenLockFile(const std::string& directory, const std::string& lockPath, int& fd,
                     int& error) {
   constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-  fd = open(lockPath.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
+  // Made under a name of its own and linked into its place with its bits
+  // set, so that no other user ever finds it before it is open to them.
+  char tail[64];
+  std::snprintf(tail, sizeof tail, ".%ld.%u.tmp", static_cast<long>(getpid()),
+                internal::siblingCounter.fetch_add(1));
+  const std::string made = lockPath + tail;
+  fd = open(made.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
   if (fd >= 0) {
     ShareWithWriters(fd, directory);
-    return Opened::kLockFile;
+    const int linked = link(made.c_str(), lockPath.c_str()) == 0 ? 0 : errno;
+    unlink(made.c_str());
+    if (linked == 0) return Opened::kLockFile;
+    close(fd);
+    fd = -1;
+    errno = linked;
+    if (linked != EEXIST) {
+      // A file system without second names: made in place, where another
+      // user may meet it for a moment before its bits are set.
+      fd = open(lockPath.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
+      if (fd >= 0) {
+        ShareWithWriters(fd, directory);
+        return Opened::kLockFile;
+      }
+    }
   }
   if (errno != EEXIST) {
     error = errno;  // no such directory, or one this user may not write
