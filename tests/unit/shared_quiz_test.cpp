@@ -55,7 +55,10 @@ class SharedQuiz : public EditorTest {
                            bool skipFirst = false, bool rewriteInTurn = false, uid_t user = 0) {
     pid_t pid = fork();
     if (pid != 0) return pid;
-    if (user != 0) BecomeUser(user);
+    if (user != 0) {
+      BecomeUser(user);
+      alarm(60);  // a writer left waiting for a turn that never comes fails
+    }
     dos::ResetFileLayer();
     AddedPairs added;
     bool inTurn = true;
