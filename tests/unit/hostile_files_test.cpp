@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/files/dos_files.h"
 #include "storage/quiz_edit.h"
@@ -296,6 +297,41 @@ TEST_F(HostileFiles, FixInPlaceWithoutItsLockWritesNothing) {
   waitpid(pid, &status, 0);
   EXPECT_EQ(status, 0) << "fix must fail without its lock";
   EXPECT_EQ(ReadHostFile(quiz), broken);
+}
+
+// Every companion command that writes a quiz writes it under the quiz's
+// lock, as the quiz program does: while a program holds the lock (adding a
+// pair), each one waits and then fails, and the quiz is left as it was.
+TEST_F(HostileFiles, CompanionCommandsWriteAQuizOnlyUnderItsLock) {
+  const std::string quiz = HostPath("GENERAL.VLX");
+  const std::string bytes = "Numbers\r\n1\r\nQ1\r\nA1\r\nQ2\r\nA2\r\n";  // a count to repair
+  const std::string list = WorkPath("list.tsv");
+  WriteHostFile(list, "hello\tbonjour\n");
+  const std::string other = WorkPath("OTHER.VLX");
+  WriteHostFile(other, QuizBytes(1));
+  const std::vector<std::vector<std::string>> commands = {
+      {"import", list, "-o", quiz, "--force"},
+      {"reverse", quiz, "-o", quiz, "--force"},
+      {"shuffle", quiz, "-o", quiz, "--force", "--seed", "1"},
+      {"merge", other, quiz, "-o", quiz, "--force"},
+      {"fix", quiz, "--in-place"},
+      {"fix", other, "-o", quiz, "--force"},
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command[0] + " " + command[2]);
+    WriteHostFile(quiz, bytes);
+    dos::FileLock held;
+    ASSERT_EQ(dos::LockHostFile(quiz, held), dos::kOk);
+    dos::SetLockWait(0);
+    const CompanionRun run = RunQuizTool(command);
+    dos::SetLockWait(2000);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, quiz + ": cannot write it: another program is changing it (it is locked); "
+                              "nothing was written\n");
+    EXPECT_EQ(ReadHostFile(quiz), bytes);
+    dos::Unlock(held);
+    EXPECT_EQ(RunQuizTool(command).exitCode, 0) << "once the lock is free";
+  }
 }
 
 }  // namespace
