@@ -68,10 +68,10 @@ long SiblingWriter(std::string_view entry) {
 // Whether a writer still has the sibling open: it holds a record lock on
 // it from its making to its rename (OpenSibling), which a network file
 // system's server keeps for writers on other machines too. A sibling this
-// user may not read is judged by its process number alone.
+// user may not open cannot be told, and is kept.
 bool SiblingInUse(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return errno != ENOENT;
   struct flock range {};
   range.l_type = F_RDLCK;
   range.l_whence = SEEK_SET;
