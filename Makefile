@@ -16,7 +16,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR     ?= ON
 CONFIGURE   = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRIX_WERROR=$(WERROR)
 
-.PHONY: all build run test test-san test-fuzz fuzz fuzz-build bench package clean
+.PHONY: all build run test test-san test-fuzz fuzz fuzz-build faults bench bench-check package clean
 
 all: build
 
@@ -64,10 +64,26 @@ fuzz: fuzz-build
 	cd $(BUILD_FUZZ) && VELTRIX_FUZZ_SECONDS=$(FUZZ_SECONDS) \
 	  ctest --output-on-failure -j $(FUZZ_JOBS) -L '^fuzz' $(if $(FUZZ),-R '$(FUZZ)')
 
+# The fault injection run at length (tests/unit/fault_injection_test.cpp):
+# quizzes of one to eleven buffers, and every call short from the Nth on.
+faults:
+	@scripts/setup.sh test
+	cmake -S . -B $(BUILD) $(CONFIGURE) -DBUILD_TESTING=ON
+	cmake --build $(BUILD) --target veltrix_tests -j $(JOBS)
+	VELTRIX_FAULTS=long $(BUILD)/veltrix_tests --gtest_filter='FaultInjection.*'
+
+# make bench prints every benchmark's table and exits 0 when they ran, a
+# goal missed or not; make bench-check also fails when a goal is missed by
+# more than its spread.
 bench:
 	@scripts/setup.sh test
 	cmake -S . -B $(BUILD) $(CONFIGURE) -DBUILD_TESTING=ON
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
+
+bench-check:
+	@scripts/setup.sh test
+	cmake -S . -B $(BUILD) $(CONFIGURE) -DBUILD_TESTING=ON
+	cmake --build $(BUILD) --target benchmarks-check -j $(JOBS)
 
 # The Debian package, built as a distribution builds it: optimised, no
 # tests, warnings not fatal.

@@ -7,7 +7,9 @@
 // spread. "each further pair added" times each pair after the first of a
 // run on its own (the first measures the file, the count rewrite ends the
 // run; neither is timed): its figure for a round is the median of those
-// pairs, against the median of as many appends of the floor.
+// pairs, against the median of as many appends of the floor; "100 ms
+// apart" times them with that pause before each, as a user types them,
+// beside appends of the floor as far apart.
 //
 //   file_bench FILE_FLOOR [ROUNDS [ROW]]  (ROUNDS at least 5, 7 unless given;
 //                                         ROW: only the rows whose operation
@@ -160,16 +162,19 @@ void AddPairs(int pairs) {
 }
 
 constexpr int kFurtherPairs = 9;
+constexpr int kTypingPauseMs = 100;
 
 // The time of each pair after the first of a run, in `runs` runs on a
-// fresh quiz, each run ended by its count rewrite (none of which is timed).
-std::vector<double> FurtherPairTimes(int runs) {
+// fresh quiz, each run ended by its count rewrite (none of which is timed);
+// each pair `pauseMs` after the one before, as a user types them.
+std::vector<double> FurtherPairTimes(int runs, int pauseMs = 0) {
   std::vector<double> times;
   for (int run = 0; run < runs; ++run) {
     FreshBigQuiz();
     AddedPairs added;
     AddPair(added);
     for (int i = 0; i < kFurtherPairs; ++i) {
+      if (pauseMs > 0) usleep(static_cast<useconds_t>(pauseMs) * 1000);
       const auto start = std::chrono::steady_clock::now();
       AddPair(added);
       times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
@@ -231,6 +236,17 @@ int main(int argc, char** argv) {
                   [] { return Median(FurtherPairTimes(kReps)); },
                   [] { return RunFloor({"append", floorTarget, std::to_string(kReps * kFurtherPairs)}); }, {}, {},
                   {}, {}, {}});
+  // The same as the add screen meets them: a disk left idle between two
+  // pairs syncs slower than one synced again at once (a plain append
+  // after a pause costs 1.2 to 4 times one at once here), so the floor
+  // pauses as long.
+  rows.push_back({"each further pair added, 100 ms apart", "a pair appended and synced, 100 ms apart", 1.5,
+                  [] { return Median(FurtherPairTimes(1, kTypingPauseMs)); },
+                  [] {
+                    return RunFloor({"append", floorTarget, std::to_string(kFurtherPairs),
+                                     std::to_string(kTypingPauseMs)});
+                  },
+                  {}, {}, {}, {}, {}});
   rows.push_back({"Load Quiz on 296 quiz files", "each file's first line with open and read", 1.5,
                   [] {
                     QuizOptions.quizDirectory = manyDirectory;
@@ -289,7 +305,7 @@ int main(int argc, char** argv) {
     if (failed) ++missed;
     std::printf("| %s | %.3f ms | %s | %.3f ms | %.2f | %.2f | <= %.1f | %s |\n", row.operation,
                 Median(row.productTimes), row.floor, Median(row.floorTimes), ratio, spread, row.goal,
-                met ? "met" : failed ? "MISSED" : "within the spread");
+                met ? "met" : failed ? "missed" : "within the spread");
     if (row.allowance) {
       char note[200];
       std::snprintf(note, sizeof note, "%s: the ratio is (median - %.3f ms, the pair's synced append) / floor\n",

@@ -9,8 +9,9 @@
 //                                        plain open and read
 //   file_floor blockread FILE REPS       the file in 64 KiB blocks, every
 //                                        line end found with memchr
-//   file_floor append FILE REPS          a pair's bytes added at the end of
-//                                        the file and synced (fdatasync)
+//   file_floor append FILE REPS [PAUSE]  a pair's bytes added at the end of
+//                                        the file and synced (fdatasync),
+//                                        PAUSE ms after the last (not timed)
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -104,10 +105,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string mode = argv[1];
-  const int reps = std::atoi(argv[argc - 1]);
+  // append's pause, as a user typing leaves between two pairs
+  const int pauseMs = mode == "append" && argc > 4 ? std::atoi(argv[4]) : 0;
+  const int reps = std::atoi(argv[mode == "append" && argc > 4 ? 3 : argc - 1]);
   std::vector<double> times;
   volatile long sink = 0;
   for (int r = 0; r < reps; ++r) {
+    if (pauseMs > 0) usleep(static_cast<useconds_t>(pauseMs) * 1000);
     auto start = std::chrono::steady_clock::now();
     if (mode == "copy") DurableCopy(argv[2], argv[3]);
     else if (mode == "firstlines") sink = sink + FirstLines(argv[2]);

@@ -1,20 +1,28 @@
-// veltrix-quiz import and export of a 32,767-pair word list, beside iconv
-// doing the bare character conversion of the same file (the floor):
+// The companion's commands on quizzes and lists of 32,767 pairs, each
+// beside a standard tool doing the bare part of the same work (the floor):
 //
 //   import  veltrix-quiz import big.tsv -o BIG.VLX --force
-//   floor   iconv -f UTF-8 -t CP437 big.tsv > big.437
+//           iconv -f UTF-8 -t CP437 big.tsv > big.437
 //   export  veltrix-quiz export BIG.VLX -o back.tsv --force
-//   floor   iconv -f CP437 -t UTF-8 big.437 > back.txt
+//           iconv -f CP437 -t UTF-8 big.437 > back.txt
+//   check   veltrix-quiz check BIG.VLX
+//           awk with RS="\r\n" making the same line checks (see kCheckScript)
+//   fix     veltrix-quiz fix LF.VLX -o FIXED.VLX --force (LF to CR LF)
+//           sed 's/$/\r/' LF.VLX > SED.VLX
+//   merge   veltrix-quiz merge Q1.VLX Q2.VLX Q3.VLX Q4.VLX -o MERGED.VLX --force
+//           cat Q1.VLX Q2.VLX Q3.VLX Q4.VLX > CAT.VLX
 //
-// Each is a whole process run, started and waited for here; the four run
-// in turn, round after round, so that all see the same machine. Medians
-// and spread are printed, then the ratios to the floors (targets: at most
-// 2), and the peak memory of import for the whole list and for a sixteenth
-// of it (the list streams: the two should be about the same). Exits 3 when
-// a target is missed.
+// Each is a whole process run, started and waited for here. A round runs
+// every row, the command and its floor kRuns times each, alternated, the
+// one or the other first from round to round; the round's ratio is the
+// median of the command's times over the median of the floor's. A row's
+// ratio is the median of the rounds' ratios, its spread half their range.
+// Also printed: the peak memory of import for the whole list and for a
+// sixteenth of it (the list streams: the two should be about the same).
+// Exits 3 when a ratio misses its goal by more than its spread.
 //
 //   cmake --build build --target quiztool_bench veltrix-quiz
-//   build/bench/quiztool_bench build/dist/veltrix-quiz [ROUNDS]
+//   build/bench/quiztool_bench build/dist/veltrix-quiz [ROUNDS]  (at least 5, 7 unless given)
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -37,11 +45,30 @@ namespace {
 struct Run {
   double ms;
   long peakKb;
+  double bareMs;  // without the durable replace, when there is one
 };
 
+void Fail(const char* what) {
+  std::perror(what);
+  std::exit(1);
+}
+
+// What the companion does with every quiz it writes, done here to a floor's
+// output: the file synced, renamed over `target`, the directory synced.
+void DurableReplace(const std::string& written, const std::string& target) {
+  const int fd = open(written.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0 || fsync(fd) != 0 || close(fd) != 0) Fail("fsync");
+  if (rename(written.c_str(), target.c_str()) != 0) Fail("rename");
+  const std::string directory = target.substr(0, target.rfind('/'));
+  const int dir = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0 || fsync(dir) != 0 || close(dir) != 0) Fail("fsync of the directory");
+}
+
 // Runs `argv`, standard output to `out` (or /dev/null); its time and peak
-// memory. Ends the benchmark if the program fails.
-Run Spawn(const std::vector<std::string>& argv, const std::string& out = "/dev/null") {
+// memory. With `durableTo`, the time takes in the output's DurableReplace
+// over that path. Ends the benchmark if the program fails.
+Run Spawn(const std::vector<std::string>& argv, const std::string& out = "/dev/null",
+          const std::string& durableTo = "") {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -57,31 +84,24 @@ Run Spawn(const std::vector<std::string>& argv, const std::string& out = "/dev/n
   int status;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
-  const double ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  const auto since = [&] {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  };
+  const double bare = since();
   posix_spawn_file_actions_destroy(&actions);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "%s failed\n", args[0]);
     std::exit(1);
   }
-  return {ms, usage.ru_maxrss};
+  if (!durableTo.empty()) DurableReplace(out, durableTo);
+  return {durableTo.empty() ? bare : since(), usage.ru_maxrss, bare};
 }
 
-struct Series {
-  std::vector<double> ms;
-  double Quantile(double q) const {
-    std::vector<double> v = ms;
-    std::sort(v.begin(), v.end());
-    const double at = q * static_cast<double>(v.size() - 1);
-    const auto lo = static_cast<std::size_t>(at);
-    const std::size_t hi = std::min(lo + 1, v.size() - 1);
-    return v[lo] + (v[hi] - v[lo]) * (at - static_cast<double>(lo));
-  }
-  void Print(const char* name) const {
-    std::printf("%-8s median %7.2f ms  quartiles %7.2f-%7.2f  min %7.2f  max %7.2f\n", name,
-                Quantile(0.5), Quantile(0.25), Quantile(0.75), Quantile(0.0), Quantile(1.0));
-  }
-};
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 // A word list of ordinary vocabulary with accents, precomposed (iconv
 // would stop at a combining mark).
@@ -102,6 +122,45 @@ void WriteList(const std::string& path, int pairs) {
          << word() << ' ' << word() << '\n';
 }
 
+// A quiz of `pairs` pairs, each line ended by `end`.
+void WriteQuiz(const std::string& path, const std::string& description, int pairs,
+               const char* end = "\r\n") {
+  std::ofstream quiz(path, std::ios::binary);
+  quiz << description << end << pairs << end;
+  for (int k = 1; k <= pairs; ++k)
+    quiz << "Question number " << k << ": what is the name of the thing described here?" << end
+         << "The answer to question " << k << end;
+}
+
+// The checks of `check` that look at lines, made by awk on lines split at
+// CR LF: the description's and every line's length, the count line a plain
+// number equal to the pairs present, a line end of LF alone or a Ctrl-Z
+// inside a line, bytes above 127, a question without its answer.
+constexpr const char* kCheckScript =
+    "NR == 1 && length($0) > 40 { print FILENAME \":1: long description\" }\n"
+    "NR == 2 { if ($0 !~ /^[0-9]+$/) print FILENAME \":2: count\"; count = $0 + 0 }\n"
+    "NR > 2 && length($0) > 255 { print FILENAME \":\" NR \": long line\" }\n"
+    "/[\\n\\032]/ { print FILENAME \":\" NR \": LF alone or Ctrl-Z\" }\n"
+    "/[\\200-\\377]/ { high++ }\n"
+    "END { pairs = int((NR - 2) / 2); if ((NR - 2) % 2) print \"no answer\";\n"
+    "      if (pairs != count) print \"count differs\"; if (high) print \"high bytes\" }\n";
+
+struct Command {
+  std::vector<std::string> argv;
+  std::string out = "/dev/null";
+  std::string durableTo = "";  // a floor's output replaces this file as the companion's would
+};
+
+struct Row {
+  const char* operation;
+  const char* floor;
+  double goal;
+  Command product, floorCommand;
+  std::vector<double> productTimes, floorTimes, ratios, bareRatios;
+};
+
+constexpr int kRuns = 5;  // runs of each command and its floor per round
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,7 +169,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string tool = argv[1];
-  const int rounds = argc > 2 ? std::atoi(argv[2]) : 31;
+  const int rounds = std::max(5, argc > 2 ? std::atoi(argv[2]) : 7);
 
   std::string pattern = (std::filesystem::temp_directory_path() / "veltrix-bench-XXXXXX").string();
   const std::string root = mkdtemp(pattern.data());
@@ -120,33 +179,89 @@ int main(int argc, char** argv) {
   const std::string quiz = root + "/BIG.VLX", cp437 = root + "/big.437";
   Spawn({tool, "import", big, "-o", quiz, "--force"});
   Spawn({"iconv", "-f", "UTF-8", "-t", "CP437", big}, cp437);
+  const std::string plain = root + "/PLAIN.VLX", lf = root + "/LF.VLX";
+  WriteQuiz(plain, "A quiz of the largest size there can be", 32767);
+  WriteQuiz(lf, "A quiz of the largest size there can be", 32767, "\n");
+  std::vector<std::string> parts;
+  for (int k = 1; k <= 4; ++k) {
+    parts.push_back(root + "/Q" + std::to_string(k) + ".VLX");
+    WriteQuiz(parts.back(), "Quiz " + std::to_string(k), 32767 / 4);
+  }
+  const auto with = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
 
-  Series import, importFloor, exportRun, exportFloor;
+  std::vector<Row> rows;
+  rows.push_back({"import a word list", "iconv UTF-8 to CP437", 2.0,
+                  {{tool, "import", big, "-o", quiz, "--force"}},
+                  {{"iconv", "-f", "UTF-8", "-t", "CP437", big}, cp437}, {}, {}, {}, {}});
+  rows.push_back({"export a quiz", "iconv CP437 to UTF-8", 2.0,
+                  {{tool, "export", quiz, "-o", root + "/back.tsv", "--force"}},
+                  {{"iconv", "-f", "CP437", "-t", "UTF-8", cp437}, root + "/back.txt"}, {}, {}, {}, {}});
+  rows.push_back({"check a quiz", "awk making the same line checks", 1.5, {{tool, "check", plain}},
+                  {{"awk", "-v", "RS=\r\n", kCheckScript, plain}}, {}, {}, {}, {}});
+  // The two commands that write a quiz replace it durably (written beside,
+  // synced, renamed, the directory synced), which their floors do not:
+  // the floors' output gets the same replace, timed with them.
+  rows.push_back({"fix LF line ends", "sed adding the CRs, then the durable replace", 1.5,
+                  {{tool, "fix", lf, "-o", root + "/FIXED.VLX", "--force"}},
+                  {{"sed", "s/$/\r/", lf}, root + "/SED.tmp", root + "/SED.VLX"}, {}, {}, {}, {}});
+  rows.push_back({"merge 4 quizzes", "cat of the 4 files, then the durable replace", 1.5,
+                  {with({tool, "merge"}, parts), "/dev/null"},
+                  {with({"cat"}, parts), root + "/CAT.tmp", root + "/CAT.VLX"}, {}, {}, {}, {}});
+  rows[4].product.argv.insert(rows[4].product.argv.end(), {"-o", root + "/MERGED.VLX", "--force"});
+
   long peakBig = 0, peakSmall = 0;
-  for (int r = 0; r < rounds; ++r) {
-    const Run i = Spawn({tool, "import", big, "-o", quiz, "--force"});
-    import.ms.push_back(i.ms);
-    peakBig = std::max(peakBig, i.peakKb);
-    importFloor.ms.push_back(Spawn({"iconv", "-f", "UTF-8", "-t", "CP437", big}, cp437).ms);
-    exportRun.ms.push_back(Spawn({tool, "export", quiz, "-o", root + "/back.tsv", "--force"}).ms);
-    exportFloor.ms.push_back(
-        Spawn({"iconv", "-f", "CP437", "-t", "UTF-8", cp437}, root + "/back.txt").ms);
+  for (int round = 0; round < rounds; ++round) {
+    for (Row& row : rows) {
+      std::vector<double> p, f, bare;
+      const auto floorRun = [&] {
+        const Run r = Spawn(row.floorCommand.argv, row.floorCommand.out, row.floorCommand.durableTo);
+        f.push_back(r.ms);
+        bare.push_back(r.bareMs);
+      };
+      for (int i = 0; i < kRuns; ++i) {
+        const bool productFirst = (round + i) % 2 == 0;
+        if (!productFirst) floorRun();
+        const Run r = Spawn(row.product.argv, row.product.out);
+        p.push_back(r.ms);
+        if (&row == &rows[0]) peakBig = std::max(peakBig, r.peakKb);
+        if (productFirst) floorRun();
+      }
+      row.productTimes.push_back(Median(p));
+      row.floorTimes.push_back(Median(f));
+      row.ratios.push_back(Median(p) / Median(f));
+      row.bareRatios.push_back(Median(p) / Median(bare));
+    }
     peakSmall = std::max(peakSmall, Spawn({tool, "import", small, "-o", root + "/SMALL.VLX",
                                            "--force"}).peakKb);
   }
-  std::printf("%d rounds, %ju bytes of UTF-8, 32,767 pairs\n", rounds,
-              static_cast<std::uintmax_t>(std::filesystem::file_size(big)));
-  import.Print("import");
-  importFloor.Print("iconv");
-  exportRun.Print("export");
-  exportFloor.Print("iconv-r");
-  const double importRatio = import.Quantile(0.5) / importFloor.Quantile(0.5);
-  const double exportRatio = exportRun.Quantile(0.5) / exportFloor.Quantile(0.5);
-  std::printf("import/iconv %.2f, export/iconv %.2f (targets <= 2)\n", importRatio, exportRatio);
-  std::printf("import peak memory: %ld KB for 32,767 pairs, %ld KB for 2,047\n", peakBig,
-              peakSmall);
+
+  std::printf("%d interleaved rounds, %d runs of each command and its floor per round "
+              "(32,767 pairs; merge: 4 quizzes of 8,191)\n\n", rounds, kRuns);
+  std::printf("| operation | median | floor | floor median | ratio (median of rounds) | spread (+/-) | goal | |\n");
+  std::printf("|---|---|---|---|---|---|---|---|\n");
+  int missed = 0;
+  for (const Row& row : rows) {
+    const double ratio = Median(row.ratios);
+    const auto [lo, hi] = std::minmax_element(row.ratios.begin(), row.ratios.end());
+    const double spread = (*hi - *lo) / 2;
+    const bool met = ratio <= row.goal;
+    const bool failed = ratio - row.goal > spread;
+    if (failed) ++missed;
+    std::printf("| %s | %.2f ms | %s | %.2f ms | %.2f | %.2f | <= %.1f | %s |\n", row.operation,
+                Median(row.productTimes), row.floor, Median(row.floorTimes), ratio, spread, row.goal,
+                met ? "met" : failed ? "missed" : "within the spread");
+  }
+  for (const Row& row : rows)
+    if (!row.floorCommand.durableTo.empty())
+      std::printf("\n%s: %.2f times the floor without its durable replace", row.operation,
+                  Median(row.bareRatios));
+  std::printf("\n");
+  std::printf("\nimport peak memory: %ld KB for 32,767 pairs, %ld KB for 2,047\n", peakBig, peakSmall);
 
   std::error_code ignored;
   std::filesystem::remove_all(root, ignored);
-  return importRatio <= 2.0 && exportRatio <= 2.0 ? 0 : 3;
+  return missed ? 3 : 0;
 }

@@ -253,7 +253,7 @@ int main(int argc, char** argv) {
     const bool failed = median - fig->goal > spread;
     missed = missed || failed;
     std::printf("| %s | %.3f | %.3f | <= %.2f | %s |\n", fig->name, median, spread, fig->goal,
-                met ? "met" : failed ? "MISSED" : "within the spread");
+                met ? "met" : failed ? "missed" : "within the spread");
   }
   std::string cleanup = std::string("rm -rf ") + dir;  // our own mkdtemp name
   if (std::system(cleanup.c_str()) != 0) return 1;

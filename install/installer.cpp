@@ -207,9 +207,9 @@ void WriteOptionsFile() {
     error = WriteLines(write.file, {installDirectory.view(), "1", "1", "0", "1", "1", "1"});
   const int closeError = dos::Close(write.file);
   if (error == dos::kOk) error = closeError;
-  if (error != dos::kOk) EndWithError(error);
-
+  // Hidden again also when the new file failed: the old one stays as it was.
   dos::SetFileAttributes(kOptionsFile, dos::kHidden);
+  if (error != dos::kOk) EndWithError(error);
 }
 
 void EnterInstallDirectory() {

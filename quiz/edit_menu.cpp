@@ -24,9 +24,12 @@ bool NoQuizLoaded() { return QuizSession.quizName.empty() || QuizSession.quizMis
 constexpr std::int16_t kMostQuestions = 32767;
 
 // The failure box's title for a file layer code: another program holding
-// the quiz past the wait is told apart from a failing disk.
+// the quiz past the wait and a read that failed are told apart from a
+// failing write.
 const char* FailureTitle(int code) {
-  return code == dos::kSharingViolation ? "Quizfile In Use" : "Quizfile Could Not Be Written";
+  if (code == dos::kSharingViolation) return "Quizfile In Use";
+  if (code == dos::kDiskReadError) return "Quizfile Could Not Be Read";
+  return "Quizfile Could Not Be Written";
 }
 
 // Pairs typed and put into the file one by one, until Esc, a full quiz or

@@ -25,6 +25,9 @@ constexpr std::string_view kQuestionRowBlank =
 constexpr std::string_view kDisplayRowBlank =
     "                                               ";  // 47: columns 26-72
 
+// The quiz file failed to give the question on show (a read error).
+bool quizUnreadable = false;
+
 void DrawQuestionBox() { DrawBox(5, 10, 74, 14, 9, 4, 1, "Question"); }
 void DrawAnswerBox() { DrawBox(5, 16, 74, 20, 9, 4, 1, "Answer"); }
 
@@ -86,7 +89,10 @@ bool TryQuestion() {
   SetColours(11, 4);
   WriteAt(7, 12, kQuestionRowBlank);
   WriteAt(7, 13, kQuestionRowBlank);
-  FetchQuestion(QuizSession.currentQuestion);
+  if (FetchQuestion(QuizSession.currentQuestion) != dos::kOk) {
+    quizUnreadable = true;
+    return true;
+  }
   WriteInWindow(7, 12, 72, 13, QuizSession.questionText);
 
   DrawAnswerBox();
@@ -153,7 +159,15 @@ void PlayQuiz() {
           platform::Random(QuizSession.questionCount));
     QuizSession.currentQuestion = static_cast<std::int16_t>(QuizSession.currentQuestion + 1);
     ShowQuestionNumber();
+    quizUnreadable = false;
     while (!TryQuestion()) {
+    }
+    if (quizUnreadable) {
+      // No empty question stands in for one that could not be read; the
+      // question is not counted as tried, and Continue Quiz comes back to it.
+      QuizSession.currentQuestion = static_cast<std::int16_t>(QuizSession.currentQuestion - 1);
+      ShowFileFailure("Quizfile Could Not Be Read", "The game stops at this question");
+      return;
     }
     QuizSession.attempted = static_cast<std::int16_t>(QuizSession.attempted + 1);
   }

@@ -55,7 +55,11 @@ void ViewQuestions() {
       console::WriteInt(QuizSession.questionCount);
       console::Write("     ");
 
-      FetchQuestion(QuizSession.currentQuestion);
+      if (FetchQuestion(QuizSession.currentQuestion) != dos::kOk) {
+        // No empty question stands in for one that could not be read.
+        ShowFileFailure("Quizfile Could Not Be Read", "Nothing was changed");
+        break;
+      }
 
       if (viewerRedraw == 1) DrawBox(5, 10, 74, 14, 9, 4, 1, "Question");
       SetColours(11, 4);
@@ -133,6 +137,8 @@ void DeleteCurrentQuestion() {
       ShowFileFailure("Quizfile In Use", "The question has not been deleted");
     else if (failure == kQuizChanged)
       ShowFileFailure("Quizfile Changed", "Another program changed it; nothing was deleted");
+    else if (failure == dos::kDiskReadError)
+      ShowFileFailure("Quizfile Could Not Be Read", "The question has not been deleted");
     else
       ShowFileFailure("Quizfile Could Not Be Written", "The question has not been deleted");
     return;

@@ -72,8 +72,7 @@ void Merge(const MergeArguments& args, Diagnostics& diagnostics) {
       diagnostics.Error(args.inputs[i], "the quiz changed while it was read; nothing was written");
       return;
     }
-    QuizPair pair;
-    while (reader.Next(pair)) writer.Add(pair.question, pair.answer);
+    writer.AddRest(reader);
     if (!ReadToTheEnd(reader, args.inputs[i], diagnostics)) return;  // the writer leaves nothing
   }
   CommitQuiz(writer, args.output, diagnostics);

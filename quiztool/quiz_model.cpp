@@ -81,6 +81,22 @@ void QuizWriter::Add(std::string_view question, std::string_view answer) {
   if (!error_) error_ = WriteTextLine(file, answer);
 }
 
+void QuizWriter::AddRest(QuizReader& reader) {
+  if (reader.read_ >= reader.count_) return;
+  const long pairs = reader.count_ - reader.read_;
+  pairs_ += pairs;
+  dos::TextFile& file = spooling_ ? spool_ : write_.file;
+  const auto write = [&](std::string_view bytes) {
+    if (!error_) error_ = dos::Write(file, bytes);
+  };
+  // Lines past the end of the readable text read as empty ones.
+  for (long line = CopyTextLines(reader.file_, 2 * pairs, kMaxText, write); line < 2 * pairs; ++line)
+    write("\r\n");
+  reader.read_ = reader.count_;
+  reader.failed_ = reader.file_.readFailed;
+  dos::Close(reader.file_);
+}
+
 int QuizWriter::Commit() {
   if (error_ || spooling_) {
     const int rc = error_ ? error_ : dos::kFileNotOpenForOutput;

@@ -39,6 +39,7 @@ class QuizReader {
   bool failed() const { return failed_ || file_.readFailed; }
 
  private:
+  friend class QuizWriter;  // AddRest copies the pairs left straight from the file
   dos::TextFile file_;
   std::string description_;
   std::int16_t count_ = 0;
@@ -69,6 +70,9 @@ class QuizWriter {
   int BeginWithoutHead(std::string_view hostPath, bool replaceExisting);
   // Appends a pair; failures are kept for Commit.
   void Add(std::string_view question, std::string_view answer);
+  // Appends the pairs `reader` has not given yet, as its Next would give
+  // them; runs of lines the reading changes nothing in are copied whole.
+  void AddRest(QuizReader& reader);
   long pairs() const { return pairs_; }
   // Puts the file in place: 0, or the first failure's code (then nothing
   // was written).

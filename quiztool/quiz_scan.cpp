@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/files/dos_files.h"
 #include "platform/text_convert.h"
@@ -41,6 +44,30 @@ bool LooksLikeNumber(std::string_view word) {
   return true;
 }
 
+// The length of the run at the start of [p, end) that holds no CR, LF or
+// Ctrl-Z, nor, when `stopAtHigh`, a byte above 127. Most bytes of a quiz
+// are in such runs.
+std::size_t RunLength(const unsigned char* p, const unsigned char* end, bool stopAtHigh) {
+  const unsigned char* q = p;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: the three bytes that matter, and the high bit.
+  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCr));
+  const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
+  const __m128i ctrlZ = _mm_set1_epi8(static_cast<char>(kCtrlZ));
+  for (; q + 16 <= end; q += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
+                                     _mm_cmpeq_epi8(v, ctrlZ));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (stopAtHigh) mask |= static_cast<unsigned>(_mm_movemask_epi8(v));
+    if (mask) return static_cast<std::size_t>(q - p) + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+#endif
+  for (; q < end; ++q)
+    if (*q == kCr || *q == kLf || *q == kCtrlZ || (stopAtHigh && *q >= 0x80)) break;
+  return static_cast<std::size_t>(q - p);
+}
+
 std::string Plural(long n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -69,7 +96,31 @@ void QuizScanner::Add(FindingKind kind, long line, long column, std::string mess
 }
 
 void QuizScanner::Feed(std::string_view bytes) {
-  for (char c : bytes) Byte(static_cast<unsigned char>(c));
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const unsigned char* const end = p + bytes.size();
+  while (p < end) {
+    // Between characters, a run of bytes below 128 that end nothing is
+    // taken at once: each would do nothing but count.
+    if (!stopped_ && !pendingCr_ && need_ == 0) {
+      const std::size_t n = RunLength(p, end, true);
+      if (n > 0) {
+        PlainRun(p, n);
+        p += n;
+        continue;
+      }
+    }
+    Byte(*p++);
+  }
+}
+
+// What Byte does for each of `n` bytes below 128 that end nothing, at once.
+void QuizScanner::PlainRun(const unsigned char* run, std::size_t n) {
+  lineOpen_ = true;
+  lineBytes_ += static_cast<long>(n);
+  column_ += static_cast<long>(n);
+  offset_ += n;
+  if (line_ == 2 && countText_.size() < kCountTextKept)
+    countText_.append(reinterpret_cast<const char*>(run), std::min(n, kCountTextKept - countText_.size()));
 }
 
 // A character ends: one column more, unless it is the byte-order mark.
@@ -337,22 +388,32 @@ int ReadAuthorLines(std::string_view hostPath, std::size_t keep,
     open = false;
   };
   const int rc = ReadHostFileChunks(hostPath, [&](std::string_view bytes) {
-    for (char c : bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const unsigned char* const last = p + bytes.size();
+    while (p < last) {
       if (stopped) return;
-      const auto b = static_cast<unsigned char>(c);
+      const unsigned char b = *p;
       if (afterCr) {
         afterCr = false;
-        if (b == kLf) continue;
+        if (b == kLf) {
+          ++p;
+          continue;
+        }
       }
       if (b == kCr || b == kLf) {
         end();
         afterCr = b == kCr;
+        ++p;
       } else if (b == kCtrlZ) {
         stopped = true;
       } else {
+        // The line's bytes up to its end, at once.
+        const std::size_t n = RunLength(p, last, false);
         open = true;
-        if (line.size() < keep) line += c;
-        ++length;
+        if (line.size() < keep)
+          line.append(reinterpret_cast<const char*>(p), std::min(n, keep - line.size()));
+        length += n;
+        p += n;
       }
     }
   });

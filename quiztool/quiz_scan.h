@@ -73,6 +73,7 @@ class QuizScanner {
 
  private:
   void Byte(unsigned char b);
+  void PlainRun(const unsigned char* run, std::size_t n);  // bytes below 128 that end nothing
   void EndCharacter(bool utf8Sequence);
   void EndLine(bool lfOnly, bool atEnd);
   void Add(FindingKind kind, long line, long column, std::string message);

@@ -104,6 +104,29 @@ int LockQuizAndTemporary(dos::FileLock& quiz, dos::FileLock& temporary) {
 }
 }  // namespace
 
+namespace {
+// The lines before the first pair: the description, then the count's line
+// and any blank lines the number rule passes over before it (a count on
+// line 3 after an empty line 2 is a count all the same). Without a number
+// the count is 0 and the pairs are taken to start on line 3. 0,
+// OpenForReading's code or 100.
+int HeadLines(std::string_view path, long& lines) {
+  dos::TextFile file;
+  dos::Assign(file, path);
+  lines = 2;
+  if (const int rc = dos::OpenForReading(file)) return rc;
+  SkipLine(file);
+  long lineEnds = 0;
+  int b;
+  while ((b = dos::PeekByte(file)) >= 0 && b != 26 && b <= 32) {
+    if (b == 13) ++lineEnds;
+    dos::ReadByte(file);
+  }
+  if (b > 32) lines += lineEnds;
+  return file.readFailed ? dos::kDiskReadError : dos::kOk;
+}
+}  // namespace
+
 int ReadQuizCount(std::string_view path, std::int16_t& count) {
   dos::TextFile file;
   dos::Assign(file, path);
@@ -112,8 +135,7 @@ int ReadQuizCount(std::string_view path, std::int16_t& count) {
   if (rc != dos::kOk) return rc;
   SkipLine(file);
   count = ReadNumber16(file);
-  dos::Close(file);
-  return dos::kOk;
+  return file.readFailed ? dos::kDiskReadError : dos::kOk;
 }
 
 // ------------------------------------------------------------ adding --
@@ -218,6 +240,8 @@ int RewriteQuizCount(AddedPairs& added, std::int16_t& newCount) {
     if (int rc = MeasureQuizFile(shape)) return rc;
     if (int rc = ReadQuizCount(QuizPath(), found)) return rc;
   }
+  long head = 2;
+  if (int rc = HeadLines(QuizPath(), head)) return rc;
   // A count line below zero counts no pair.
   const long oldCount = found < 0 ? 0 : found;
   long total = oldCount + added.pairs;
@@ -230,11 +254,11 @@ int RewriteQuizCount(AddedPairs& added, std::int16_t& newCount) {
   newCount = static_cast<std::int16_t>(total > kMostQuestions ? kMostQuestions : total);
 
   const long linesBefore = shape.lines;
-  const long counted = 2 + 2 * oldCount;
+  const long counted = head + 2 * oldCount;
   // Alone, the added pairs are the last lines of the text; shared, they
   // stay where they are, among the lines already there.
   const long addedLines = added.shared ? 0 : 2L * added.pairs;
-  const long padTo = added.shared ? 2 + 2L * newCount : counted;
+  const long padTo = added.shared ? head + 2L * newCount : counted;
 
   TwoFiles out;
   LineCursor first, second;
@@ -249,12 +273,12 @@ int RewriteQuizCount(AddedPairs& added, std::int16_t& newCount) {
   out.Line(QuizSession.description);
   out.Number(newCount);
   if (added.shared) {
-    CopyLines(first, 3, padTo > linesBefore ? padTo : linesBefore, linesBefore, out);
+    CopyLines(first, head + 1, padTo > linesBefore ? padTo : linesBefore, linesBefore, out);
     first.ToEndOfText();
     out.Rest(first.file);
   } else if (counted >= linesBefore) {
     // The usual case: the added pairs follow the counted ones at once.
-    CopyLines(first, 3, counted, linesBefore, out);
+    CopyLines(first, head + 1, counted, linesBefore, out);
     CopyLines(first, linesBefore + 1, linesBefore + addedLines, linesBefore + addedLines, out);
     first.ToEndOfText();
     out.Rest(first.file);
@@ -262,12 +286,14 @@ int RewriteQuizCount(AddedPairs& added, std::int16_t& newCount) {
     // Lines beyond the old count stood before the added pairs: those are
     // read with a second cursor, and the lines between go after them.
     out.Note(second.Open(QuizPath()));
-    CopyLines(first, 3, counted, linesBefore, out);
+    CopyLines(first, head + 1, counted, linesBefore, out);
     CopyLines(second, linesBefore + 1, linesBefore + addedLines, linesBefore + addedLines, out);
     CopyLines(first, counted + 1, linesBefore, linesBefore, out);
     second.ToEndOfText();
     out.Rest(second.file);
   }
+  // A failed read is no end of the file: nothing is replaced.
+  if (first.file.readFailed || second.file.readFailed) out.Note(dos::kDiskReadError);
   dos::Close(first.file);
   dos::Close(second.file);
   const int rc = out.Close();
@@ -304,13 +330,17 @@ int DeleteQuizPair(std::int16_t c, std::string_view shownQuestion, std::string_v
   if (out.Open(QuizPath()) != dos::kOk) return out.Close();
 
   Text255 question, answer;
+  // The pair is looked for where the viewer found it: the count is read by
+  // the number rule, which passes over blank lines before it.
   ReadTextLine(old, QuizSession.description);
-  SkipLine(old);
+  ReadNumber16(old);
   out.Line(QuizSession.description);
   out.Number(newCount);
   out.Lines(old, 2L * (c - 1));
   ReadTextLine(old, question);
   ReadTextLine(old, answer);
+  // A failed read is no end of the file, and no change by another program.
+  if (old.readFailed) out.Note(dos::kDiskReadError);
   if (out.failure == dos::kOk && (question.view() != shownQuestion || answer.view() != shownAnswer))
     out.Note(kQuizChanged);
   // The pairs after it (empty ones for those the file lacks), the lines the
@@ -319,6 +349,7 @@ int DeleteQuizPair(std::int16_t c, std::string_view shownQuestion, std::string_v
   out.Lines(old, 2L * (newCount - c + 1));
   CopyTextLines(old, LONG_MAX, kLineCapacity, [&out](std::string_view b) { out.Bytes(b); });
   out.Rest(old);
+  if (old.readFailed) out.Note(dos::kDiskReadError);
   dos::Close(old);
   return out.Close();
 }

@@ -31,7 +31,8 @@ struct AddedPairs {
   long FileBytesNow() const { return before.fileBytes + insertedBytes; }
 };
 
-// The count line as LoadQuizFile reads it: 0 or OpenForReading's code.
+// The count line as LoadQuizFile reads it: 0, OpenForReading's code, or
+// 100 (a read failed).
 int ReadQuizCount(std::string_view path, std::int16_t& count);
 
 // Puts one pair at the end of the quiz file's readable text: with a single

@@ -205,13 +205,14 @@ bool LoadQuizFile() {
 }
 
 // ----------------------------------------------------------- FetchQuestion --
-void FetchQuestion(std::int16_t n) {
+int FetchQuestion(std::int16_t n) {
   QuizFileCursorRecord& cursor = QuizFileCursor;
   dos::TextFile& file = cursor.quizFile;
 
+  int opened = dos::kOk;
   if (n <= cursor.lastReadQuestion || cursor.quizFileClosed == 1 ||
       cursor.lastReadQuestion == QuizSession.questionCount) {
-    dos::OpenForReading(file);  // closes an open file first
+    opened = dos::OpenForReading(file);  // closes an open file first
     ReadTextLine(file, QuizSession.description);
     QuizSession.questionCount = ReadNumber16(file);
     cursor.quizFileClosed = 0;
@@ -226,11 +227,13 @@ void FetchQuestion(std::int16_t n) {
   TakeLine(file, QuizSession.answerText.chars, QuizSession.answerText.length, QuizSession.answerText.Capacity());
 
   cursor.quizFileClosed = 0;
-  if (n <= cursor.lastReadQuestion) {
+  const bool failed = file.readFailed;
+  if (n <= cursor.lastReadQuestion || failed || opened != dos::kOk) {
     dos::Close(file);
     cursor.quizFileClosed = 1;
   }
   cursor.lastReadQuestion = n;
+  return opened != dos::kOk ? opened : failed ? dos::kDiskReadError : dos::kOk;
 }
 
 // --------------------------------------------------------- ReplaceQuizFile --
@@ -332,6 +335,12 @@ int MeasureQuizFile(QuizFileShape& shape) {
     }
     if (text < length) inText = false;
   }
+  // A read that failed is no end of the file: what it would have said is
+  // not known.
+  if (file.readFailed) {
+    CloseQuizFile();
+    return dos::kDiskReadError;
+  }
   shape.lines = crs + (shape.textBytes > lineEnd ? 1 : 0);
   // A line ends at its CR; the LF after it belongs to that line end.
   shape.lineOpen = last >= 0 && last != kCr && !(last == kLf && beforeLast == kCr);
@@ -378,9 +387,10 @@ int SpliceQuizFile(long at, long drop, std::string_view insert, long fileBytes) 
   put(insert);
   read += PassBytes(old, drop, [](std::string_view) {});
   read += PassBytes(old, -1, put);
+  const bool readFailed = old.readFailed;
   dos::Close(old);
 
-  if (written == dos::kOk && read != fileBytes) written = dos::kDiskReadError;
+  if (written == dos::kOk && (readFailed || read != fileBytes)) written = dos::kDiskReadError;
   if (written != dos::kOk) {
     dos::Assign(quizFile, name);  // throws the new content away: the old file stays
     return written;

@@ -84,8 +84,10 @@ int WriteNumberLine(dos::TextFile& file, long value);  // signed decimal
 bool LoadQuizFile();
 // Reads question n and its answer through the cursor, re-opening the file
 // only when going back, when closed, or once the last counted question was
-// read.
-void FetchQuestion(std::int16_t n);
+// read. 0; OpenForReading's code; or 100 when a read failed, which is never
+// taken for the end of the file: the texts then mean nothing and the file
+// is closed.
+int FetchQuestion(std::int16_t n);
 // Puts the content of quizDirectory + "\tempfile.tmp" over the quiz file
 // that was loaded, atomically; the temporary file stays. Gives the copy's
 // result code; on a failure the quiz file keeps its old content.
@@ -108,19 +110,20 @@ struct QuizFileShape {
   long fileBytes = 0;     // every byte of the file
   bool lineOpen = false;  // the readable text ends inside a line (no CR)
 };
-// Closes the quiz file and reads it through: 0, or OpenForReading's code.
+// Closes the quiz file and reads it through: 0, OpenForReading's code, or
+// 100 when a read failed before the end of the file.
 int MeasureQuizFile(QuizFileShape& shape);
 
 // Replaces the quiz file, in one step, by its first `at` bytes, then
 // `insert`, then what follows its first at + drop bytes. `fileBytes` is the
-// size the file has now; when the file does not read as that many bytes (a
-// read error, or someone else's change) nothing is replaced and the result
-// is 100. Otherwise 0, or the first failing step's code; on any failure
+// size the file has now; when a read fails or the file does not read as
+// that many bytes (someone else's change) nothing is replaced and the
+// result is 100. Otherwise 0, or the first failing step's code; on any failure
 // the quiz file keeps its old content. The quiz file is left closed.
 int SpliceQuizFile(long at, long drop, std::string_view insert, long fileBytes);
 
 // Copies what is left to read in `from` to `to`, byte for byte: 0 or the
-// first failing write's code.
+// first failing write's code (a failed read shows in from.readFailed).
 int CopyRestOfFile(dos::TextFile& from, dos::TextFile& to);
 // The same to two files at once.
 int CopyRestOfFile(dos::TextFile& from, dos::TextFile& to, dos::TextFile& alsoTo);
@@ -138,27 +141,28 @@ long CopyTextLines(dos::TextFile& file, long count, std::size_t capacity, Out&& 
     const unsigned char* textEnd = file.buffer + ctrlZAt;
     const unsigned char* p = start;
 #if defined(__SSE2__)
-    // Sixteen bytes at a time: every CR of a block is a line end to check,
-    // so a line costs a few instructions rather than a search of its own.
-    {
+    // Sixteen bytes at a time. A block whose every CR has its LF after it
+    // and whose first CR ends a line short enough is taken whole: the lines
+    // that begin inside a block are shorter than it, so only the first can
+    // be too long. Any other block goes the line-by-line way below.
+    if (capacity >= 16) {
       const __m128i crs = _mm_set1_epi8(13);
-      bool stop = false;
-      for (const unsigned char* scan = start; !stop && copied < count && scan + 16 <= textEnd;
-           scan += 16) {
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+      const __m128i lfs = _mm_set1_epi8(10);
+      for (const unsigned char* scan = p; copied < count && scan + 17 <= textEnd; scan += 16) {
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
             _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(scan)), crs)));
-        for (; mask && copied < count; mask &= mask - 1) {
-          const unsigned char* cr = scan + __builtin_ctz(mask);
-          if (cr < p) continue;
-          if (static_cast<std::size_t>(cr - p) > capacity || cr + 1 >= textEnd || cr[1] != 10) {
-            stop = true;
-            break;
-          }
-          p = cr + 2;
-          ++copied;
+        if (mask == 0) {
+          if (static_cast<std::size_t>(scan + 16 - p) > capacity) break;  // a line too long
+          continue;
         }
-        // A line already longer than is kept: the line-by-line way below.
-        if (scan + 16 > p && static_cast<std::size_t>(scan + 16 - p) > capacity) stop = true;
+        const unsigned lfAfter = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(scan + 1)), lfs)));
+        const long lines = __builtin_popcount(mask);
+        if ((mask & ~lfAfter) != 0 || copied + lines > count ||
+            static_cast<std::size_t>(scan + __builtin_ctz(mask) - p) > capacity)
+          break;
+        copied += lines;
+        p = scan + (31 - __builtin_clz(mask)) + 2;
       }
     }
 #endif

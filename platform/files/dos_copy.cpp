@@ -13,6 +13,7 @@
 #include "platform/files/dos_host.h"
 #include "platform/files/dos_internal.h"
 #include "platform/files/dos_names.h"
+#include "platform/files/file_calls.h"
 
 namespace dos {
 
@@ -28,7 +29,7 @@ using internal::WriteAll;
 namespace {
 // Copies the host file `sourceHost` over `finalTarget` through a sibling.
 int CopyHost(const std::string& sourceHost, mode_t mode, const std::string& finalTarget, bool durable) {
-  int in = open(sourceHost.c_str(), O_RDONLY | O_CLOEXEC);
+  int in = filecalls::Open(sourceHost.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return kAccessDenied;
   std::string sibling;
   int out = -1;
@@ -40,9 +41,12 @@ int CopyHost(const std::string& sourceHost, mode_t mode, const std::string& fina
   int error = kOk;
   // In the kernel where it can (no copy through this program), by reads
   // and writes where it cannot.
+  // A signal (a resize) may cut a transfer short or stop it before it
+  // starts: both go on, as the reads and writes below do.
   ssize_t n;
   bool copied = false;
-  while ((n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0)) > 0) copied = true;
+  while ((n = filecalls::CopyRange(in, out, 1 << 30)) > 0 || (n < 0 && errno == EINTR))
+    copied = copied || n > 0;
   if (n < 0 && !copied && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
     unsigned char chunk[16384];
     while ((n = ReadSome(in, chunk, sizeof chunk)) > 0)
@@ -76,13 +80,13 @@ int internal::ShareHost(const std::string& sourceHost, const struct stat& source
     char tail[64];
     std::snprintf(tail, sizeof tail, ".%ld.%u.tmp", static_cast<long>(getpid()), siblingCounter.fetch_add(1));
     const std::string sibling = host::Join(directory, ".~" + name + tail);
-    if (link(sourceHost.c_str(), sibling.c_str()) != 0) {
+    if (filecalls::Link(sourceHost.c_str(), sibling.c_str()) != 0) {
       if (errno == EEXIST) continue;
       break;  // no links here (another drive, a file system without them): a copy
     }
-    if (rename(sibling.c_str(), finalTarget.c_str()) != 0) {
+    if (filecalls::Rename(sibling.c_str(), finalTarget.c_str()) != 0) {
       const int code = host::CodeOf(errno);
-      unlink(sibling.c_str());
+      filecalls::Unlink(sibling.c_str());
       return code;
     }
     return kOk;

@@ -20,6 +20,7 @@
 #include "platform/files/dos_files.h"
 #include "platform/files/dos_host.h"
 #include "platform/files/dos_internal.h"
+#include "platform/files/file_calls.h"
 
 namespace dos {
 
@@ -70,7 +71,7 @@ long SiblingWriter(std::string_view entry) {
 // system's server keeps for writers on other machines too. A sibling this
 // user may not open cannot be told, and is kept.
 bool SiblingInUse(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int fd = filecalls::Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno != ENOENT;
   struct flock range {};
   range.l_type = F_RDLCK;
@@ -92,7 +93,7 @@ void internal::RemoveOrphans(const std::string& directory) {
         errno != ESRCH)
       continue;
     const std::string path = host::Join(directory, d->d_name);
-    if (!SiblingInUse(path)) unlink(path.c_str());
+    if (!SiblingInUse(path)) filecalls::Unlink(path.c_str());
   }
   closedir(dir);
 }
@@ -108,10 +109,11 @@ int internal::OpenSibling(const std::string& target, mode_t mode, std::string& s
     std::snprintf(tail, sizeof tail, ".%ld.%u.tmp", static_cast<long>(getpid()),
                   siblingCounter.fetch_add(1));
     sibling = host::Join(directory, ".~" + name + tail);
-    fd = open(sibling.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    fd = filecalls::Open(sibling.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0) {
       // Marks it as being written (see SiblingInUse); where the host has
-      // no such locks, the process number alone tells.
+      // no such locks, the process number alone tells. A mark, not a lock
+      // anything waits for, so a failure here changes nothing.
       struct flock range {};
       range.l_type = F_WRLCK;
       range.l_whence = SEEK_SET;
@@ -125,7 +127,7 @@ int internal::OpenSibling(const std::string& target, mode_t mode, std::string& s
 
 bool internal::WriteAll(int fd, const unsigned char* bytes, std::size_t count) {
   while (count > 0) {
-    ssize_t n = ::write(fd, bytes, count);
+    ssize_t n = filecalls::Write(fd, bytes, count);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -138,7 +140,7 @@ bool internal::WriteAll(int fd, const unsigned char* bytes, std::size_t count) {
 
 ssize_t internal::ReadSome(int fd, unsigned char* bytes, std::size_t count) {
   for (;;) {
-    ssize_t n = ::read(fd, bytes, count);
+    ssize_t n = filecalls::Read(fd, bytes, count);
     if (n < 0 && errno == EINTR) continue;
     return n;
   }
@@ -148,13 +150,13 @@ namespace {
 // Puts the sibling at the target without replacing a file that is there:
 // in one step where the file system can, else by a look just before.
 int PlaceWithoutReplacing(const std::string& sibling, const std::string& target) {
-  if (renameat2(AT_FDCWD, sibling.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+  if (filecalls::RenameAt2(sibling.c_str(), target.c_str(), RENAME_NOREPLACE) == 0)
     return kOk;
   if (errno == EEXIST) return kFileExists;
   if (errno != EINVAL && errno != ENOSYS) return host::CodeOf(errno);
   struct stat st;
   if (lstat(target.c_str(), &st) == 0) return kFileExists;
-  if (rename(sibling.c_str(), target.c_str()) != 0) return host::CodeOf(errno);
+  if (filecalls::Rename(sibling.c_str(), target.c_str()) != 0) return host::CodeOf(errno);
   return kOk;
 }
 }  // namespace
@@ -163,12 +165,12 @@ int internal::Commit(int fd, const std::string& sibling, const std::string& targ
                      bool durable, bool synced, bool keepExisting) {
   // A file synced already is not synced again: the directory's sync below
   // writes what changed about it since (a second name) with the rename.
-  if (!error && durable && !synced && fsync(fd) != 0) error = kDiskWriteError;
+  if (!error && durable && !synced && filecalls::Sync(fd) != 0) error = kDiskWriteError;
   if (close(fd) != 0 && !error) error = kDiskWriteError;
   if (!error && keepExisting) {
     error = PlaceWithoutReplacing(sibling, target);
     if (error) {
-      unlink(sibling.c_str());
+      filecalls::Unlink(sibling.c_str());
       return error;
     }
     std::size_t slash = target.rfind('/');
@@ -179,14 +181,14 @@ int internal::Commit(int fd, const std::string& sibling, const std::string& targ
     // A scratch file changes places with the old one, which then goes:
     // renaming over the old file would make the file system write the new
     // one's blocks out at once, the wait that a scratch file is spared.
-    if (renameat2(AT_FDCWD, sibling.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
-      unlink(sibling.c_str());
+    if (filecalls::RenameAt2(sibling.c_str(), target.c_str(), RENAME_EXCHANGE) == 0) {
+      filecalls::Unlink(sibling.c_str());
       return kOk;
     }
   }
-  if (!error && rename(sibling.c_str(), target.c_str()) != 0) error = host::CodeOf(errno);
+  if (!error && filecalls::Rename(sibling.c_str(), target.c_str()) != 0) error = host::CodeOf(errno);
   if (error) {
-    unlink(sibling.c_str());
+    filecalls::Unlink(sibling.c_str());
     return error;
   }
   if (!durable) return kOk;
@@ -207,7 +209,7 @@ void internal::BeginInput(TextFile& file, int fd) {
 
 void internal::Discard(TextFile& file) {
   if (file.fd >= 0) close(file.fd);
-  if (file.mode == TextFile::kOutput) unlink(file.siblingPath.c_str());
+  if (file.mode == TextFile::kOutput) filecalls::Unlink(file.siblingPath.c_str());
   file.fd = -1;
   file.mode = TextFile::kClosed;
   file.bufferLength = file.bufferPosition = 0;
@@ -290,7 +292,7 @@ int OpenForReading(TextFile& file) {
   if (rc != kOk) return kPathNotFound;
   if (where.name.empty() || where.IsDirectory()) return kAccessDenied;
   if (!where.exists) return kFileNotFound;
-  int fd = open(where.Path().c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = filecalls::Open(where.Path().c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? kFileNotFound : kAccessDenied;
   internal::BeginInput(file, fd);
   return kOk;
@@ -300,7 +302,7 @@ int OpenFound(TextFile& file, const SearchRec& rec) {
   Close(file);
   if (rec.directory.empty() || rec.hostName.empty()) return kFileNotFound;
   if (rec.attributes & kDirectory) return kAccessDenied;
-  int fd = open(host::Join(rec.directory, rec.hostName).c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = filecalls::Open(host::Join(rec.directory, rec.hostName).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? kFileNotFound : kAccessDenied;
   internal::BeginInput(file, fd);
   return kOk;
@@ -317,7 +319,7 @@ int CreateScratch(TextFile& file) {
 int OpenForAppending(TextFile& file) {
   int rc = StartWriting(file, true);
   if (rc != kOk) return rc;
-  int in = open(file.targetPath.c_str(), O_RDONLY | O_CLOEXEC);
+  int in = filecalls::Open(file.targetPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) {
     Discard(file);
     return kAccessDenied;
@@ -424,7 +426,7 @@ int CloseSharing(TextFile& file, std::string_view alsoAs) {
     // On the disk first; then the second name, before the file replaces its
     // target, so a failure there still keeps the old file.
     struct stat st;
-    if (fsync(file.fd) != 0 || fstat(file.fd, &st) != 0) error = kDiskWriteError;
+    if (filecalls::Sync(file.fd) != 0 || filecalls::Status(file.fd, &st) != 0) error = kDiskWriteError;
     if (!error) error = ShareHost(file.siblingPath, st, alsoAs);
   }
   int rc = Commit(file.fd, file.siblingPath, file.targetPath, error, !file.scratch, !alsoAs.empty(),
@@ -441,8 +443,8 @@ void StampFrom(const struct stat& st, FileStamp& stamp) {
   stamp.device = static_cast<std::uint64_t>(st.st_dev);
   stamp.inode = static_cast<std::uint64_t>(st.st_ino);
   stamp.size = static_cast<std::uint64_t>(st.st_size);
-  stamp.modifiedNanoseconds =
-      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp.changedNanoseconds =
+      static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   stamp.links = static_cast<std::uint64_t>(st.st_nlink);
 }
 }  // namespace
@@ -477,7 +479,8 @@ int AppendInPlace(const FileLock& lock, std::string_view bytes, FileStamp& after
   IgnoreFileSizeSignal();
   // Not blocking: anything but a regular file is refused below, and a FIFO
   // would otherwise wait for a reader.
-  int fd = open(lock.target.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  int fd = filecalls::Open(lock.target.c_str(),
+                           O_WRONLY | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0)
     return errno == ENOENT ? kFileNotFound
            : errno == EISDIR || errno == ELOOP ? kAccessDenied
@@ -485,21 +488,26 @@ int AppendInPlace(const FileLock& lock, std::string_view bytes, FileStamp& after
   struct stat st;
   // Read-only is the missing write bits, also for a user the host lets
   // write anyway; a file of another number of names would change under each.
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 ||
+  if (filecalls::Status(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 ||
       static_cast<std::uint64_t>(st.st_nlink) != names) {
     close(fd);
     return kAccessDenied;
   }
   const off_t oldSize = st.st_size;
   ssize_t n;
-  do n = ::write(fd, bytes.data(), bytes.size());
+  do n = filecalls::Write(fd, bytes.data(), bytes.size());
   while (n < 0 && errno == EINTR);
+  // A write cut short goes on with the rest, so that the bytes are whole
+  // whenever the disk takes them; only when it will not are they cut back.
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const bool whole = n >= 0 && (static_cast<std::size_t>(n) == bytes.size() ||
+                                WriteAll(fd, data + n, bytes.size() - static_cast<std::size_t>(n)));
   int error = kOk;
-  if (n != static_cast<ssize_t>(bytes.size()) || fdatasync(fd) != 0) error = kDiskWriteError;
+  if (!whole || filecalls::DataSync(fd) != 0) error = kDiskWriteError;
   if (error) {
     // A part of the bytes is no whole pair: the file goes back to its length.
-    if (ftruncate(fd, oldSize) == 0) fdatasync(fd);
-  } else if (fstat(fd, &st) == 0) {
+    if (filecalls::Truncate(fd, oldSize) == 0) filecalls::DataSync(fd);
+  } else if (filecalls::Status(fd, &st) == 0) {
     StampFrom(st, after);
   }
   if (close(fd) != 0 && !error) error = kDiskWriteError;

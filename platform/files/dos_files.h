@@ -338,7 +338,10 @@ void AbandonWriting(LockedWrite& write);
 // or wrote to since has another stamp.
 struct FileStamp {
   std::uint64_t device = 0, inode = 0, size = 0;
-  std::int64_t modifiedNanoseconds = 0;
+  // The change time, not the modification time: any write, and any
+  // change of names or permissions, moves it, and no program can set it
+  // back, as `touch` or a copy that keeps times sets back the other.
+  std::int64_t changedNanoseconds = 0;
   std::uint64_t links = 0;  // the names the file has
   bool operator==(const FileStamp&) const = default;
 };

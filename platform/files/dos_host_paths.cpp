@@ -13,6 +13,7 @@
 #include "platform/files/dos_host.h"
 #include "platform/files/dos_internal.h"
 #include "platform/files/dos_names.h"
+#include "platform/files/file_calls.h"
 
 namespace dos {
 
@@ -32,7 +33,7 @@ int OpenHostFileForReading(TextFile& file, std::string_view hostPath) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return errno == ENOENT ? kFileNotFound : kPathNotFound;
   if (S_ISDIR(st.st_mode)) return kAccessDenied;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = filecalls::Open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? kFileNotFound : kAccessDenied;
   file.name = path;
   BeginInput(file, fd);
@@ -73,15 +74,15 @@ int CreateScratchFile(TextFile& file, std::string_view hostPathBeside) {
   if (path.find('/') == std::string::npos) path = "./" + path;
   const std::size_t slash = path.rfind('/');
   const std::string directory = slash == 0 ? "/" : path.substr(0, slash);
-  int fd = open(directory.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
+  int fd = filecalls::Open(directory.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
   if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
     // A file system without unnamed files: a sibling, unlinked at once.
     std::string sibling;
     const int rc = OpenSibling(path, 0600, sibling, fd);
     if (rc != kOk) return rc;
     close(fd);
-    fd = open(sibling.c_str(), O_RDWR | O_CLOEXEC);
-    unlink(sibling.c_str());
+    fd = filecalls::Open(sibling.c_str(), O_RDWR | O_CLOEXEC);
+    filecalls::Unlink(sibling.c_str());
   }
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? kPathNotFound : host::CodeOf(errno);
   file.name = path;
@@ -115,13 +116,18 @@ int CopyScratchFile(TextFile& scratch, TextFile& file) {
     Discard(scratch);
     return kDiskWriteError;
   }
-  int error = kOk;
+  // A size that cannot be had is no empty scratch file.
   struct stat st;
-  off_t remaining = fstat(scratch.fd, &st) == 0 ? st.st_size : 0;
+  if (filecalls::Status(scratch.fd, &st) != 0) {
+    Discard(scratch);
+    file.writeError = kDiskReadError;
+    return kDiskReadError;
+  }
+  int error = kOk;
+  off_t remaining = st.st_size;
   bool kernel = true;
   while (remaining > 0 && kernel) {
-    const ssize_t n = copy_file_range(scratch.fd, nullptr, file.fd, nullptr,
-                                      static_cast<std::size_t>(remaining), 0);
+    const ssize_t n = filecalls::CopyRange(scratch.fd, file.fd, static_cast<std::size_t>(remaining));
     if (n > 0) remaining -= n;
     else if (n < 0 && errno == EINTR) continue;
     else if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||

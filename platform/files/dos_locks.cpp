@@ -6,12 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <string>
 
 #include "platform/files/dos_files.h"
 #include "platform/files/dos_host.h"
-#include "platform/files/dos_internal.h"
+#include "platform/files/file_calls.h"
 
 namespace dos {
 namespace {
@@ -52,7 +51,7 @@ struct flock WholeFile(short type) {
 // is looked at: a link in its place is no lock file.
 bool StillThere(int fd, const std::string& lockPath) {
   struct stat held, there;
-  return fstat(fd, &held) == 0 && lstat(lockPath.c_str(), &there) == 0 &&
+  return filecalls::Status(fd, &held) == 0 && lstat(lockPath.c_str(), &there) == 0 &&
          held.st_dev == there.st_dev && held.st_ino == there.st_ino;
 }
 
@@ -81,41 +80,23 @@ enum class Opened { kLockFile, kAgain, kInUse, kFailed };
 Opened OpenLockFile(const std::string& directory, const std::string& lockPath, int& fd,
                     int& error) {
   constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-  // Made under a name of its own and linked into its place with its bits
-  // set, so that no other user ever finds it before it is open to them.
-  char tail[64];
-  std::snprintf(tail, sizeof tail, ".%ld.%u.tmp", static_cast<long>(getpid()),
-                internal::siblingCounter.fetch_add(1));
-  const std::string made = lockPath + tail;
-  fd = open(made.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
+  // Made for this user alone and opened to the others at once; one who
+  // meets it in between cannot read it either, and tries again.
+  fd = filecalls::Open(lockPath.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
   if (fd >= 0) {
     ShareWithWriters(fd, directory);
-    const int linked = link(made.c_str(), lockPath.c_str()) == 0 ? 0 : errno;
-    unlink(made.c_str());
-    if (linked == 0) return Opened::kLockFile;
-    close(fd);
-    fd = -1;
-    errno = linked;
-    if (linked != EEXIST) {
-      // A file system without second names: made in place, where another
-      // user may meet it for a moment before its bits are set.
-      fd = open(lockPath.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
-      if (fd >= 0) {
-        ShareWithWriters(fd, directory);
-        return Opened::kLockFile;
-      }
-    }
+    return Opened::kLockFile;
   }
   if (errno != EEXIST) {
     error = errno;  // no such directory, or one this user may not write
     if (error != ELOOP) return Opened::kFailed;
   } else {
-    fd = open(lockPath.c_str(), kFlags);
+    fd = filecalls::Open(lockPath.c_str(), kFlags);
     error = errno;
   }
   if (fd >= 0) {
     struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return Opened::kLockFile;
+    if (filecalls::Status(fd, &st) == 0 && S_ISREG(st.st_mode)) return Opened::kLockFile;
     close(fd);  // a FIFO, a device: nothing a program of ours made
     fd = -1;
     error = EACCES;
@@ -124,7 +105,7 @@ Opened OpenLockFile(const std::string& directory, const std::string& lockPath, i
   if (error == ENOENT) return Opened::kAgain;  // removed by its holder meanwhile
   struct stat st;
   if (error == ELOOP && lstat(lockPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (unlink(lockPath.c_str()) == 0 || errno == ENOENT) return Opened::kAgain;
+    if (filecalls::Unlink(lockPath.c_str()) == 0 || errno == ENOENT) return Opened::kAgain;
     error = errno;
     return Opened::kFailed;
   }
@@ -132,10 +113,15 @@ Opened OpenLockFile(const std::string& directory, const std::string& lockPath, i
   // Not writable by this user. A read lock that can be had at once shows
   // that no program holds it; while this program holds that read lock
   // nobody can take it either, so it can be removed.
-  const int reader = open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (reader < 0) return errno == ENOENT ? Opened::kAgain : Opened::kFailed;
+  // One this user cannot even read is waited for: a lock file just made,
+  // whose bits are being set, or one nobody but its maker may judge.
+  const int reader = filecalls::Open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (reader < 0)
+    return errno == ENOENT ? Opened::kAgain
+           : errno == EACCES ? Opened::kInUse
+                             : Opened::kFailed;
   struct flock range = WholeFile(F_RDLCK);
-  if (fcntl(reader, F_OFD_SETLK, &range) != 0) {
+  if (filecalls::SetLock(reader, &range) != 0) {
     const int lockError = errno;
     close(reader);
     if (lockError == EAGAIN || lockError == EACCES || lockError == EINTR) return Opened::kInUse;
@@ -143,7 +129,7 @@ Opened OpenLockFile(const std::string& directory, const std::string& lockPath, i
     return Opened::kFailed;
   }
   Opened result = Opened::kAgain;
-  if (StillThere(reader, lockPath) && unlink(lockPath.c_str()) != 0 && errno != ENOENT) {
+  if (StillThere(reader, lockPath) && filecalls::Unlink(lockPath.c_str()) != 0 && errno != ENOENT) {
     error = errno;  // a directory with the sticky bit: only its maker may remove it
     result = Opened::kFailed;
   }
@@ -174,9 +160,9 @@ void Unlock(FileLock& lock) {
     // Kept between steps: it is removed only by whoever holds it, and only
     // while it is still the one at its place.
     struct flock range = WholeFile(F_WRLCK);
-    lock.held = fcntl(lock.fd, F_OFD_SETLK, &range) == 0 && StillThere(lock.fd, lock.path);
+    lock.held = filecalls::SetLock(lock.fd, &range) == 0 && StillThere(lock.fd, lock.path);
   }
-  if (lock.held) unlink(lock.path.c_str());
+  if (lock.held) filecalls::Unlink(lock.path.c_str());
   close(lock.fd);  // its only descriptor: the record lock goes with it
   Forget(lock);
 }
@@ -184,7 +170,7 @@ void Unlock(FileLock& lock) {
 void Release(FileLock& lock) {
   if (lock.fd < 0 || !lock.held) return;
   struct flock range = WholeFile(F_UNLCK);
-  if (fcntl(lock.fd, F_OFD_SETLK, &range) != 0) {
+  if (filecalls::SetLock(lock.fd, &range) != 0) {
     // Not let go of: closing the only descriptor does it.
     Unlock(lock);
     return;
@@ -251,7 +237,7 @@ int LockAt(const std::string& directory, const std::string& name, FileLock& lock
         case Opened::kFailed: return error == ENOLCK ? kSharingViolation : host::CodeOf(error);
       }
     }
-    if (!inUse && fcntl(fd, F_OFD_SETLK, &range) == 0) {
+    if (!inUse && filecalls::SetLock(fd, &range) == 0) {
       if (StillThere(fd, lockPath)) {
         lock.fd = fd;
         lock.held = true;
@@ -272,7 +258,7 @@ int LockAt(const std::string& directory, const std::string& name, FileLock& lock
     const long waited = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
     if (waited >= lockWaitMilliseconds) return kSharingViolation;
     Sleep(pause);
-    if (pause < 20000) pause *= 2;
+    pause = pause < 10000 ? pause * 2 : 20000;
   }
 }
 

@@ -153,8 +153,9 @@ bool IsExactShortName(const std::string& directory, const std::string& hostName,
   return !IsExecutableFile(Join(directory, hostName));
 }
 
-// The base and extension an alias is made of.
-void AliasParts(const std::string& wanted, std::string& base, std::string& ext) {
+// The base and extension an alias is made of; true when the extension
+// kept is shorter than the host name's.
+bool AliasParts(const std::string& wanted, std::string& base, std::string& ext) {
   base.clear();
   ext.clear();
   std::size_t dot = wanted.rfind('.');
@@ -167,9 +168,10 @@ void AliasParts(const std::string& wanted, std::string& base, std::string& ext) 
   }
   for (char c : e) {
     if (c == ' ') continue;
-    if (ext.size() == 3) break;
+    if (ext.size() == 3) return true;
     ext += IsInvalidByte(static_cast<unsigned char>(c)) ? '_' : c;
   }
+  return false;
 }
 
 }  // namespace
@@ -258,7 +260,7 @@ bool ListDirectory(const std::string& directory, std::vector<Entry>& entries) {
     entries[i].hostName = hostNames[i];
     if (candidates[i].named) continue;
     std::string base, ext;
-    AliasParts(candidates[i].wanted, base, ext);
+    entries[i].extensionCut = AliasParts(candidates[i].wanted, base, ext);
     const std::string key = base.substr(0, 6) + "." + ext;
     unsigned& n = lastNumber[key];
     for (;;) {

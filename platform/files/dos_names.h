@@ -31,6 +31,10 @@ bool IsInvalidByte(unsigned char c);
 struct Entry {
   std::string hostName;
   std::string dosName;
+  // An alias whose extension is only the start of the host name's (an
+  // editor's GENERAL.VLX~ seen as GENERA~1.VLX): the entry has no such
+  // extension, and a search for it must not find it.
+  bool extensionCut = false;
 };
 
 // Every entry of `directory` ("." and ".." left out) with its DOS name, in

@@ -15,6 +15,7 @@
 #include "platform/files/dos_files.h"
 #include "platform/files/dos_host.h"
 #include "platform/files/dos_names.h"
+#include "platform/files/file_calls.h"
 
 namespace dos {
 namespace {
@@ -70,6 +71,12 @@ Drive* DriveOf(int index);
 // it (both resolved, so links on the way do not matter).
 bool InsideRoot(const std::string& root, const std::string& path,
                 std::vector<std::string>& components) {
+  // The root itself, named the same (the working directory is a whole
+  // path, so this is the directory it names): nothing to resolve.
+  if (path == root) {
+    components.clear();
+    return true;
+  }
   char resolvedRoot[PATH_MAX], resolvedPath[PATH_MAX];
   if (!realpath(root.c_str(), resolvedRoot) || !realpath(path.c_str(), resolvedPath)) return false;
   std::string r = resolvedRoot, p = resolvedPath;
@@ -335,9 +342,9 @@ int Locate(std::string_view path, Location& where) {
 }
 
 void SyncDirectory(const std::string& directory) {
-  int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = filecalls::Open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
-  fsync(fd);
+  filecalls::Sync(fd);
   close(fd);
 }
 
@@ -458,7 +465,11 @@ int FindFirst(std::string_view pattern, std::uint8_t attributes, SearchRec& rec)
   const int dirFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0) return kPathNotFound;
   for (names::Entry& e : entries) {
-    if (wild ? !PatternMatches(wanted, e.dosName) : e.hostName != hostEntry) continue;
+    // A cut extension goes on past the alias's: "*.VLX" does not match
+    // GENERAL.VLX~, "*.*" does.
+    if (wild ? !PatternMatches(wanted, e.extensionCut ? e.dosName + '\x01' : e.dosName)
+             : e.hostName != hostEntry)
+      continue;
     // A hidden entry is not stat'ed when the search leaves hidden files out.
     if (e.hostName[0] == '.' && !(attributes & kHidden)) continue;
     struct stat st;
@@ -500,7 +511,7 @@ int SetFileAttributes(std::string_view path, std::uint8_t attributes) {
   if (hidden != wantHidden) {
     std::string renamed = wantHidden ? "." + name : name.substr(1);
     if (renamed.empty()) return kAccessDenied;
-    if (rename(where.Path().c_str(), host::Join(where.directory, renamed).c_str()) != 0)
+    if (filecalls::Rename(where.Path().c_str(), host::Join(where.directory, renamed).c_str()) != 0)
       return kAccessDenied;
     host::SyncDirectory(where.directory);
     name = renamed;

@@ -1,6 +1,7 @@
 #include "platform/files/host_files.h"
 
 #include "platform/files/dos_files.h"
+#include "platform/files/file_calls.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -30,7 +31,7 @@ int OpenForAppend(const std::string& path) {
   for (int access : {O_RDWR, O_WRONLY}) {
     int fd;
     // Non-blocking: a FIFO put in the file's place must not stall play.
-    do fd = open(path.c_str(), access | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
+    do fd = filecalls::Open(path.c_str(), access | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
     while (fd < 0 && errno == EINTR);
     if (fd >= 0 || errno != EACCES) return fd;
   }
@@ -55,7 +56,7 @@ bool MakeDirectories(const std::string& directory) {
 bool EndsTorn(int fd, const struct stat& st) {
   if (st.st_size == 0) return false;
   char last = '\n';
-  return pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n';
+  return filecalls::ReadAt(fd, &last, 1, st.st_size - 1) == 1 && last != '\n';
 }
 
 }  // namespace
@@ -70,7 +71,7 @@ int AppendRecord(const std::string& path, std::string_view record) {
   }
   if (fd < 0) return errno;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // only ever a regular file
+  if (filecalls::Status(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // only ever a regular file
     close(fd);
     return EINVAL;
   }
@@ -92,7 +93,7 @@ int AppendRecord(const std::string& path, std::string_view record) {
 
   int error = 0;
   ssize_t written;
-  do written = ::write(fd, bytes, size);
+  do written = filecalls::Write(fd, bytes, size);
   while (written < 0 && errno == EINTR);
   if (written < 0) error = errno;
   else if (static_cast<std::size_t>(written) != size) error = ENOSPC;  // torn: the reader skips it
@@ -102,19 +103,23 @@ int AppendRecord(const std::string& path, std::string_view record) {
 
 int ReadInPieces(const std::string& path, const std::function<void(std::string_view)>& take) {
   int fd;
-  do fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  do fd = filecalls::Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  if (filecalls::Status(fd, &st) != 0) {
+    const int error = errno;
     close(fd);
     return error;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
   }
   std::vector<char> buffer(1 << 16);
   int error = 0;
   for (;;) {
-    ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    ssize_t n = filecalls::Read(fd, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) error = errno;
     if (n <= 0) break;

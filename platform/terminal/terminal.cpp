@@ -535,6 +535,13 @@ Terminal* theTerminal = nullptr;
 // Taking the terminal over
 // ======================================================================
 
+bool TakeUtf8CharacterType(const char* fallback) {
+  std::setlocale(LC_CTYPE, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return true;
+  return std::setlocale(LC_CTYPE, fallback) != nullptr &&
+         std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
 bool Start() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fputs("veltrix: standard input and output must be a terminal\n", stderr);
@@ -542,9 +549,12 @@ bool Start() {
   }
   if (undoCount.load() != 0) return true;
 
-  // Only the character type: numbers keep the C locale's decimal point.
-  std::setlocale(LC_CTYPE, "");
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+  // Without a UTF-8 character type the glyphs would go out as something
+  // else than they are.
+  if (!TakeUtf8CharacterType()) {
+    std::fputs("veltrix: the screen needs a UTF-8 locale, and C.UTF-8 is not installed\n", stderr);
+    return false;
+  }
 
   InstallSignals();
   PushUndo(RestoreSignals);

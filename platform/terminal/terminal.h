@@ -8,6 +8,11 @@ namespace terminal {
 // stderr) when standard input or output is not a terminal.
 bool Start();
 
+// Sets the character type from the environment, or to `fallback` when the
+// environment's is no UTF-8 one: true when it is UTF-8 then, as the
+// screen's glyphs need. Numbers keep the C locale's decimal point.
+bool TakeUtf8CharacterType(const char* fallback = "C.UTF-8");
+
 // Gives the terminal back as it was. Safe to call more than once, and from
 // exit paths and fatal signal handlers.
 void Stop();

@@ -77,7 +77,17 @@ TEST_F(Measure, CopiedLinesAreTheLinesAsReadAndWritten) {
   auto at = [](std::size_t n, const std::string& tail) { return std::string(n, 'y') + tail; };
   std::string many;
   for (int i = 0; i < 3000; ++i) many += std::string(static_cast<std::size_t>(i % 37), 'm') + "\r\n";
+  // Short lines of every length, now and then a CR without LF, a lone LF
+  // or a CR LF LF: several line ends in most 16-byte blocks.
+  std::string mixed;
+  for (unsigned seed = 27, i = 0; i < 6000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    mixed += std::string((seed >> 16) % 23, 'k');
+    const unsigned end = (seed >> 8) % 50;
+    mixed += end == 0 ? "\r" : end == 1 ? "\n" : end == 2 ? "\r\n\n" : "\r\n";
+  }
   const std::string cases[] = {
+      mixed,
       "a\r\nb\r\n",
       at(255, "\r\n") + at(256, "\r\n") + at(300, "\r\n") + "end",
       "a\rb\r\nc\n\r\n\r\r\n",
@@ -88,7 +98,7 @@ TEST_F(Measure, CopiedLinesAreTheLinesAsReadAndWritten) {
       many + at(1000, "\r\n"),
   };
   for (const std::string& bytes : cases) {
-    for (long count : {1L, 2L, 5L, 100000L}) {
+    for (long count : {1L, 2L, 5L, 777L, 100000L}) {
       SCOPED_TRACE("file of " + std::to_string(bytes.size()) + " bytes, " + std::to_string(count) +
                    " lines");
       WriteHostFile(HostPath("L.TXT"), bytes);

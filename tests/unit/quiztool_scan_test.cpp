@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "quiztool/seeded_random.h"
+#include "tests/unit/quiztool_support.h"
 
 namespace {
 
@@ -138,6 +139,72 @@ TEST(QuizScan, TooManyPairs) {
   EXPECT_EQ(Lines(ScanQuizBytes(bytes).findings()),
             std::vector<std::string>{
                 "2: 32768 pairs are present, more than the 32,767 the program can count"});
+}
+
+// Long runs of ordinary bytes are counted a block at a time: cut into
+// single bytes, the same text gives the same findings, columns and shape,
+// wherever in a run a line end, a Ctrl-Z or a high byte falls.
+TEST(QuizScan, LongRunsScanAsSingleBytesDo) {
+  quiztool::SeededRandom random(27);
+  const char specials[] = {'\r', '\n', '\x1A', '\x82', '\xC3', '\xA9', '\xE2', '\x82', '\xAC'};
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes = "A description of some length, longer than forty\r\n" +
+                        std::to_string(random.Below(40)) + "\r\n";
+    const int lines = static_cast<int>(random.Below(30));
+    for (int l = 0; l < lines; ++l) {
+      const std::size_t length = random.Below(300);
+      for (std::size_t i = 0; i < length; ++i)
+        bytes += random.Below(40) == 0 ? specials[random.Below(sizeof specials)]
+                                       : static_cast<char>('a' + random.Below(26));
+      bytes += random.Below(10) == 0 ? "\n" : "\r\n";
+    }
+    const quiztool::QuizScanner whole = ScanQuizBytes(bytes);
+    quiztool::QuizScanner single;
+    for (char c : bytes) single.Feed(std::string_view(&c, 1));
+    single.Finish();
+    ASSERT_EQ(Lines(whole.findings()), Lines(single.findings())) << "round " << round;
+    const quiztool::QuizShape& a = whole.shape();
+    const quiztool::QuizShape& b = single.shape();
+    EXPECT_EQ(a.lines, b.lines);
+    EXPECT_EQ(a.pairsPresent, b.pairsPresent);
+    EXPECT_EQ(a.hasUtf8Sequences, b.hasUtf8Sequences);
+    EXPECT_EQ(a.validUtf8, b.validUtf8);
+    EXPECT_EQ(a.ctrlZBeforeEnd, b.ctrlZBeforeEnd);
+    EXPECT_EQ(a.countValue, b.countValue);
+  }
+}
+
+// The lines fix reads: each with its number, its first `keep` bytes and its
+// whole length, ended by CR, LF or CR LF, up to a Ctrl-Z; a line longer
+// than the file layer's buffer is one line.
+TEST(QuizScan, AuthorLinesWholeAndCut) {
+  const std::string longLine(70000, 'x');
+  const std::string bytes = "short\r\n\xC3\xA9t\xC3\xA9\nlf then cr lf\rnext\r\n" + longLine +
+                            "\r\n\r\nlast\x1A" "after the ctrl-z\r\n";
+  const std::string path = testing_support::WorkPath("lines.vlx");
+  testing_support::WriteHostFile(path, bytes);
+  struct Line {
+    long number;
+    std::string kept;
+    std::size_t length;
+    bool operator==(const Line&) const = default;
+  };
+  std::vector<Line> lines;
+  ASSERT_EQ(quiztool::ReadAuthorLines(path, 8,
+                                      [&](long n, std::string_view kept, std::size_t length) {
+                                        lines.push_back({n, std::string(kept), length});
+                                      }),
+            0);
+  const std::vector<Line> expected = {{1, "short", 5},           {2, "\xC3\xA9t\xC3\xA9", 5},
+                                      {3, "lf then ", 13},       {4, "next", 4},
+                                      {5, "xxxxxxxx", 70000},    {6, "", 0},
+                                      {7, "last", 4}};
+  ASSERT_EQ(lines.size(), expected.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].number, expected[i].number);
+    EXPECT_EQ(lines[i].kept, expected[i].kept) << "line " << i + 1;
+    EXPECT_EQ(lines[i].length, expected[i].length) << "line " << i + 1;
+  }
 }
 
 TEST(QuizName, NamesOfFilesYetToBeWritten) {

@@ -12,6 +12,7 @@
 
 #include "quiztool/commands.h"
 #include "quiztool/quiz_directory.h"
+#include "quiztool/quiz_model.h"
 #include "quiztool/terminal_text.h"
 #include "quiztool/quiz_scan.h"
 #include "tests/unit/file_sandbox.h"
@@ -308,6 +309,47 @@ TEST_F(QuizTool, MergePutsThePairsOneAfterAnother) {
   Result one = Run({"merge", "@A.VLX", "-o", "@X.VLX"});
   EXPECT_EQ(one.exitCode, 2);
   EXPECT_FALSE(Exists("X.VLX"));
+}
+
+// Merge copies runs of ordinary lines whole; every quiz still reads as the
+// program reads it, pair by pair: lines cut at 255 bytes, a lone CR as a
+// line end and a lone LF as a byte of the line, pairs the count names but
+// the file lacks as empty ones, nothing after a Ctrl-Z or past the count,
+// and lines across the file layer's 64 KiB buffers.
+TEST_F(QuizTool, MergeReadsEachQuizAsThePairsAreRead) {
+  std::string big = "Big\r\n1400\r\n";
+  for (int i = 0; i < 1400; ++i)  // 47 bytes a pair: line ends fall on every buffer offset
+    big += "Question " + std::to_string(10000 + i) + " of a big quiz\r\nAnswer " +
+           std::to_string(i % 10) + "\r\n";
+  const std::vector<std::pair<const char*, std::string>> quizzes = {
+      {"ordinary", kQuiz},
+      {"long lines", "D\r\n2\r\n" + std::string(300, 'q') + "\r\n" + std::string(255, 'a') +
+                         "\r\n" + std::string(256, 'r') + "\r\nshort\r\n"},
+      {"lone CR and LF", "D\r2\rq1\ra1\nstill a1\rq2\r\na2\r\n"},
+      {"count beyond the pairs", "D\r\n3\r\nq1\r\na1\r\nq2\r\n"},
+      {"count below the pairs", "D\r\n1\r\nq1\r\na1\r\nq2\r\na2\r\n"},
+      {"a Ctrl-Z", "D\r\n2\r\nq1\r\na1\r\nq\x1A" "2\r\na2\r\n"},
+      {"no final line end", "D\r\n1\r\nq1\r\na1"},
+      {"a big quiz", big},
+  };
+  std::vector<std::string> args = {"merge"};
+  std::string pairs;
+  long count = 0;
+  for (std::size_t i = 0; i < quizzes.size(); ++i) {
+    const std::string name = "M" + std::to_string(i) + ".VLX";
+    Write(name, quizzes[i].second);
+    args.push_back("@" + name);
+    quiztool::QuizReader reader;
+    ASSERT_EQ(reader.Open(Path(name)), 0);
+    for (quiztool::QuizPair pair; reader.Next(pair); ++count)
+      pairs += pair.question + "\r\n" + pair.answer + "\r\n";
+  }
+  args.insert(args.end(), {"-o", "@MERGED.VLX"});
+  const Result r = Run(args);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string expected = "Capitals\r\n" + std::to_string(count) + "\r\n" + pairs;
+  EXPECT_EQ(Read("MERGED.VLX"), expected);
+  EXPECT_EQ(count, 2 + 2 + 2 + 3 + 1 + 2 + 1 + 1400);
 }
 
 TEST_F(QuizTool, MergeRefusesMoreThanTheProgramCanCount) {
