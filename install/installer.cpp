@@ -48,6 +48,12 @@ bool FileOpensForReading(std::string_view name) {
   return true;
 }
 
+bool IsDirectory(const std::string& path) {
+  std::uint8_t attributes = 0;
+  return dos::GetFileAttributes(path, attributes) == dos::kOk &&
+         (attributes & dos::kDirectory) != 0;
+}
+
 // The file goes into the directory under its own name; a copy never lands
 // on a file that merely carries the directory's name.
 int CopyIntoDirectory(std::string_view sourceDirectory, std::string_view fileName,
@@ -61,11 +67,19 @@ int CopyIntoDirectory(std::string_view sourceDirectory, std::string_view fileNam
   }
   target.Append(fileName);
   if (target.size() != wanted) return dos::kPathNotFound;  // no such path fits
-  if (sourceDirectory.empty()) return dos::CopyFile(fileName, target);
+  // A directory that has the file's name stands where the file goes, as a
+  // file would that cannot be replaced: the copy never goes into it.
+  if (IsDirectory(std::string(target.view()))) return dos::kAccessDenied;
   std::string source(sourceDirectory);
-  if (source.back() != '/') source += '/';
+  if (!source.empty() && source.back() != '/') source += '/';
   source += fileName;
-  return dos::CopyFile(source, target);
+  // A quiz program may be using the installed quizzes: the copy replaces
+  // one under its lock, as every writer of a quiz does.
+  dos::FileLock lock;
+  if (const int locked = dos::LockFile(target, lock)) return locked;
+  const int rc = dos::CopyFile(source, target);
+  dos::Unlock(lock);
+  return rc;
 }
 
 int WriteLines(dos::TextFile& file, std::initializer_list<std::string_view> lines) {
@@ -91,12 +105,6 @@ void WriteLine(std::string_view text) {
   console::WriteInt(errorNumber);
   console::WriteLineBreak();
   platform::EndProgram(errorNumber);
-}
-
-bool IsDirectory(const std::string& path) {
-  std::uint8_t attributes = 0;
-  return dos::GetFileAttributes(path, attributes) == dos::kOk &&
-         (attributes & dos::kDirectory) != 0;
 }
 
 }  // namespace
@@ -183,18 +191,21 @@ void CopyDistribution() {
 }
 
 void WriteOptionsFile() {
-  // The hidden file is found too; it loses the attribute so that it can be
-  // replaced, and gets it back once the new one is in place.
+  // Under the file's lock, as the quiz program writes it: a program ending
+  // meanwhile never leaves both names, or neither. The hidden file is found
+  // too; it loses the attribute so that it can be replaced, and gets it
+  // back once the new one is in place.
+  dos::LockedWrite write;
+  int error = dos::LockForWriting(write, kOptionsFile);
+  if (error != dos::kOk) EndWithError(error);
   dos::SearchRec found;
   if (dos::FindFirst(kOptionsFile, dos::kHidden, found) == dos::kOk)
     dos::SetFileAttributes(kOptionsFile, dos::kArchive);
 
-  dos::TextFile optionsFile;
-  dos::Assign(optionsFile, kOptionsFile);
-  int error = dos::Create(optionsFile);
+  error = dos::BeginWriting(write);
   if (error == dos::kOk)
-    error = WriteLines(optionsFile, {installDirectory.view(), "1", "1", "0", "1", "1", "1"});
-  const int closeError = dos::Close(optionsFile);
+    error = WriteLines(write.file, {installDirectory.view(), "1", "1", "0", "1", "1", "1"});
+  const int closeError = dos::Close(write.file);
   if (error == dos::kOk) error = closeError;
   // Hidden again also when the new file failed: the old one stays as it was.
   dos::SetFileAttributes(kOptionsFile, dos::kHidden);

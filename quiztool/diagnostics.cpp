@@ -43,6 +43,7 @@ std::string DescribeFileCode(int code) {
     case dos::kPathNotFound: return "no such directory";
     case dos::kAccessDenied: return "permission denied";
     case dos::kFileExists: return "the file exists (--force replaces it)";
+    case dos::kSharingViolation: return "another program is changing it (it is locked)";
     case dos::kDiskReadError: return "read error";
     case dos::kDiskWriteError: return "write error (is the disk full?)";
     default: return "file error " + std::to_string(code);

@@ -72,16 +72,14 @@ void Fix(const FixArguments& args, Diagnostics& diagnostics) {
     return;
   }
   if (!args.inPlace && !MayWrite(output, args.force, diagnostics)) return;
-  // Repaired in place, the quiz is read and replaced under its lock, as the
-  // quiz program changes it: a program adding to it meanwhile loses nothing.
-  dos::FileLock lock;
-  if (args.inPlace) {
-    const int locked = dos::LockHostFile(input, lock);
-    if (locked == dos::kSharingViolation) {
-      diagnostics.Error(input, "another program is changing it (it is locked); nothing was written");
-      return;
-    }
-  }
+  // The output's lock first: repaired in place, the quiz is read and
+  // replaced under it, as the quiz program changes it, so a program adding
+  // to it meanwhile loses nothing. A lock not had is nothing written; a
+  // quiz with nothing to repair is left as it is, so there the lock's
+  // failure matters only once there is something to write.
+  QuizWriter writer;
+  const int locked = writer.Lock(output);
+  if (!args.inPlace && !WriteSucceeded(locked, output, diagnostics)) return;
   QuizScanner scanner;
   if (const int rc = ScanQuizFile(input, scanner); rc != 0) {
     ReportReadFailure(input, rc, diagnostics);
@@ -90,6 +88,7 @@ void Fix(const FixArguments& args, Diagnostics& diagnostics) {
   if (!ReportUnrepairable(input, scanner, diagnostics)) return;
   const QuizShape& shape = scanner.shape();
   if (args.inPlace && scanner.findings().empty()) return;  // nothing to rewrite
+  if (!WriteSucceeded(locked, output, diagnostics)) return;
 
   const bool convert = shape.hasUtf8Sequences && shape.validUtf8;
   if (shape.hasUtf8Sequences && !convert) {
@@ -145,7 +144,6 @@ void Fix(const FixArguments& args, Diagnostics& diagnostics) {
     return true;
   };
 
-  QuizWriter writer;
   bool begun = false;
   std::string question, converted;
   auto begin = [&](const std::string& description) {

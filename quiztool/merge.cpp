@@ -27,6 +27,8 @@ void Merge(const MergeArguments& args, Diagnostics& diagnostics) {
   // First the counts, so that the merged count is known before the first
   // pair is written and nothing is written when it would not fit.
   if (!MayWrite(args.output, args.force, diagnostics)) return;
+  QuizWriter writer;
+  if (!LockOutput(writer, args.output, diagnostics)) return;
   long total = 0;
   std::string description;
   std::vector<long> counts;
@@ -56,7 +58,6 @@ void Merge(const MergeArguments& args, Diagnostics& diagnostics) {
     if (!ConvertDescription("--description", given, 0, description, diagnostics)) return;
   }
 
-  QuizWriter writer;
   if (!WriteSucceeded(writer.Begin(args.output, args.force, description, total), args.output,
                       diagnostics))
     return;

@@ -48,11 +48,19 @@ int WriteHead(dos::TextFile& file, std::string_view description, long count) {
 }
 }  // namespace
 
+int QuizWriter::Lock(std::string_view hostPath) {
+  Abandon();
+  error_ = dos::LockHostForWriting(write_, hostPath);
+  return error_;
+}
+
 int QuizWriter::Begin(std::string_view hostPath, bool replaceExisting,
                       std::string_view description, long count) {
-  Abandon();
-  error_ = dos::CreateHostFile(file_, hostPath, replaceExisting);
-  if (error_ == dos::kOk) error_ = WriteHead(file_, description, count);
+  const bool locked = write_.lock.held && write_.file.name == hostPath;
+  if (!locked) Lock(hostPath);
+  error_ = locked ? dos::kOk : error_;
+  if (error_ == dos::kOk) error_ = dos::BeginWriting(write_, replaceExisting);
+  if (error_ == dos::kOk) error_ = WriteHead(write_.file, description, count);
   return error_;
 }
 
@@ -68,7 +76,7 @@ int QuizWriter::BeginWithoutHead(std::string_view hostPath, bool replaceExisting
 void QuizWriter::Add(std::string_view question, std::string_view answer) {
   ++pairs_;
   if (error_) return;
-  dos::TextFile& file = spooling_ ? spool_ : file_;
+  dos::TextFile& file = spooling_ ? spool_ : write_.file;
   error_ = WriteTextLine(file, question);
   if (!error_) error_ = WriteTextLine(file, answer);
 }
@@ -77,7 +85,7 @@ void QuizWriter::AddRest(QuizReader& reader) {
   if (reader.read_ >= reader.count_) return;
   const long pairs = reader.count_ - reader.read_;
   pairs_ += pairs;
-  dos::TextFile& file = spooling_ ? spool_ : file_;
+  dos::TextFile& file = spooling_ ? spool_ : write_.file;
   const auto write = [&](std::string_view bytes) {
     if (!error_) error_ = dos::Write(file, bytes);
   };
@@ -95,16 +103,18 @@ int QuizWriter::Commit() {
     Abandon();
     return rc;
   }
-  error_ = dos::Close(file_);
+  error_ = dos::FinishWriting(write_);
   return error_;
 }
 
 int QuizWriter::Commit(std::string_view description) {
   if (!spooling_) return Commit();
   if (!error_) error_ = dos::RewindScratchFile(spool_);
-  if (!error_) error_ = dos::CreateHostFile(file_, path_, replace_);
-  if (!error_) error_ = WriteHead(file_, description, pairs_);
-  if (!error_) error_ = dos::CopyScratchFile(spool_, file_);
+  // The lock is taken only now: the list was read meanwhile, not the target.
+  if (!error_) error_ = dos::LockHostForWriting(write_, path_);
+  if (!error_) error_ = dos::BeginWriting(write_, replace_);
+  if (!error_) error_ = WriteHead(write_.file, description, pairs_);
+  if (!error_) error_ = dos::CopyScratchFile(spool_, write_.file);
   spooling_ = false;
   dos::Close(spool_);
   return Commit();
@@ -112,7 +122,7 @@ int QuizWriter::Commit(std::string_view description) {
 
 // Assigning a fresh binding discards the sibling being written.
 void QuizWriter::Abandon() {
-  dos::Assign(file_, "");
+  dos::AbandonWriting(write_);
   dos::Assign(spool_, "");
   spooling_ = false;
   pairs_ = 0;

@@ -57,14 +57,19 @@ class QuizReader {
 // leaves whatever was at the path before.
 class QuizWriter {
  public:
+  // Takes the target's lock now, before the command reads what the new
+  // file is made from (a quiz replaced by one made from itself): nothing
+  // replaces the target from here to Commit. Begin takes it otherwise.
+  // 0, or the lock's code (32: another program holds it).
+  int Lock(std::string_view hostPath);
   // Begins the quiz file with its head. Unless `replaceExisting`, an
   // existing file is never replaced (80). 0 or the file layer's code.
   int Begin(std::string_view hostPath, bool replaceExisting, std::string_view description,
             long count);
   // Begins a quiz file whose description and count are known only at the
   // end: the pairs wait in a scratch file beside the target, and
-  // Commit(description) puts the head, with the number of pairs added,
-  // before them.
+  // Commit(description) takes the lock and puts the head, with the number
+  // of pairs added, before them.
   int BeginWithoutHead(std::string_view hostPath, bool replaceExisting);
   // Appends a pair; failures are kept for Commit.
   void Add(std::string_view question, std::string_view answer);
@@ -79,7 +84,8 @@ class QuizWriter {
   void Abandon();
 
  private:
-  dos::TextFile file_;
+  // The target's lock and the new content beside it.
+  dos::LockedWrite write_;
   dos::TextFile spool_;  // BeginWithoutHead: the pairs so far
   bool spooling_ = false;
   std::string path_;

@@ -27,6 +27,10 @@ bool WriteSucceeded(int code, const std::string& path, Diagnostics& diagnostics)
   return false;
 }
 
+bool LockOutput(QuizWriter& writer, const std::string& path, Diagnostics& diagnostics) {
+  return WriteSucceeded(writer.Lock(path), path, diagnostics);
+}
+
 namespace {
 bool Committed(int code, const std::string& path, Diagnostics& diagnostics) {
   if (!WriteSucceeded(code, path, diagnostics)) return false;

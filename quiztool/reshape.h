@@ -23,6 +23,11 @@ bool ReadToTheEnd(const QuizReader& reader, const std::string& path, Diagnostics
 // Reports a failed Begin or Commit of a quiz writer: true when `code` is 0.
 bool WriteSucceeded(int code, const std::string& path, Diagnostics& diagnostics);
 
+// Takes the lock of the quiz `path` before the command reads anything
+// (QuizWriter::Lock), a failure reported: whatever keeps the lock from
+// being had, nothing is written.
+bool LockOutput(QuizWriter& writer, const std::string& path, Diagnostics& diagnostics);
+
 // Commits the quiz written to `path` (a failure reported, "nothing was
 // written"); once it stands there, warns when the program will not list it
 // under its own name. A writer begun without its head is given the

@@ -19,10 +19,11 @@ struct ReverseArguments {
 
 void Reverse(const ReverseArguments& args, Diagnostics& diagnostics) {
   if (!MayWrite(args.output, args.force, diagnostics)) return;
+  QuizWriter writer;
+  if (!LockOutput(writer, args.output, diagnostics)) return;
   QuizReader reader;
   if (!OpenQuiz(reader, args.input, diagnostics)) return;
   const long count = reader.count() > 0 ? reader.count() : 0;
-  QuizWriter writer;
   if (!WriteSucceeded(writer.Begin(args.output, args.force, reader.description(), count),
                       args.output, diagnostics))
     return;

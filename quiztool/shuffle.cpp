@@ -26,6 +26,8 @@ struct ShuffleArguments {
 
 void Shuffle(const ShuffleArguments& args, Diagnostics& diagnostics) {
   if (!MayWrite(args.output, args.force, diagnostics)) return;
+  QuizWriter writer;
+  if (!LockOutput(writer, args.output, diagnostics)) return;
   QuizReader reader;
   if (!OpenQuiz(reader, args.input, diagnostics)) return;
   // The one command that holds the whole quiz: at most 32,767 pairs of
@@ -43,7 +45,6 @@ void Shuffle(const ShuffleArguments& args, Diagnostics& diagnostics) {
   SeededRandom random(seed);
   ShuffleInPlace(pairs, random);
 
-  QuizWriter writer;
   if (!WriteSucceeded(writer.Begin(args.output, args.force, reader.description(),
                                    static_cast<long>(pairs.size())),
                       args.output, diagnostics))

@@ -207,6 +207,13 @@ int AddQuizPair(AddedPairs& added, std::string_view question, std::string_view a
   int failure;
   if (shape.textBytes == shape.fileBytes && now.links == names) {
     failure = dos::AppendInPlace(added.quizLock, bytes, added.stamp, names);
+    // A user who may write the directory but not the file itself (another
+    // user's quiz in a class directory) replaces it as a whole instead; a
+    // read-only file is refused there too.
+    if (failure == dos::kAccessDenied) {
+      failure = SpliceQuizFile(shape.textBytes, 0, bytes, shape.fileBytes);
+      if (failure == dos::kOk) dos::StampOf(added.quizLock, added.stamp);
+    }
   } else {
     failure = SpliceQuizFile(shape.textBytes, 0, bytes, shape.fileBytes);
     if (failure == dos::kOk) dos::StampOf(added.quizLock, added.stamp);
@@ -236,7 +243,13 @@ int RewriteQuizCount(AddedPairs& added, std::int16_t& newCount) {
   if (int rc = HeadLines(QuizPath(), head)) return rc;
   // A count line below zero counts no pair.
   const long oldCount = found < 0 ? 0 : found;
-  const long total = oldCount + added.pairs;
+  long total = oldCount + added.pairs;
+  // Shared, another program may have counted this program's pairs already
+  // (the companion's fix counts every pair there), or replaced the file by
+  // one without them (made from its counted pairs): the count never names
+  // more pairs than a file holds that held all it counted.
+  const long present = shape.lines > 2 ? (shape.lines - 2) / 2 : 0;
+  if (added.shared && oldCount <= present && total > present) total = present;
   newCount = static_cast<std::int16_t>(total > kMostQuestions ? kMostQuestions : total);
 
   const long linesBefore = shape.lines;

@@ -116,32 +116,32 @@ int SaveSettings() {
 
   if (QuizOptions.saveOnExit == 1) {
     const PathText progressPath = QuizDirectoryFile("VELTRIX.INI");
-    dos::TextFile progress;
-    dos::Assign(progress, progressPath);
-    FirstFailure failure;
     // Several programs may share the quiz directory, and so this file.
-    dos::FileLock lock;
-    failure.Note(dos::LockFile(progressPath, lock));
-    if (failure.code == dos::kOk) failure.Note(dos::Create(progress));
+    dos::LockedWrite write;
+    FirstFailure failure;
+    failure.Note(dos::LockForWriting(write, progressPath));
+    if (failure.code == dos::kOk) failure.Note(dos::BeginWriting(write));
+    dos::TextFile& progress = write.file;
     failure.Note(WriteTextLine(progress, QuizSession.quizName));
     failure.Note(WriteNumberLine(progress, QuizSession.attempted));
     failure.Note(WriteNumberLine(progress, QuizSession.correct));
     failure.Note(WriteNumberLine(progress, QuizSession.currentQuestion));
-    failure.Note(dos::Close(progress));
+    if (failure.code == dos::kOk) failure.Note(dos::FinishWriting(write));
+    dos::AbandonWriting(write);
     NoteUnwritten(progressPath, failure.code);
     ShowCursor();
   }
 
-  dos::TextFile options;
-  dos::Assign(options, kOptionsFile);
   FirstFailure failure;
   // Unhidden, written and hidden again under one lock: two programs ending
-  // at once never leave both names, or neither.
-  dos::FileLock lock;
-  failure.Note(dos::LockFile(kOptionsFile, lock));
-  if (failure.code == dos::kOk)
-    dos::SetFileAttributes(kOptionsFile, dos::kArchive);  // no file yet is no failure
-  if (failure.code == dos::kOk) failure.Note(dos::Create(options));
+  // at once never leave both names, or neither. A file a killed program
+  // left unhidden is hidden again here.
+  dos::LockedWrite write;
+  failure.Note(dos::LockForWriting(write, kOptionsFile));
+  const bool locked = failure.code == dos::kOk;
+  if (locked) dos::SetFileAttributes(kOptionsFile, dos::kArchive);  // no file yet is no failure
+  if (locked) failure.Note(dos::BeginWriting(write));
+  dos::TextFile& options = write.file;
   failure.Note(WriteTextLine(options, QuizOptions.quizDirectory));
   failure.Note(WriteNumberLine(options, static_cast<std::int8_t>(QuizOptions.soundOn)));
   failure.Note(WriteNumberLine(options, static_cast<std::int8_t>(QuizOptions.capitalsOn)));
@@ -149,11 +149,12 @@ int SaveSettings() {
   failure.Note(WriteNumberLine(options, static_cast<std::int8_t>(QuizOptions.showAnswers)));
   failure.Note(WriteNumberLine(options, static_cast<std::int8_t>(QuizOptions.percentageGame)));
   failure.Note(WriteNumberLine(options, static_cast<std::int8_t>(QuizOptions.saveOnExit)));
-  failure.Note(dos::Close(options));
+  if (failure.code == dos::kOk) failure.Note(dos::Close(options));
 
   CursorOn();
   // Hidden again, done in-process: the host's hidden attribute is the dot name.
-  if (lock.fd >= 0) dos::SetFileAttributes(kOptionsFile, dos::kArchive | dos::kHidden);
+  if (locked) dos::SetFileAttributes(kOptionsFile, dos::kArchive | dos::kHidden);
+  dos::AbandonWriting(write);  // a write that failed is thrown away; the lock goes
   NoteUnwritten(kOptionsFile, failure.code);  // its host name as it stands now
   // Ctrl-Break checking has no host form: the terminal is given back whole
   // when the program ends.

@@ -20,7 +20,6 @@ namespace dos {
 using internal::Commit;
 using internal::OpenSibling;
 using internal::ReadSome;
-using internal::RealTarget;
 using internal::RemoveOrphans;
 using internal::ShareHost;
 using internal::siblingCounter;
@@ -72,11 +71,11 @@ int internal::ShareHost(const std::string& sourceHost, const struct stat& source
   if (target.exists && (!target.IsRegular() || (target.info.st_mode & 0222) == 0)) return kAccessDenied;
   if (target.exists && target.info.st_dev == source.st_dev && target.info.st_ino == source.st_ino)
     return kOk;
-  const std::string finalTarget = RealTarget(target.Path());
+  const std::string finalTarget = target.Path();
   const std::size_t slash = finalTarget.rfind('/');
   const std::string directory = slash == 0 ? "/" : finalTarget.substr(0, slash);
   const std::string name = finalTarget.substr(slash + 1);
-  RemoveOrphans(directory, name);
+  RemoveOrphans(directory);
   for (int attempt = 0; attempt < 100; ++attempt) {
     char tail[64];
     std::snprintf(tail, sizeof tail, ".%ld.%u.tmp", static_cast<long>(getpid()), siblingCounter.fetch_add(1));
@@ -123,7 +122,7 @@ int CopyBetween(std::string_view from, std::string_view to, bool durable) {
       target.info.st_ino == source.info.st_ino)
     return kAccessDenied;  // a file cannot be copied onto itself
 
-  return CopyHost(source.Path(), source.info.st_mode & 0777, RealTarget(target.Path()), durable);
+  return CopyHost(source.Path(), source.info.st_mode & 0777, target.Path(), durable);
 }
 }  // namespace
 

@@ -43,18 +43,59 @@ void internal::IgnoreFileSizeSignal() {
 
 void IgnoreFileSizeLimitSignal() { IgnoreFileSizeSignal(); }
 
-void internal::RemoveOrphans(const std::string& directory, const std::string& name) {
+namespace {
+// The writer's process number in a sibling's name, ".~NAME.<pid>.<n>.tmp";
+// 0 when the name is no sibling's.
+long SiblingWriter(std::string_view entry) {
+  constexpr std::string_view kTail = ".tmp";
+  if (entry.size() < 2 + kTail.size() || entry.substr(0, 2) != ".~" ||
+      entry.substr(entry.size() - kTail.size()) != kTail)
+    return 0;
+  std::string_view rest = entry.substr(2, entry.size() - 2 - kTail.size());
+  auto number = [&rest]() -> long {
+    const std::size_t dot = rest.rfind('.');
+    if (dot == std::string_view::npos || dot + 1 == rest.size() || rest.size() - dot > 12) return -1;
+    long value = 0;
+    for (char c : rest.substr(dot + 1)) {
+      if (c < '0' || c > '9') return -1;
+      value = value * 10 + (c - '0');
+    }
+    rest = rest.substr(0, dot);
+    return value;
+  };
+  if (number() < 0) return 0;
+  const long pid = number();
+  return pid > 0 && !rest.empty() ? pid : 0;
+}
+
+// Whether a writer still has the sibling open: it holds a record lock on
+// it from its making to its rename (OpenSibling), which a network file
+// system's server keeps for writers on other machines too. A sibling this
+// user may not open cannot be told, and is kept.
+bool SiblingInUse(const std::string& path) {
+  const int fd = filecalls::Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno != ENOENT;
+  struct flock range {};
+  range.l_type = F_RDLCK;
+  range.l_whence = SEEK_SET;
+  const bool held = fcntl(fd, F_OFD_GETLK, &range) != 0 || range.l_type != F_UNLCK;
+  close(fd);
+  return held;
+}
+}  // namespace
+
+void internal::RemoveOrphans(const std::string& directory) {
   DIR* dir = opendir(directory.c_str());
   if (!dir) return;
-  const std::string prefix = ".~" + name + ".";
   while (dirent* d = readdir(dir)) {
-    std::string_view entry = d->d_name;
-    if (entry.size() <= prefix.size() + 4 || entry.substr(0, prefix.size()) != prefix ||
-        entry.substr(entry.size() - 4) != ".tmp")
+    const long pid = SiblingWriter(d->d_name);
+    // Only a sibling whose writer is gone: a process that is not there
+    // (another user's live one gives EPERM) and no lock on the file.
+    if (pid <= 0 || pid == getpid() || pid > INT_MAX || kill(static_cast<pid_t>(pid), 0) == 0 ||
+        errno != ESRCH)
       continue;
-    long pid = std::strtol(d->d_name + prefix.size(), nullptr, 10);
-    if (pid > 0 && pid != getpid() && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-      filecalls::Unlink(host::Join(directory, std::string(entry)).c_str());
+    const std::string path = host::Join(directory, d->d_name);
+    if (!SiblingInUse(path)) filecalls::Unlink(path.c_str());
   }
   closedir(dir);
 }
@@ -64,26 +105,26 @@ int internal::OpenSibling(const std::string& target, mode_t mode, std::string& s
   std::size_t slash = target.rfind('/');
   std::string directory = slash == 0 ? "/" : target.substr(0, slash);
   std::string name = target.substr(slash + 1);
-  RemoveOrphans(directory, name);
+  RemoveOrphans(directory);
   for (int attempt = 0; attempt < 100; ++attempt) {
     char tail[64];
     std::snprintf(tail, sizeof tail, ".%ld.%u.tmp", static_cast<long>(getpid()),
                   siblingCounter.fetch_add(1));
     sibling = host::Join(directory, ".~" + name + tail);
-    fd = filecalls::Open(sibling.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0) return kOk;
+    fd = filecalls::Open(sibling.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      // Marks it as being written (see SiblingInUse); where the host has
+      // no such locks, the process number alone tells. A mark, not a lock
+      // anything waits for, so a failure here changes nothing.
+      struct flock range {};
+      range.l_type = F_WRLCK;
+      range.l_whence = SEEK_SET;
+      fcntl(fd, F_OFD_SETLK, &range);
+      return kOk;
+    }
     if (errno != EEXIST) return host::CodeOf(errno);
   }
   return kAccessDenied;
-}
-
-std::string internal::RealTarget(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    char resolved[PATH_MAX];
-    if (realpath(path.c_str(), resolved)) return resolved;
-  }
-  return path;
 }
 
 bool internal::WriteAll(int fd, const unsigned char* bytes, std::size_t count) {
@@ -192,7 +233,10 @@ int internal::Flush(TextFile& file) {
 }
 
 int internal::BeginOutput(TextFile& file, const std::string& path, const struct stat* existing) {
-  const std::string target = RealTarget(path);
+  // A link in the target's place is replaced itself, never what it
+  // leads to: in a directory others may write, a link planted there would
+  // otherwise carry the write anywhere.
+  const std::string& target = path;
   int fd = -1;
   std::string sibling;
   const int rc = OpenSibling(target, 0666, sibling, fd);
@@ -420,8 +464,14 @@ int StampOf(const FileLock& lock, FileStamp& stamp) {
   stamp = FileStamp{};
   if (lock.target.empty()) return kPathNotFound;
   struct stat st;
-  if (stat(lock.target.c_str(), &st) != 0) return errno == ENOENT ? kFileNotFound : kPathNotFound;
+  if (lstat(lock.target.c_str(), &st) != 0) return errno == ENOENT ? kFileNotFound : kPathNotFound;
+  const bool link = S_ISLNK(st.st_mode);
+  if (link && stat(lock.target.c_str(), &st) != 0)
+    return errno == ENOENT ? kFileNotFound : kPathNotFound;
   StampFrom(st, stamp);
+  // A link in the file's place is no name of the file: nothing is written
+  // through it in place (AppendInPlace), it is replaced.
+  if (link) stamp.links = 0;
   return kOk;
 }
 
@@ -431,8 +481,12 @@ int AppendInPlace(const FileLock& lock, std::string_view bytes, FileStamp& after
   IgnoreFileSizeSignal();
   // Not blocking: anything but a regular file is refused below, and a FIFO
   // would otherwise wait for a reader.
-  int fd = filecalls::Open(lock.target.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? kFileNotFound : errno == EISDIR ? kAccessDenied : host::CodeOf(errno);
+  int fd = filecalls::Open(lock.target.c_str(),
+                           O_WRONLY | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0)
+    return errno == ENOENT ? kFileNotFound
+           : errno == EISDIR || errno == ELOOP ? kAccessDenied
+                                               : host::CodeOf(errno);
   struct stat st;
   // Read-only is the missing write bits, also for a user the host lets
   // write anyway; a file of another number of names would change under each.

@@ -40,7 +40,11 @@
 //   renames it over the target. Until then, and after any failure, the old
 //   file is untouched: a crash, a kill or a full disk leaves the old file or
 //   the new one, never a mixture. CopyFile works the same way at its target.
-//   A sibling left by a killed writer goes at the next write of its target.
+//   A sibling left by a killed writer goes at the next write in its
+//   directory; one whose writer still runs is never touched.
+// - Links. Nothing is written through a symbolic link: a link in the place
+//   of a file being written (replaced, copied over, locked) is replaced
+//   itself, and what it leads to stays as it was. Reading follows links.
 //   Two exceptions, each whole at every moment: a scratch file is not
 //   waited for on the disk (CreateScratch, ShareFile), and AppendInPlace
 //   adds a few hundred bytes to a file with a single write.
@@ -288,8 +292,12 @@ struct FileLock {
 // (2 seconds unless set). 0; 32 when the wait ran out ("in use"); 3 or 15
 // when the path cannot be found; 5 or 101 when the lock file cannot be made
 // (a directory that cannot be written to cannot be written to either). A
-// lock held in `lock` is let go first; a lock file `lock` kept for this
-// file (Release) is locked again when it still is the one at its place.
+// new lock file may be read and written by every class of user that may
+// write its directory; one this user cannot write is taken over when
+// nobody holds it, and is in use while somebody does; a link in its place
+// is removed, never followed. A lock held in `lock` is let go first; a
+// lock file `lock` kept for this file (Release) is locked again when it
+// still is the one at its place.
 int LockFile(std::string_view path, FileLock& lock);
 // The same for a file named by a host path (the companion's files).
 int LockHostFile(std::string_view hostPath, FileLock& lock);
@@ -302,6 +310,34 @@ void Unlock(FileLock& lock);
 void Release(FileLock& lock);
 // The longest LockFile waits, in milliseconds. For tests.
 void SetLockWait(int milliseconds);
+
+// ---------------------------------------------------------- locked writes --
+// The one way a file that several programs (or users) may write is
+// replaced: its lock is taken, the old file read, the new content written
+// beside it, renamed over it, and the lock let go. Every writer of a quiz,
+// the options file and the progress file goes through it: the screens,
+// the installer and each command of the companion. A lock that cannot be
+// had, for whatever reason (in use, refused, an I/O error), is a write
+// that fails: nothing is written without it.
+struct LockedWrite {
+  FileLock lock;
+  TextFile file;  // the new content, from BeginWriting to FinishWriting
+  bool host = false;  // named by a host path
+};
+// Takes the lock of the file a DOS path names; LockFile's result. The old
+// file may then be read: nobody else replaces it until FinishWriting.
+int LockForWriting(LockedWrite& write, std::string_view path);
+// The same for a file named by a host path (the companion's files).
+int LockHostForWriting(LockedWrite& write, std::string_view hostPath);
+// Starts the new content beside the file (Create, or CreateHostFile with
+// `replaceExisting`); 5 when its lock is not held.
+int BeginWriting(LockedWrite& write, bool replaceExisting = true);
+// Puts the new content in place (Close, or CloseSharing with `alsoAs`)
+// and lets go of the lock: Close's result. Without a file begun it only
+// lets go.
+int FinishWriting(LockedWrite& write, std::string_view alsoAs = {});
+// Throws the new content away and lets go of the lock.
+void AbandonWriting(LockedWrite& write);
 
 // ----------------------------------------------------- appending in place --
 // What identifies one state of a file: a file that another program replaced

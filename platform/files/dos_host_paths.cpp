@@ -45,16 +45,22 @@ int CreateHostFile(TextFile& file, std::string_view hostPath, bool replaceExisti
   std::string path(hostPath);
   if (path.empty() || path.back() == '/') return kAccessDenied;
   if (path.find('/') == std::string::npos) path = "./" + path;
+  // A link at the path is replaced itself, whatever it leads to; a file is
+  // replaced only while it is not read-only, which is its mode, also for a
+  // user (root) whom the host would let write it anyway.
   struct stat st;
-  const bool exists = stat(path.c_str(), &st) == 0;
+  const bool exists = lstat(path.c_str(), &st) == 0;
   if (exists && !replaceExisting) return kFileExists;
-  if (exists && (!S_ISREG(st.st_mode) || access(path.c_str(), W_OK) != 0)) return kAccessDenied;
+  const bool link = exists && S_ISLNK(st.st_mode);
+  if (exists && !link &&
+      (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0))
+    return kAccessDenied;
   const std::size_t slash = path.rfind('/');
   const std::string directory = slash == 0 ? "/" : path.substr(0, slash);
   struct stat dirInfo;
   // A missing directory is a path not found, as when a DOS path names one.
   if (stat(directory.c_str(), &dirInfo) != 0 || !S_ISDIR(dirInfo.st_mode)) return kPathNotFound;
-  const int rc = BeginOutput(file, path, exists ? &st : nullptr);
+  const int rc = BeginOutput(file, path, exists && !link ? &st : nullptr);
   if (rc != kOk) return rc;
   file.name = path;
   file.keepExisting = !replaceExisting;

@@ -23,16 +23,13 @@ extern std::atomic<unsigned> siblingCounter;
 // stays.
 void IgnoreFileSizeSignal();
 
-// Siblings of `name` left by a program that was killed while writing: their
-// writer is gone, so they can never replace anything.
-void RemoveOrphans(const std::string& directory, const std::string& name);
+// Siblings left in `directory` by programs that were killed while writing
+// (of any file there): their writer is gone, so they can never replace
+// anything. A sibling whose writer runs is never touched.
+void RemoveOrphans(const std::string& directory);
 
 // Opens a new, empty hidden sibling of `target` in the same directory.
 int OpenSibling(const std::string& target, mode_t mode, std::string& sibling, int& fd);
-
-// The file a write really replaces: the target of a symbolic link, so that
-// the link stays a link.
-std::string RealTarget(const std::string& path);
 
 // Writes all `count` bytes, again after an interrupted write; false on an
 // error.
@@ -58,7 +55,8 @@ void Discard(TextFile& file);
 // Writes the buffer out; the file's write error, 0 if none.
 int Flush(TextFile& file);
 
-// Opens the sibling that a write to `path` goes to (links resolved), with
+// Opens the sibling that a write to `path` goes to (a link there is
+// replaced itself), with
 // the permission bits of the file it will replace (`existing`, if any),
 // and binds it to `file` for output.
 int BeginOutput(TextFile& file, const std::string& path, const struct stat* existing);

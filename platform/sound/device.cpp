@@ -14,6 +14,8 @@
 
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <atomic>
@@ -87,10 +89,28 @@ constexpr int kIdleFrames = kSampleRate / 10;
 // A device that takes no samples for this long is given up.
 constexpr int kStallMilliseconds = 1000;
 
+// Starts a thread that takes no signal: it inherits a mask of all of them,
+// so that every signal goes to the main thread, whose key wait lets the
+// ending ones in only while it sleeps. A signal taken by this thread would
+// set its flag without waking the key wait.
+template <typename F>
+std::thread StartThread(F body) {
+  struct Blocked {
+    sigset_t before;
+    Blocked() {
+      sigset_t all;
+      sigfillset(&all);
+      pthread_sigmask(SIG_SETMASK, &all, &before);
+    }
+    ~Blocked() { pthread_sigmask(SIG_SETMASK, &before, nullptr); }
+  } blocked;
+  return std::thread(std::move(body));
+}
+
 class AlsaSpeaker : public DeviceSpeaker {
  public:
   AlsaSpeaker(const AlsaLibrary& alsa, snd_pcm_t* pcm, snd_pcm_uframes_t period)
-      : alsa_(alsa), pcm_(pcm), period_(period), thread_([this] { Run(); }) {}
+      : alsa_(alsa), pcm_(pcm), period_(period), thread_(StartThread([this] { Run(); })) {}
 
   ~AlsaSpeaker() override {
     {

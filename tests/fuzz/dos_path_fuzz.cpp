@@ -9,9 +9,19 @@
 //   *PATH  create a file          ?PATH  search (a pattern)
 //   #NAME  a host entry of that name appears in C:\QUIZ (as another
 //          program would leave it)
+//   @NAME  a symbolic link of that name appears in C:\QUIZ, to a file of
+//          its own beside the drives (@!NAME: to one that is not there), as
+//          another user of a shared directory could plant it
+//   %PATH  a whole write under the file's lock (LockForWriting ...)
 //   PATH   look the path up (its host path, attributes, opened for reading)
 // Every step is checked; writes are made only after the path was checked,
-// and the sandbox guard stops any that would still leave the drives.
+// and the sandbox guard stops any that would still leave the drives. At
+// the end every link's target is as it was made, or still not there: no
+// write, lock or copy went through a link.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -22,7 +32,10 @@
 
 namespace {
 
-std::string rootC, rootD, outside;
+std::string rootC, rootD, outside, linked;
+// The links planted, by their targets, and the bytes each target holds
+// (empty for a dangling one, which must stay missing).
+std::vector<std::pair<std::string, bool>> linkTargets;
 std::string input;  // for failure messages
 
 struct Context {
@@ -76,7 +89,8 @@ void CheckContained(std::string_view path, const std::string& hostPath, char let
 
 void Step(std::string_view line) {
   char op = line.empty() ? 0 : line[0];
-  if (op != '>' && op != '+' && op != '*' && op != '?' && op != '#') op = 0;
+  if (op != '>' && op != '+' && op != '*' && op != '?' && op != '#' && op != '@' && op != '%')
+    op = 0;
   std::string_view path = op ? line.substr(1) : line;
 
   if (op == '#') {
@@ -87,6 +101,20 @@ void Step(std::string_view line) {
         fuzz::HostExists(rootC + "/QUIZ/" + name))
       return;
     fuzz::WriteHostFile(rootC + "/QUIZ/" + name, "");
+    return;
+  }
+  if (op == '@') {
+    const bool dangling = !path.empty() && path[0] == '!';
+    std::string name;
+    for (char c : path.substr(dangling ? 1 : 0))
+      if (c != '\0') name += c == '/' ? '_' : c;
+    if (name.empty() || name == "." || name == ".." || name.size() > 200 ||
+        fuzz::HostExists(rootC + "/QUIZ/" + name) || linkTargets.size() >= 16)
+      return;
+    const std::string target = linked + "/" + std::to_string(linkTargets.size());
+    if (!dangling) fuzz::WriteHostFile(target, "outside\n");
+    if (symlink(target.c_str(), (rootC + "/QUIZ/" + name).c_str()) == 0)
+      linkTargets.emplace_back(target, !dangling);
     return;
   }
 
@@ -130,6 +158,15 @@ void Step(std::string_view line) {
         }
       }
       break;
+    case '%':
+      if (writable) {
+        dos::LockedWrite write;
+        if (dos::LockForWriting(write, path) == dos::kOk && dos::BeginWriting(write) == dos::kOk) {
+          dos::Write(write.file, "locked\r\n");
+          dos::FinishWriting(write);
+        }
+      }
+      break;
     case '?': {
       dos::SearchRec rec;
       for (int r = dos::FindFirst(path, dos::kAnyFile, rec); r == dos::kOk; r = dos::FindNext(rec)) {
@@ -157,8 +194,11 @@ void CheckListing() {
   std::set<std::string> hostEntries;
   // Names beginning ".~" are the layer's own (the siblings of a write, the
   // lock files), which the search never lists.
+  // A dangling link is no entry the search can show.
+  struct stat st;
   for (const std::string& name : fuzz::ListHostDirectory(rootC + "/QUIZ"))
-    if (name.rfind(".~", 0) != 0) hostEntries.insert(name);
+    if (name.rfind(".~", 0) != 0 && stat((rootC + "/QUIZ/" + name).c_str(), &st) == 0)
+      hostEntries.insert(name);
   std::set<std::string> listed, reached;
   dos::SearchRec rec;
   for (int r = dos::FindFirst("C:\\QUIZ\\*.*", dos::kAnyFile, rec); r == dos::kOk; r = dos::FindNext(rec)) {
@@ -188,6 +228,8 @@ void CheckListing() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   outside = fuzz::SandboxRoot() + "/OUT";
   fuzz::MakeHostDirectory(outside);
+  linked = fuzz::SandboxRoot() + "/LINKED";
+  fuzz::MakeHostDirectory(linked);
   return 0;
 }
 
@@ -195,6 +237,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   input.assign(reinterpret_cast<const char*>(data), size);
   rootC = fuzz::UseDrive('C');
   rootD = fuzz::UseDrive('D');
+  fuzz::ClearDirectory(linked);
+  linkTargets.clear();
   fuzz::MakeHostDirectory(rootC + "/QUIZ");
   fuzz::MakeHostDirectory(rootC + "/QUIZ/FRENCH");
   fuzz::WriteHostFile(rootC + "/QUIZ/GENERAL.VLX", "General\r\n0\r\n");
@@ -213,6 +257,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     from = end + 1;
   }
   CheckListing();
+  for (const auto& [target, made] : linkTargets) {
+    if (made && fuzz::ReadHostFile(target) != "outside\n")
+      fuzz::Fail("the file %s that a link led to was written through it; steps %s", target.c_str(),
+                 fuzz::Quoted(input).c_str());
+    if (!made && fuzz::HostExists(target))
+      fuzz::Fail("a dangling link made %s; steps %s", target.c_str(), fuzz::Quoted(input).c_str());
+  }
+  if (fuzz::ListHostDirectory(linked).size() != static_cast<std::size_t>(std::count_if(
+          linkTargets.begin(), linkTargets.end(), [](const auto& t) { return t.second; })))
+    fuzz::Fail("a file appeared where the links lead; steps %s", fuzz::Quoted(input).c_str());
   const int refused = fuzz::RefusedWrites();
   fuzz::GuardWrites(false);
   if (refused)
@@ -223,7 +277,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Fail("%s appeared beside the drives; steps %s", fuzz::ListHostDirectory(outside)[0].c_str(),
                fuzz::Quoted(input).c_str());
   for (const std::string& name : fuzz::ListHostDirectory(fuzz::SandboxRoot()))
-    if (name != "C" && name != "D" && name != "OUT" && name.rfind("xdg-", 0) != 0)
+    if (name != "C" && name != "D" && name != "OUT" && name != "LINKED" &&
+        name.rfind("xdg-", 0) != 0)
       fuzz::Fail("%s appeared beside the drives; steps %s", name.c_str(), fuzz::Quoted(input).c_str());
   return 0;
 }

@@ -2,6 +2,7 @@
 // failure ends the run.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
@@ -293,4 +294,43 @@ TEST_F(Installer, InstalledTreeWorksFromAnyDirectory) {
   EXPECT_EQ(code, 0);
   ExpectInstalledIn(driveC + "/VELTRIX");
   EXPECT_EQ(ReadHostFile(driveC + "/.VELTRIX.OPT"), kInstalledOptions);
+}
+
+// In an installation directory others may write, a link planted under a
+// name the installer writes (a sample quiz, the program, the options file)
+// is replaced itself: what it leads to stays as it was.
+TEST_F(Installer, LinksInTheWayAreReplacedNotWrittenThrough) {
+  const std::string outside = SandboxRoot() + "/outside";
+  MakeHostDirectory(outside);
+  MakeHostDirectory(driveC + "/VELTRIX");
+  for (const char* name : {"GENERAL.VLX", "veltrix", "options"})
+    WriteHostFile(outside + "/" + name, std::string("mine: ") + name + "\n");
+  ASSERT_EQ(symlink((outside + "/GENERAL.VLX").c_str(), (driveC + "/VELTRIX/GENERAL.VLX").c_str()), 0);
+  ASSERT_EQ(symlink((outside + "/veltrix").c_str(), (driveC + "/VELTRIX/veltrix").c_str()), 0);
+  ASSERT_EQ(symlink((outside + "/options").c_str(), (driveC + "/.VELTRIX.OPT").c_str()), 0);
+
+  EXPECT_EQ(Run({" ", kEnter, "y"}), 0);
+  for (const char* name : {"GENERAL.VLX", "veltrix", "options"})
+    EXPECT_EQ(ReadHostFile(outside + "/" + name), std::string("mine: ") + name + "\n") << name;
+  ExpectInstalledIn(driveC + "/VELTRIX");
+  struct stat st;
+  for (const std::string& path :
+       {driveC + "/VELTRIX/GENERAL.VLX", driveC + "/VELTRIX/veltrix", driveC + "/.VELTRIX.OPT"}) {
+    ASSERT_EQ(lstat(path.c_str(), &st), 0) << path;
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << path << " is a file of its own now";
+  }
+  EXPECT_EQ(ReadHostFile(driveC + "/.VELTRIX.OPT"), kInstalledOptions);
+}
+
+// A directory that bears a sample's name stands where the sample goes: the
+// copy fails as over a file that cannot be replaced, and nothing goes into
+// the directory.
+TEST_F(Installer, ADirectoryNamedLikeASampleIsNoPlaceToCopyInto) {
+  MakeHostDirectory(driveC + "/VELTRIX");
+  MakeHostDirectory(driveC + "/VELTRIX/PHYSICS1.VLX");
+  const int code = Run({" ", kEnter, "y"});
+  EXPECT_EQ(code, dos::kAccessDenied);
+  EXPECT_EQ(Trimmed(2), "  PHYSICS1.VLX (error 5)");
+  EXPECT_TRUE(HostNames(driveC + "/VELTRIX/PHYSICS1.VLX").empty()) << "nothing copied into it";
+  EXPECT_EQ(ReadHostFile(driveC + "/VELTRIX/GENERAL.VLX"), "GENERAL.VLX\r\n0\r\n");
 }

@@ -2,10 +2,14 @@
 // programs to one quiz all stay, the count adds up, and a file held by
 // another program past the wait is reported "in use", never overwritten.
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -15,6 +19,7 @@
 #include "storage/quiz_edit.h"
 #include "storage/records.h"
 #include "tests/unit/editor_support.h"
+#include "tests/unit/quiztool_support.h"
 #include "tests/unit/test_support.h"
 
 using platform::Text;
@@ -47,9 +52,13 @@ class SharedQuiz : public EditorTest {
   // for a turn only with `rewriteInTurn`. Without pipes it runs as fast as
   // it can.
   static pid_t StartWriter(char tag, int pairs, int wait = -1, int pass = -1,
-                           bool skipFirst = false, bool rewriteInTurn = false) {
+                           bool skipFirst = false, bool rewriteInTurn = false, uid_t user = 0) {
     pid_t pid = fork();
     if (pid != 0) return pid;
+    if (user != 0) {
+      BecomeUser(user);
+      alarm(60);  // a writer left waiting for a turn that never comes fails
+    }
     dos::ResetFileLayer();
     AddedPairs added;
     bool inTurn = true;
@@ -65,12 +74,24 @@ class SharedQuiz : public EditorTest {
     for (int i = 1; i <= pairs; ++i) {
       const std::string q = std::string(1, tag) + "Q" + std::to_string(i);
       const std::string a = std::string(1, tag) + "A" + std::to_string(i);
-      if (turn([&] { return AddQuizPair(added, q, a); }) != dos::kOk) _exit(10);
+      if (const int rc = turn([&] { return AddQuizPair(added, q, a); }); rc != dos::kOk) {
+        std::fprintf(stderr, "%c: pair %d: %d\n", tag, i, rc);
+        _exit(10);
+      }
     }
     std::int16_t count = 0;
     inTurn = rewriteInTurn;
     if (turn([&] { return RewriteQuizCount(added, count); }) != dos::kOk) _exit(11);
     _exit(0);
+  }
+
+  // This process, a forked one, becomes another user of its own group and
+  // no other, with the usual umask: a second user of a class directory.
+  static void BecomeUser(uid_t user) {
+    umask(022);
+    if (setgroups(0, nullptr) != 0 || setresgid(user, user, user) != 0 ||
+        setresuid(user, user, user) != 0)
+      _exit(92);
   }
 
   static int ExitCode(pid_t pid) {
@@ -353,3 +374,99 @@ TEST_F(SharedQuiz, DeletingAQuestionChangedElsewhereDeletesNothing) {
 }
 
 }  // namespace
+
+// Two users of one world-writable quiz directory, each with the usual
+// umask, and the companion run by a third: the lock files each one makes
+// are open to the others, so adding in turns and at once in two programs,
+// with fix --in-place and reverse --force running meanwhile, lands every
+// pair once, the count matches the pairs, and nothing else is left.
+class TwoUsers : public SharedQuiz {
+ protected:
+  static constexpr uid_t kFirst = 4201, kSecond = 4202, kThird = 4203;
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as three users";
+    SharedQuiz::SetUp();
+    // The way down to the quiz directory is open to all; the directory
+    // itself may be written by all, as a class directory is.
+    for (const std::string& path : {SandboxRoot(), DriveRoot('C')}) chmod(path.c_str(), 0755);
+    chmod(HostPath("").c_str(), 0777);
+  }
+
+  // A quiz that every user of the directory may write, as a class's is.
+  void LoadSharedQuiz(int n) {
+    LoadQuiz("GENERAL", QuizBytes(n));
+    chmod(HostPath("GENERAL.VLX").c_str(), 0666);
+  }
+
+  // Runs the companion as `user` again and again until `stop` has a byte;
+  // exits with the number of runs that failed, 0 when all went well.
+  static pid_t StartCompanion(uid_t user, std::vector<std::string> args, int stop) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    BecomeUser(user);
+    int failed = 0;
+    for (int runs = 0;; ++runs) {
+      pollfd p{stop, POLLIN, 0};
+      if (runs > 0 && poll(&p, 1, 0) > 0) break;
+      dos::ResetFileLayer();
+      const CompanionRun run = RunQuizTool(args);
+      if (run.exitCode != 0) {
+        std::fprintf(stderr, "%s\n", run.err.c_str());
+        ++failed;
+      }
+    }
+    _exit(failed > 100 ? 100 : failed);
+  }
+
+  void ExpectOnlyTheQuizLeft(const std::set<std::string>& others) {
+    std::set<std::string> expected = others;
+    expected.insert("GENERAL.VLX");
+    std::set<std::string> names = HostNames(HostPath(""));
+    names.erase("TEMPFILE.TMP");  // the count rewrite leaves it, as ever
+    EXPECT_EQ(names, expected) << "no lock file, no sibling is left";
+  }
+};
+
+TEST_F(TwoUsers, TakingTurnsEveryPairLandsOnce) {
+  const int n = 5;
+  LoadSharedQuiz(n);
+  int toA[2], toB[2];
+  ASSERT_EQ(pipe(toA), 0);
+  ASSERT_EQ(pipe(toB), 0);
+  pid_t a = StartWriter('a', 100, toA[0], toB[1], false, true, kFirst);
+  pid_t b = StartWriter('b', 100, toB[0], toA[1], true, false, kSecond);
+  char token = 0;
+  ASSERT_EQ(write(toA[1], &token, 1), 1);
+  EXPECT_EQ(ExitCode(a), 0) << "the first user's pairs were refused";
+  EXPECT_EQ(ExitCode(b), 0) << "the second user's pairs were refused";
+  for (int fd : {toA[0], toA[1], toB[0], toB[1]}) close(fd);
+  ExpectAllPairs(n, 100);
+  ExpectOnlyTheQuizLeft({});
+}
+
+TEST_F(TwoUsers, AtOnceWithTheCompanionFixingAndReversingMeanwhile) {
+  const int n = 40;
+  LoadSharedQuiz(n);
+  int stop[2];
+  ASSERT_EQ(pipe(stop), 0);
+  const std::string quiz = HostPath("GENERAL.VLX");
+  pid_t fix = StartCompanion(kThird, {"fix", quiz, "--in-place"}, stop[0]);
+  pid_t reverse = StartCompanion(kThird, {"reverse", quiz, "-o", HostPath("R.VLX"), "--force"},
+                                 stop[0]);
+  pid_t a = StartWriter('a', 100, -1, -1, false, false, kFirst);
+  pid_t b = StartWriter('b', 100, -1, -1, false, false, kSecond);
+  EXPECT_EQ(ExitCode(a), 0) << "the first user's pairs were refused";
+  EXPECT_EQ(ExitCode(b), 0) << "the second user's pairs were refused";
+  ASSERT_EQ(write(stop[1], "x", 1), 1);
+  EXPECT_EQ(ExitCode(fix), 0) << "a fix failed";
+  EXPECT_EQ(ExitCode(reverse), 0) << "a reverse failed";
+  close(stop[0]);
+  close(stop[1]);
+  ExpectAllPairs(n, 100);
+  // The reversed quiz is whole: the pairs the quiz counted when it was read.
+  const std::string reversed = FileBytes("R.VLX");
+  const std::vector<std::string> answers = Questions(reversed);
+  ASSERT_GE(answers.size(), static_cast<std::size_t>(n)) << reversed;
+  for (int i = 1; i <= n; ++i) EXPECT_EQ(answers[i - 1], "A" + std::to_string(i));
+  ExpectOnlyTheQuizLeft({"R.VLX"});
+}

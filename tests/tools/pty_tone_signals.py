@@ -1,0 +1,166 @@
+#!/usr/bin/env python3
+"""Ends the quiz program with SIGTERM or SIGHUP while, or just after, a tone
+plays on the sound device, many times over, and checks that every run ends
+within a second of the signal with 128 + the signal.
+
+    pty_tone_signals.py PROGRAM WORK_DIR RUNS [WORKERS]
+
+Each run starts the program on a pty of its own with a quiz loaded and the
+sound on (the ALSA "null" device, which needs no sound card), plays, types
+a wrong answer, and once "Incorrect" shows (the beep then sounds for half a
+second on the device's own thread) sends the signal after a pause that
+moves through the beep and past its end. Every other run a window resize
+(SIGWINCH) goes just before it: the key wait redraws the screen with the
+signals held, the moment in which a signal could go to another thread.
+"""
+import fcntl
+import multiprocessing
+import os
+import select
+import signal
+import struct
+import sys
+import termios
+import time
+
+PROGRAM, WORK = os.path.abspath(sys.argv[1]), sys.argv[2]
+RUNS = int(sys.argv[3])
+WORKERS = int(sys.argv[4]) if len(sys.argv) > 4 else 3
+
+QUIZ = b"Capitals\r\n2\r\nFrance\r\nParis\r\nItaly\r\nRome\r\n"
+
+
+def drive(index):
+    c = os.path.join(WORK, f"c{index}")
+    os.makedirs(os.path.join(c, "QUIZ"), exist_ok=True)
+    with open(os.path.join(c, "QUIZ", "CAPITALS.VLX"), "wb") as f:
+        f.write(QUIZ)
+    return c
+
+
+def prepare(c):
+    # Sound on; Save On Exit off, so each run starts from the same files.
+    with open(os.path.join(c, ".VELTRIX.OPT"), "wb") as f:
+        f.write(b"C:\\QUIZ\r\n1\r\n1\r\n0\r\n1\r\n1\r\n0\r\n")
+    with open(os.path.join(c, "QUIZ", "VELTRIX.INI"), "wb") as f:
+        f.write(b"CAPITALS\r\n0\r\n0\r\n1\r\n")
+
+
+class Run:
+    def __init__(self, c):
+        self.master, slave = os.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        self.output = b""
+        env = dict(os.environ, TERM="xterm-256color", LC_ALL="C.UTF-8", VELTRIX_DRIVE_C=c,
+                   XDG_STATE_HOME=os.path.join(c, "state"), VELTRIX_SOUND_DEVICE="null")
+        env.pop("VELTRIX_SOUND", None)
+        env.pop("VELTRIX_SOUND_WAV", None)
+        self.pid = os.fork()
+        if self.pid == 0:
+            try:
+                os.setsid()
+                fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+                for fd in (0, 1, 2):
+                    os.dup2(slave, fd)
+                os.close(self.master)
+                os.chdir(c)
+                os.execve(PROGRAM, [PROGRAM], env)
+            finally:
+                os._exit(127)
+        self.slave = slave
+
+    def read(self, seconds):
+        ready, _, _ = select.select([self.master], [], [], seconds)
+        if ready:
+            try:
+                self.output += os.read(self.master, 65536)
+            except OSError:
+                pass
+
+    def wait_for(self, text, seconds=5):
+        end = time.monotonic() + seconds
+        while text not in self.output and time.monotonic() < end:
+            self.read(0.02)
+        return text in self.output
+
+    def wait_end(self, seconds):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            self.read(0.01)
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid == self.pid:
+                return status
+        return None
+
+    def close(self):
+        try:
+            os.kill(self.pid, signal.SIGKILL)
+            os.waitpid(self.pid, 0)
+        except (ProcessLookupError, ChildProcessError):
+            pass
+        os.close(self.master)
+        os.close(self.slave)
+
+
+def one(args):
+    index, number = args
+    c = drive(index)
+    prepare(c)
+    sig = signal.SIGTERM if number % 4 < 2 else signal.SIGHUP
+    resize = number % 2 == 1
+    # Through the half-second beep and a little past it.
+    pause = (number * 37 % 70) / 100.0
+    run = Run(c)
+    try:
+        if not run.wait_for(b"Exit"):
+            return f"run {number}: the main menu did not appear"
+        os.write(run.master, b"\x1b[B\r")  # Down to Play Quiz, Enter
+        if not run.wait_for(b"France"):
+            return f"run {number}: the question did not appear"
+        os.write(run.master, b"Rome\r")
+        if not run.wait_for(b"Incorrect"):
+            return f"run {number}: the answer was not judged"
+        time.sleep(pause)
+        if resize:
+            rows, cols = (30, 90) if number % 4 == 1 else (25, 80)
+            fcntl.ioctl(run.slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
+            os.kill(run.pid, signal.SIGWINCH)
+            spin = time.monotonic() + (number * 13 % 10) / 10000.0
+            while time.monotonic() < spin:
+                pass
+        sent = time.monotonic()
+        os.kill(run.pid, sig)
+        status = run.wait_end(1.0)
+        took = time.monotonic() - sent
+        name = signal.Signals(sig).name
+        if status is None:
+            return (f"run {number}: {name} {pause:.2f} s after the beep began"
+                    f"{' and a resize' if resize else ''}: still running 1 s later")
+        if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 128 + sig:
+            return f"run {number}: {name}: expected exit code {128 + sig}, status {status:#x}"
+        return None if took <= 1.0 else f"run {number}: {name}: took {took:.2f} s"
+    finally:
+        run.close()
+
+
+def main():
+    jobs = [(n % WORKERS, n) for n in range(RUNS)]
+    failures = []
+    # One drive per worker; a worker's runs come one after another.
+    with multiprocessing.Pool(WORKERS) as pool:
+        by_worker = [[job for job in jobs if job[0] == w] for w in range(WORKERS)]
+        for result in pool.imap_unordered(run_all, by_worker):
+            failures.extend(result)
+    for failure in failures:
+        print("FAIL: " + failure, flush=True)
+    print(f"{RUNS - len(failures)} of {RUNS} runs ended in time with the right exit code",
+          flush=True)
+    sys.exit(1 if failures else 0)
+
+
+def run_all(worker_jobs):
+    return [f for f in (one(job) for job in worker_jobs) if f]
+
+
+if __name__ == "__main__":
+    main()
