@@ -1,6 +1,7 @@
 // The cards of review and due, scheduled from the history.
 #include "quiztool/review_cards.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -24,6 +25,10 @@ bool CardCollector::Load(QuizCards& quiz, Diagnostics* diagnostics) {
     return false;
   }
   quiz.description = reader.description();
+  const auto count = static_cast<std::size_t>(std::max<int>(reader.count(), 0));
+  quiz.pairs.reserve(count);
+  quiz.texts.reserve(count);
+  quiz.firstWithText.reserve(count);
   for (QuizPair pair; reader.Next(pair);) {
     quiz.texts.push_back(history::TextFromCp437(pair.question));
     quiz.firstWithText.try_emplace(quiz.texts.back(), quiz.pairs.size());
@@ -50,9 +55,10 @@ bool CardCollector::AddQuiz(const std::string& path, Diagnostics& diagnostics) {
   return true;
 }
 
-QuizCards* CardCollector::QuizOf(const std::string& key) {
-  if (key == lastKey_)
+QuizCards* CardCollector::QuizOf(std::string_view keyView) {
+  if (keyView == lastKey_)
     return lastIndex_ < 0 ? nullptr : &quizzes_[static_cast<std::size_t>(lastIndex_)];
+  const std::string key(keyView);
   long place = -1;
   if (auto found = index_.find(key); found != index_.end()) {
     place = found->second;
@@ -78,7 +84,7 @@ QuizCards* CardCollector::QuizOf(const std::string& key) {
   return place < 0 ? nullptr : &quizzes_[static_cast<std::size_t>(place)];
 }
 
-void CardCollector::Take(const history::Try& t) {
+void CardCollector::Take(const history::TryView& t) {
   const std::string_view date = t.Date();
   if (date != lastDate_) {  // tries come in runs of the same day
     lastDate_ = date;
@@ -109,7 +115,7 @@ void CardCollector::Take(const history::Try& t) {
 int CardCollector::ReadHistory(Diagnostics& diagnostics) {
   const std::string path = history::HistoryPath();
   if (path.empty()) return 0;
-  const int error = history::ScanHistory(path, [this](const history::Try& t) { Take(t); });
+  const int error = history::ScanHistoryViews(path, [this](const history::TryView& t) { Take(t); });
   if (error == ENOENT) return 0;
   if (error) diagnostics.Error(path, std::string("cannot read it: ") + std::strerror(error));
   return error;

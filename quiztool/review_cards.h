@@ -8,6 +8,7 @@
 // questions, not the history's lines.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,13 +26,19 @@ class Validator;
 
 namespace quiztool {
 
+// Looks texts up by a view into the history's line, without a copy.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
 struct QuizCards {
   std::string path;  // as given, or the history's key
   std::string key;   // history::QuizKey
   std::string description;
   std::vector<QuizPair> pairs;     // as the quiz holds them now
   std::vector<std::string> texts;  // the questions as the history writes them
-  std::unordered_map<std::string, std::size_t> firstWithText;
+  std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> firstWithText;
   std::vector<fsrs::Card> cards;   // one per pair
   // Reviews of cards already learnt, a day or more after their last try,
   // over the 30 days that end today: the retention the learner had.
@@ -52,7 +59,7 @@ class CardCollector {
   bool AddQuiz(const std::string& path, Diagnostics& diagnostics);
 
   // One try of the history, in file order.
-  void Take(const history::Try& t);
+  void Take(const history::TryView& t);
 
   // Reads the history (its path from history::HistoryPath) through Take.
   // 0, or the errno of a failed read (reported); a missing history is no
@@ -64,7 +71,7 @@ class CardCollector {
   long today() const { return todayNumber_; }
 
  private:
-  QuizCards* QuizOf(const std::string& key);
+  QuizCards* QuizOf(std::string_view key);
   bool Load(QuizCards& quiz, Diagnostics* diagnostics);
 
   fsrs::Scheduler scheduler_;
