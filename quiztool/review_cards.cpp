@@ -27,11 +27,14 @@ bool CardCollector::Load(QuizCards& quiz, Diagnostics* diagnostics) {
   quiz.description = reader.description();
   const auto count = static_cast<std::size_t>(std::max<int>(reader.count(), 0));
   quiz.pairs.reserve(count);
-  quiz.texts.reserve(count);
+  quiz.textEnds.reserve(count);
   quiz.firstWithText.reserve(count);
+  std::string text;
   for (QuizPair pair; reader.Next(pair);) {
-    quiz.texts.push_back(history::TextFromCp437(pair.question));
-    quiz.firstWithText.try_emplace(quiz.texts.back(), quiz.pairs.size());
+    history::TextFromCp437(pair.question, text);
+    quiz.textBytes += text;
+    quiz.textEnds.push_back(static_cast<std::uint32_t>(quiz.textBytes.size()));
+    quiz.firstWithText.try_emplace(text, quiz.pairs.size());
     quiz.pairs.push_back(std::move(pair));
   }
   if (reader.failed()) {
@@ -96,7 +99,7 @@ void CardCollector::Take(const history::TryView& t) {
   if (!quiz) return;
   std::size_t at = 0;
   const std::size_t numbered = static_cast<std::size_t>(t.question - 1);
-  if (t.question >= 1 && numbered < quiz->pairs.size() && quiz->texts[numbered] == t.questionText) {
+  if (t.question >= 1 && numbered < quiz->pairs.size() && quiz->Text(numbered) == t.questionText) {
     at = numbered;
   } else if (auto found = quiz->firstWithText.find(t.questionText);
              found != quiz->firstWithText.end()) {

@@ -8,6 +8,7 @@
 // questions, not the history's lines.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -37,7 +38,15 @@ struct QuizCards {
   std::string key;   // history::QuizKey
   std::string description;
   std::vector<QuizPair> pairs;     // as the quiz holds them now
-  std::vector<std::string> texts;  // the questions as the history writes them
+  // The questions as the history writes them, one after another in one
+  // buffer (a try's text is compared with its card's on every line: kept
+  // together, the cards' texts come from memory in order).
+  std::string textBytes;
+  std::vector<std::uint32_t> textEnds;  // where each question's text ends
+  std::string_view Text(std::size_t pair) const {
+    const std::size_t begin = pair ? textEnds[pair - 1] : 0;
+    return std::string_view(textBytes).substr(begin, textEnds[pair] - begin);
+  }
   std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> firstWithText;
   std::vector<fsrs::Card> cards;   // one per pair
   // Reviews of cards already learnt, a day or more after their last try,
