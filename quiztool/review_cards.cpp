@@ -118,7 +118,11 @@ void CardCollector::Take(const history::TryView& t) {
 int CardCollector::ReadHistory(Diagnostics& diagnostics) {
   const std::string path = history::HistoryPath();
   if (path.empty()) return 0;
-  const int error = history::ScanHistoryViews(path, [this](const history::TryView& t) { Take(t); });
+  // With quizzes named, the lines of the others are passed over unread.
+  history::QuizFilter wanted;
+  if (!fromHistory_) wanted = [this](std::string_view key) { return QuizOf(key) != nullptr; };
+  const int error = history::ScanHistoryViews(
+      path, [this](const history::TryView& t) { Take(t); }, nullptr, wanted);
   if (error == ENOENT) return 0;
   if (error) diagnostics.Error(path, std::string("cannot read it: ") + std::strerror(error));
   return error;

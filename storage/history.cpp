@@ -295,7 +295,8 @@ namespace {
 // tries that parse.
 class LineReader {
  public:
-  explicit LineReader(const TryViewVisitor& visit) : visit_(visit) {}
+  explicit LineReader(const TryViewVisitor& visit, const QuizFilter* wanted = nullptr)
+      : visit_(visit), wanted_(wanted && *wanted ? wanted : nullptr) {}
 
   void Take(std::string_view piece) {
     while (!piece.empty()) {
@@ -323,6 +324,14 @@ class LineReader {
  private:
   void Line(std::string_view line) {
     if (line.empty()) return;
+    if (wanted_) {
+      const std::size_t quiz = line.find('\t');
+      if (quiz != std::string_view::npos) {
+        const std::size_t end = line.find('\t', quiz + 1);
+        if (!(*wanted_)(line.substr(quiz + 1, end == std::string_view::npos ? end : end - quiz - 1)))
+          return;
+      }
+    }
     if (!ParseLine(line, entry_)) ++skipped_;
     else visit_(entry_);
   }
@@ -342,6 +351,7 @@ class LineReader {
   }
 
   const TryViewVisitor& visit_;
+  const QuizFilter* wanted_;
   std::string partial_;
   bool overlong_ = false;
   TryView entry_;
@@ -371,9 +381,10 @@ int ScanHistory(const std::string& path, const TryVisitor& visit, std::size_t* s
       skipped);
 }
 
-int ScanHistoryViews(const std::string& path, const TryViewVisitor& visit, std::size_t* skipped) {
+int ScanHistoryViews(const std::string& path, const TryViewVisitor& visit, std::size_t* skipped,
+                     const QuizFilter& wanted) {
   if (skipped) *skipped = 0;
-  LineReader reader(visit);
+  LineReader reader(visit, &wanted);
   const int error =
       hostfiles::ReadInPieces(path, [&reader](std::string_view piece) { reader.Take(piece); });
   const std::size_t bad = reader.Finish();

@@ -104,10 +104,14 @@ int ReadHistory(const std::string& path, std::vector<Try>& tries, std::size_t* s
 using TryVisitor = std::function<void(const Try&)>;
 int ScanHistory(const std::string& path, const TryVisitor& visit, std::size_t* skipped = nullptr);
 // The same with views into the read buffer, valid during the call: for
-// readers that copy nothing of most lines.
+// readers that copy nothing of most lines. With `wanted`, a line whose quiz
+// field (the second) it refuses is passed over before the rest of it is
+// read: neither handed on nor counted in `skipped` (for readers of a few
+// quizzes of a long history).
 using TryViewVisitor = std::function<void(const TryView&)>;
+using QuizFilter = std::function<bool(std::string_view quizPath)>;
 int ScanHistoryViews(const std::string& path, const TryViewVisitor& visit,
-                     std::size_t* skipped = nullptr);
+                     std::size_t* skipped = nullptr, const QuizFilter& wanted = {});
 
 // ---------------------------------------------------- a review's origins --
 // A review quiz (veltrix-quiz review) is an ordinary quiz whose pairs come

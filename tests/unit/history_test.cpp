@@ -139,7 +139,8 @@ TEST(HistoryFormat, EveryPlaceOfALineIsSeen) {
         EXPECT_FALSE(history::ParseLine(damaged, v)) << length << " " << at << " " << int(c);
       }
     }
-    EXPECT_TRUE(history::ParseLine(line + "\r", v));
+    const std::string crlf = line + "\r";  // the views point into it
+    EXPECT_TRUE(history::ParseLine(crlf, v));
     EXPECT_EQ(v.typedAnswer, "the answe");
   }
   // Each place of the time: a digit where a separator goes, a letter where a
@@ -251,6 +252,22 @@ TEST(HistoryReader, ReadsInPiecesAndKeepsWhatIsAsked) {
             0);
   EXPECT_EQ(onlyB.size(), 1000u);
   EXPECT_EQ(onlyB.front().question, 3);
+
+  // The same tries as views, the other quiz's lines passed over unread.
+  std::size_t seen = 0;
+  ASSERT_EQ(history::ScanHistoryViews(
+                path,
+                [&](const history::TryView& t) {
+                  ASSERT_LT(seen, onlyB.size());
+                  EXPECT_EQ(t.quizPath, "/q/B.VLX");
+                  EXPECT_EQ(t.question, onlyB[seen].question);
+                  EXPECT_EQ(t.questionText, onlyB[seen].questionText);
+                  ++seen;
+                },
+                &skipped, [](std::string_view quiz) { return quiz == "/q/B.VLX"; }),
+            0);
+  EXPECT_EQ(seen, 1000u);
+  EXPECT_EQ(skipped, 1u) << "the torn last line";
 
   EXPECT_EQ(history::ReadHistory(SandboxRoot() + "/none.tsv", all), ENOENT);
   EXPECT_TRUE(all.empty());
