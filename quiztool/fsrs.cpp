@@ -17,8 +17,16 @@ constexpr double w[21] = {0.212,  1.2931, 2.3065, 8.2956, 6.4133, 0.8334, 3.0194
 constexpr double kLeastStability = 0.001, kMostStability = 36500;
 enum Grade { kAgain = 1, kHard = 2, kGood = 3, kEasy = 4 };
 
-// Half up, as the reference rounds.
-double Round(double x) { return std::floor(x + 0.5); }
+// Half up, as the reference rounds: floor(x + 0.5), the floor taken by a
+// conversion to a whole number, exact below 2^52 (the model's values, even
+// times 10^8, stay far below), where std::floor without SSE4.1 is a longer
+// sequence on every review.
+double Round(double x) {
+  const double y = x + 0.5;
+  if (!(std::fabs(y) < 4503599627370496.0)) return std::floor(y);  // whole already, or NaN
+  const auto whole = static_cast<double>(static_cast<long long>(y));
+  return whole > y ? whole - 1 : whole;
+}
 double Round8(double x) { return Round(x * 1e8) / 1e8; }
 double Clamp(double x, double low, double high) { return std::min(std::max(x, low), high); }
 // x to the power y for x > 0, by exp and log: a third of pow's time, and
@@ -59,7 +67,7 @@ double ForgetStability(double d, double s, double r) {
 Scheduler::Scheduler(double retention)
     : retention_(retention), towardRetention_(std::pow(retention, 1 / kDecay) - 1) {}
 
-double Scheduler::Interval(double stability) const {
+inline double Scheduler::Interval(double stability) const {
   return std::max(Round(stability / kFactor * towardRetention_), 1.0);
 }
 

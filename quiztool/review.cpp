@@ -129,7 +129,7 @@ void RegisterReview(CLI::App& app, CommandContext& context) {
     for (const Pick& p : picks) {
       const QuizCards& quiz = quizzes[p.quiz];
       writer.Add(quiz.pairs[p.pair].question, quiz.pairs[p.pair].answer);
-      origins.push_back({quiz.key, static_cast<int>(p.pair + 1), quiz.texts[p.pair]});
+      origins.push_back({quiz.key, static_cast<int>(p.pair + 1), std::string(quiz.Text(p.pair))});
       used[p.quiz] = true;
     }
     if (!CommitQuiz(writer, options->output, report)) return;

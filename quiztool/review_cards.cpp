@@ -1,6 +1,7 @@
 // The cards of review and due, scheduled from the history.
 #include "quiztool/review_cards.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -24,9 +25,16 @@ bool CardCollector::Load(QuizCards& quiz, Diagnostics* diagnostics) {
     return false;
   }
   quiz.description = reader.description();
+  const auto count = static_cast<std::size_t>(std::max<int>(reader.count(), 0));
+  quiz.pairs.reserve(count);
+  quiz.textEnds.reserve(count);
+  quiz.firstWithText.reserve(count);
+  std::string text;
   for (QuizPair pair; reader.Next(pair);) {
-    quiz.texts.push_back(history::TextFromCp437(pair.question));
-    quiz.firstWithText.try_emplace(quiz.texts.back(), quiz.pairs.size());
+    history::TextFromCp437(pair.question, text);
+    quiz.textBytes += text;
+    quiz.textEnds.push_back(static_cast<std::uint32_t>(quiz.textBytes.size()));
+    quiz.firstWithText.try_emplace(text, quiz.pairs.size());
     quiz.pairs.push_back(std::move(pair));
   }
   if (reader.failed()) {
@@ -50,9 +58,10 @@ bool CardCollector::AddQuiz(const std::string& path, Diagnostics& diagnostics) {
   return true;
 }
 
-QuizCards* CardCollector::QuizOf(const std::string& key) {
-  if (key == lastKey_)
+QuizCards* CardCollector::QuizOf(std::string_view keyView) {
+  if (keyView == lastKey_)
     return lastIndex_ < 0 ? nullptr : &quizzes_[static_cast<std::size_t>(lastIndex_)];
+  const std::string key(keyView);
   long place = -1;
   if (auto found = index_.find(key); found != index_.end()) {
     place = found->second;
@@ -78,7 +87,7 @@ QuizCards* CardCollector::QuizOf(const std::string& key) {
   return place < 0 ? nullptr : &quizzes_[static_cast<std::size_t>(place)];
 }
 
-void CardCollector::Take(const history::Try& t) {
+void CardCollector::Take(const history::TryView& t) {
   const std::string_view date = t.Date();
   if (date != lastDate_) {  // tries come in runs of the same day
     lastDate_ = date;
@@ -90,7 +99,7 @@ void CardCollector::Take(const history::Try& t) {
   if (!quiz) return;
   std::size_t at = 0;
   const std::size_t numbered = static_cast<std::size_t>(t.question - 1);
-  if (t.question >= 1 && numbered < quiz->pairs.size() && quiz->texts[numbered] == t.questionText) {
+  if (t.question >= 1 && numbered < quiz->pairs.size() && quiz->Text(numbered) == t.questionText) {
     at = numbered;
   } else if (auto found = quiz->firstWithText.find(t.questionText);
              found != quiz->firstWithText.end()) {
@@ -109,7 +118,11 @@ void CardCollector::Take(const history::Try& t) {
 int CardCollector::ReadHistory(Diagnostics& diagnostics) {
   const std::string path = history::HistoryPath();
   if (path.empty()) return 0;
-  const int error = history::ScanHistory(path, [this](const history::Try& t) { Take(t); });
+  // With quizzes named, the lines of the others are passed over unread.
+  history::QuizFilter wanted;
+  if (!fromHistory_) wanted = [this](std::string_view key) { return QuizOf(key) != nullptr; };
+  const int error = history::ScanHistoryViews(
+      path, [this](const history::TryView& t) { Take(t); }, nullptr, wanted);
   if (error == ENOENT) return 0;
   if (error) diagnostics.Error(path, std::string("cannot read it: ") + std::strerror(error));
   return error;

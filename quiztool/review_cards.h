@@ -8,6 +8,8 @@
 // questions, not the history's lines.
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,13 +27,27 @@ class Validator;
 
 namespace quiztool {
 
+// Looks texts up by a view into the history's line, without a copy.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
 struct QuizCards {
   std::string path;  // as given, or the history's key
   std::string key;   // history::QuizKey
   std::string description;
   std::vector<QuizPair> pairs;     // as the quiz holds them now
-  std::vector<std::string> texts;  // the questions as the history writes them
-  std::unordered_map<std::string, std::size_t> firstWithText;
+  // The questions as the history writes them, one after another in one
+  // buffer (a try's text is compared with its card's on every line: kept
+  // together, the cards' texts come from memory in order).
+  std::string textBytes;
+  std::vector<std::uint32_t> textEnds;  // where each question's text ends
+  std::string_view Text(std::size_t pair) const {
+    const std::size_t begin = pair ? textEnds[pair - 1] : 0;
+    return std::string_view(textBytes).substr(begin, textEnds[pair] - begin);
+  }
+  std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> firstWithText;
   std::vector<fsrs::Card> cards;   // one per pair
   // Reviews of cards already learnt, a day or more after their last try,
   // over the 30 days that end today: the retention the learner had.
@@ -52,7 +68,7 @@ class CardCollector {
   bool AddQuiz(const std::string& path, Diagnostics& diagnostics);
 
   // One try of the history, in file order.
-  void Take(const history::Try& t);
+  void Take(const history::TryView& t);
 
   // Reads the history (its path from history::HistoryPath) through Take.
   // 0, or the errno of a failed read (reported); a missing history is no
@@ -64,7 +80,7 @@ class CardCollector {
   long today() const { return todayNumber_; }
 
  private:
-  QuizCards* QuizOf(const std::string& key);
+  QuizCards* QuizOf(std::string_view key);
   bool Load(QuizCards& quiz, Diagnostics* diagnostics);
 
   fsrs::Scheduler scheduler_;

@@ -4,6 +4,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/files/dos_files.h"
 #include "platform/files/host_files.h"
@@ -59,6 +62,37 @@ bool IsTime(std::string_view t) {
   if (zone.empty() || zone == "Z") return true;
   return zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') && zone[3] == ':' &&
          Digits(zone, 1, 2, 0, 23) && Digits(zone, 4, 2, 0, 59);
+}
+
+// IsTime for the form every writer uses, "YYYY-MM-DDTHH:MM:SS+HH:MM", its
+// layout checked sixteen bytes at a time: the same answer, in a fraction of
+// the time, on every line of the history.
+bool IsLocalTime(std::string_view t) {
+#if defined(__SSE2__)
+  if (t.size() != 25 || (t[19] != '+' && t[19] != '-')) return IsTime(t);
+  // Bytes 0-15 and 9-24: a digit where the pattern has '0' (at most 9 from
+  // it), the separator itself elsewhere (0 from it); the sign is seen above.
+  alignas(16) static constexpr char kHead[] = "0000-00-00T00:00";
+  alignas(16) static constexpr char kTail[] = "0T00:00:00+00:00";
+  alignas(16) static constexpr unsigned char kHeadMost[16] = {9, 9, 9, 9, 0, 9, 9, 0,
+                                                              9, 9, 0, 9, 9, 0, 9, 9};
+  alignas(16) static constexpr unsigned char kTailMost[16] = {9, 0, 9, 9, 0, 9, 9, 0,
+                                                              9, 9, 255, 9, 9, 0, 9, 9};
+  const auto fits = [](const char* at, const char* pattern, const unsigned char* most) {
+    const __m128i off =
+        _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
+                      _mm_load_si128(reinterpret_cast<const __m128i*>(pattern)));
+    const __m128i over = _mm_subs_epu8(off, _mm_load_si128(reinterpret_cast<const __m128i*>(most)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())) == 0xFFFF;
+  };
+  if (!fits(t.data(), kHead, kHeadMost) || !fits(t.data() + 9, kTail, kTailMost)) return false;
+  const auto two = [&t](std::size_t at) { return (t[at] - '0') * 10 + (t[at + 1] - '0'); };
+  const int month = two(5), day = two(8);
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31 && two(11) <= 23 && two(14) <= 59 &&
+         two(17) <= 60 && two(20) <= 23 && two(23) <= 59;
+#else
+  return IsTime(t);
+#endif
 }
 
 bool ParseQuestionNumber(std::string_view text, int& value) {
@@ -164,23 +198,63 @@ void FormatLine(const Try& entry, std::string& line) {
   line += '\n';
 }
 
-bool ParseLine(std::string_view line, Try& entry) {
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  // The writer puts a blank for a CR in a field: a CR left inside the line
-  // comes from no writer, and the try would not write back as itself.
-  if (line.find('\r') != std::string_view::npos) return false;
-  std::string_view field[kFields];
+namespace {
+
+// The line's fields at its TABs, in one pass over its bytes, sixteen at a
+// time where the processor can (this runs on every line of the history).
+// False when the line holds a CR (the writer puts a blank for a CR in a
+// field: a CR left inside the line comes from no writer, and the try would
+// not write back as itself) or not exactly kFields fields.
+bool SplitFields(std::string_view line, std::string_view (&field)[kFields]) {
+  const char* const data = line.data();
+  const std::size_t size = line.size();
   int count = 0;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t tab = line.find('\t', start);
-    if (count == kFields) return false;  // a field too many
-    field[count++] = line.substr(start, tab == std::string_view::npos ? tab : tab - start);
-    if (tab == std::string_view::npos) break;
-    start = tab + 1;
+  std::size_t start = 0, at = 0;
+  const auto tab = [&](std::size_t end) {
+    if (count == kFields - 1) return false;  // a field too many
+    field[count++] = std::string_view(data + start, end - start);
+    start = end + 1;
+    return true;
+  };
+#if defined(__SSE2__)
+  const __m128i tabs = _mm_set1_epi8('\t'), crs = _mm_set1_epi8('\r');
+  for (; at + 16 <= size; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    const __m128i isTab = _mm_cmpeq_epi8(bytes, tabs), isCr = _mm_cmpeq_epi8(bytes, crs);
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(isTab, isCr)));
+    if (mask == 0) continue;
+    if (_mm_movemask_epi8(isCr) != 0) return false;
+    for (; mask != 0; mask &= mask - 1)
+      if (!tab(at + static_cast<std::size_t>(__builtin_ctz(mask)))) return false;
   }
-  if (count != kFields) return false;
-  if (!IsTime(field[0]) || field[1].empty()) return false;
+  // The last bytes: the line's last sixteen, without those already seen.
+  if (at < size && size >= 16) {
+    const std::size_t from = size - 16;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+    const __m128i isTab = _mm_cmpeq_epi8(bytes, tabs), isCr = _mm_cmpeq_epi8(bytes, crs);
+    const unsigned seen = 16 - static_cast<unsigned>(size - at);
+    if ((static_cast<unsigned>(_mm_movemask_epi8(isCr)) >> seen) != 0) return false;
+    for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(isTab)) >> seen << seen; mask != 0;
+         mask &= mask - 1)
+      if (!tab(from + static_cast<std::size_t>(__builtin_ctz(mask)))) return false;
+    at = size;
+  }
+#endif
+  for (; at < size; ++at) {
+    if (data[at] == '\r') return false;
+    if (data[at] == '\t' && !tab(at)) return false;
+  }
+  field[count++] = std::string_view(data + start, size - start);
+  return count == kFields;
+}
+
+}  // namespace
+
+bool ParseLine(std::string_view line, TryView& entry) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  std::string_view field[kFields];
+  if (!SplitFields(line, field)) return false;
+  if (!IsLocalTime(field[0]) || field[1].empty()) return false;
   int question = 0;
   if (!ParseQuestionNumber(field[2], question)) return false;
   if (field[3] != "0" && field[3] != "1") return false;
@@ -196,11 +270,33 @@ bool ParseLine(std::string_view line, Try& entry) {
 
 namespace {
 
+void CopyTry(const TryView& from, Try& to) {
+  to.time = from.time;
+  to.quizPath = from.quizPath;
+  to.question = from.question;
+  to.right = from.right;
+  to.questionText = from.questionText;
+  to.storedAnswer = from.storedAnswer;
+  to.typedAnswer = from.typedAnswer;
+}
+
+}  // namespace
+
+bool ParseLine(std::string_view line, Try& entry) {
+  TryView view;
+  if (!ParseLine(line, view)) return false;
+  CopyTry(view, entry);
+  return true;
+}
+
+namespace {
+
 // Splits bytes that arrive a piece at a time into lines and hands on the
 // tries that parse.
 class LineReader {
  public:
-  explicit LineReader(const TryVisitor& visit) : visit_(visit) {}
+  explicit LineReader(const TryViewVisitor& visit, const QuizFilter* wanted = nullptr)
+      : visit_(visit), wanted_(wanted && *wanted ? wanted : nullptr) {}
 
   void Take(std::string_view piece) {
     while (!piece.empty()) {
@@ -228,6 +324,14 @@ class LineReader {
  private:
   void Line(std::string_view line) {
     if (line.empty()) return;
+    if (wanted_) {
+      const std::size_t quiz = line.find('\t');
+      if (quiz != std::string_view::npos) {
+        const std::size_t end = line.find('\t', quiz + 1);
+        if (!(*wanted_)(line.substr(quiz + 1, end == std::string_view::npos ? end : end - quiz - 1)))
+          return;
+      }
+    }
     if (!ParseLine(line, entry_)) ++skipped_;
     else visit_(entry_);
   }
@@ -246,10 +350,11 @@ class LineReader {
     partial_.append(part);
   }
 
-  const TryVisitor& visit_;
+  const TryViewVisitor& visit_;
+  const QuizFilter* wanted_;
   std::string partial_;
   bool overlong_ = false;
-  Try entry_;
+  TryView entry_;
   std::size_t skipped_ = 0;
 };
 
@@ -257,7 +362,7 @@ class LineReader {
 
 std::vector<Try> ParseHistory(std::string_view bytes, std::size_t* skipped) {
   std::vector<Try> tries;
-  const TryVisitor keep = [&tries](const Try& t) { tries.push_back(t); };
+  const TryViewVisitor keep = [&tries](const TryView& t) { CopyTry(t, tries.emplace_back()); };
   LineReader reader(keep);
   reader.Take(bytes);
   const std::size_t bad = reader.Finish();
@@ -266,8 +371,20 @@ std::vector<Try> ParseHistory(std::string_view bytes, std::size_t* skipped) {
 }
 
 int ScanHistory(const std::string& path, const TryVisitor& visit, std::size_t* skipped) {
+  Try entry;
+  return ScanHistoryViews(
+      path,
+      [&visit, &entry](const TryView& t) {
+        CopyTry(t, entry);
+        visit(entry);
+      },
+      skipped);
+}
+
+int ScanHistoryViews(const std::string& path, const TryViewVisitor& visit, std::size_t* skipped,
+                     const QuizFilter& wanted) {
   if (skipped) *skipped = 0;
-  LineReader reader(visit);
+  LineReader reader(visit, &wanted);
   const int error =
       hostfiles::ReadInPieces(path, [&reader](std::string_view piece) { reader.Take(piece); });
   const std::size_t bad = reader.Finish();

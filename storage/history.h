@@ -40,6 +40,21 @@ struct Try {
   std::string_view Date() const { return std::string_view(time).substr(0, 10); }
 };
 
+// The same try as views into the line it was read from (valid as long as
+// the line's bytes are): what a reader that only looks at the fields needs,
+// without copying them.
+struct TryView {
+  std::string_view time;
+  std::string_view quizPath;
+  int question = 0;
+  bool right = false;
+  std::string_view questionText;
+  std::string_view storedAnswer;
+  std::string_view typedAnswer;
+
+  std::string_view Date() const { return time.substr(0, 10); }
+};
+
 // The history file's host path; "" when the user has no state directory.
 std::string HistoryPath();
 // False when VELTRIX_HISTORY is "off" (in any case).
@@ -66,6 +81,7 @@ void FormatLine(const Try& entry, std::string& line);
 // Reads one line (without its line feed). False, and `entry` unusable, when
 // it is not a whole line of the format above.
 bool ParseLine(std::string_view line, Try& entry);
+bool ParseLine(std::string_view line, TryView& entry);
 
 // Every whole line of the history's bytes that parses, in file order. A
 // last line without its line feed (torn, or being written right now) and
@@ -87,6 +103,15 @@ int ReadHistory(const std::string& path, std::vector<Try>& tries, std::size_t* s
 // on.
 using TryVisitor = std::function<void(const Try&)>;
 int ScanHistory(const std::string& path, const TryVisitor& visit, std::size_t* skipped = nullptr);
+// The same with views into the read buffer, valid during the call: for
+// readers that copy nothing of most lines. With `wanted`, a line whose quiz
+// field (the second) it refuses is passed over before the rest of it is
+// read: neither handed on nor counted in `skipped` (for readers of a few
+// quizzes of a long history).
+using TryViewVisitor = std::function<void(const TryView&)>;
+using QuizFilter = std::function<bool(std::string_view quizPath)>;
+int ScanHistoryViews(const std::string& path, const TryViewVisitor& visit,
+                     std::size_t* skipped = nullptr, const QuizFilter& wanted = {});
 
 // ---------------------------------------------------- a review's origins --
 // A review quiz (veltrix-quiz review) is an ordinary quiz whose pairs come

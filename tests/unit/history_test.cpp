@@ -117,6 +117,49 @@ TEST(HistoryFormat, DamagedLinesDoNotParse) {
       << "UTC, a negative number and empty texts are whole";
 }
 
+// The reader splits and checks lines sixteen bytes at a time: every place
+// of a line, whatever its length, is seen, and a field ends where it ends.
+TEST(HistoryFormat, EveryPlaceOfALineIsSeen) {
+  const std::string time = "2026-12-22T09:05:07+01:00";
+  history::TryView v;
+  for (std::size_t length = 0; length <= 40; ++length) {
+    const std::string text(length, 'q');
+    const std::string line = time + "\t/q/A.VLX\t3\t1\t" + text + "\tthe answer\tthe answe";
+    ASSERT_TRUE(history::ParseLine(line, v)) << line;
+    EXPECT_EQ(v.time, time);
+    EXPECT_EQ(v.quizPath, "/q/A.VLX");
+    EXPECT_EQ(v.questionText, text);
+    EXPECT_EQ(v.storedAnswer, "the answer");
+    EXPECT_EQ(v.typedAnswer, "the answe");
+    // A TAB or a CR put in anywhere (a CR at the very end is a CRLF line end).
+    for (std::size_t at = 0; at < line.size(); ++at) {
+      for (const char c : {'\t', '\r'}) {
+        std::string damaged = line;
+        damaged.insert(at, 1, c);
+        EXPECT_FALSE(history::ParseLine(damaged, v)) << length << " " << at << " " << int(c);
+      }
+    }
+    const std::string crlf = line + "\r";  // the views point into it
+    EXPECT_TRUE(history::ParseLine(crlf, v));
+    EXPECT_EQ(v.typedAnswer, "the answe");
+  }
+  // Each place of the time: a digit where a separator goes, a letter where a
+  // digit goes; and the ranges of each number.
+  for (std::size_t at = 0; at < time.size(); ++at) {
+    std::string damaged = time;
+    damaged[at] = time[at] >= '0' && time[at] <= '9' ? 'x' : '0';
+    EXPECT_FALSE(history::ParseLine(damaged + "\t/q/A.VLX\t3\t1\tq\ta\tt", v)) << damaged;
+  }
+  for (const char* bad : {"2026-00-22T09:05:07+01:00", "2026-12-00T09:05:07+01:00",
+                          "2026-12-32T09:05:07+01:00", "2026-12-22T24:05:07+01:00",
+                          "2026-12-22T09:60:07+01:00", "2026-12-22T09:05:61+01:00",
+                          "2026-12-22T09:05:07+24:00", "2026-12-22T09:05:07+01:60",
+                          "2026-12-22T09:05:07*01:00"})
+    EXPECT_FALSE(history::ParseLine(std::string(bad) + "\t/q/A.VLX\t3\t1\tq\ta\tt", v)) << bad;
+  for (const char* good : {"0000-01-01T00:00:00-23:59", "9999-12-31T23:59:60+00:00"})
+    EXPECT_TRUE(history::ParseLine(std::string(good) + "\t/q/A.VLX\t3\t1\tq\ta\tt", v)) << good;
+}
+
 TEST(HistoryReader, TornLastLineAndDamagedLinesAreSkipped) {
   const std::string a = "2026-12-20T10:00:00+01:00\t/q/A.VLX\t1\t1\tq1\ta1\ta1\n";
   const std::string b = "2026-12-21T10:00:00+01:00\t/q/A.VLX\t2\t0\tq2\ta2\tx\n";
@@ -209,6 +252,22 @@ TEST(HistoryReader, ReadsInPiecesAndKeepsWhatIsAsked) {
             0);
   EXPECT_EQ(onlyB.size(), 1000u);
   EXPECT_EQ(onlyB.front().question, 3);
+
+  // The same tries as views, the other quiz's lines passed over unread.
+  std::size_t seen = 0;
+  ASSERT_EQ(history::ScanHistoryViews(
+                path,
+                [&](const history::TryView& t) {
+                  ASSERT_LT(seen, onlyB.size());
+                  EXPECT_EQ(t.quizPath, "/q/B.VLX");
+                  EXPECT_EQ(t.question, onlyB[seen].question);
+                  EXPECT_EQ(t.questionText, onlyB[seen].questionText);
+                  ++seen;
+                },
+                &skipped, [](std::string_view quiz) { return quiz == "/q/B.VLX"; }),
+            0);
+  EXPECT_EQ(seen, 1000u);
+  EXPECT_EQ(skipped, 1u) << "the torn last line";
 
   EXPECT_EQ(history::ReadHistory(SandboxRoot() + "/none.tsv", all), ENOENT);
   EXPECT_TRUE(all.empty());
