@@ -292,6 +292,16 @@ TEST(ReviewNow, DatesAndTimesAsTheLocalDate) {
       {"2026-12-25T10:00+1", nullptr},
       {"25/12/2026", nullptr},
       {"", nullptr},
+      // Only days whose forecast and last 30 days have four-digit years.
+      {"2024-02-29", "2024-02-29"},
+      {"1969-12-31T23:30:00Z", "1970-01-01"},
+      {"0001-01-01", "0001-01-01"},
+      {"9998-12-31T22:00:00Z", "9998-12-31"},
+      {"9998-12-31T23:30:00Z", nullptr},
+      {"9999-06-01", nullptr},
+      {"9999-12-31T23:30:00-05:00", nullptr},
+      {"0000-12-31", nullptr},
+      {"0001-01-01T00:30:00+02:00", nullptr},
   };
   for (const Case& c : cases) {
     std::string date;
