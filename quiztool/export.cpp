@@ -258,6 +258,13 @@ int RunExport(ExportOptions o, CommandContext& context) {
     diagnostics.Error(o.output, kUnknownFormatMessage);
     return kExitUsage;
   }
+  // The quiz is read more than once (a first pass before standard output
+  // is given anything): a pipe or a device would give its bytes only once,
+  // and the later passes would write a quiz cut short.
+  if (bool regular = false; dos::HostFileExists(o.quiz, &regular) && !regular) {
+    diagnostics.Error(o.quiz, CannotRead(o.quiz, dos::kAccessDenied));
+    return kExitProblem;
+  }
   QuizReader probe;
   const int rc = probe.Open(o.quiz);
   if (rc != dos::kOk) {

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -553,6 +554,16 @@ TEST(QuizToolImport, MissingInputOrDirectoryIsReported) {
   EXPECT_EQ(exportFails.exitCode, 1);
   EXPECT_EQ(exportFails.err, "/proc/self/mem: cannot read it: read error\n");
   EXPECT_EQ(exportFails.out, "");
+
+  // export reads the quiz more than once: a pipe is refused before it is
+  // opened, rather than exported cut short.
+  ASSERT_EQ(mkfifo(WorkPath("PIPE.VLX").c_str(), 0600), 0);
+  for (const char* format : {"tsv", "apkg"}) {
+    const auto pipe = RunQuizTool({"export", WorkPath("PIPE.VLX"), "--format", format});
+    EXPECT_EQ(pipe.exitCode, 1) << format;
+    EXPECT_EQ(pipe.err, WorkPath("PIPE.VLX") + ": cannot read it: not a file (a directory?)\n");
+    EXPECT_EQ(pipe.out, "");
+  }
 
   const auto readDirectory = RunQuizTool({"import", WorkPath(""), "-o", WorkPath("X.VLX"), "--format", "tsv"});
   EXPECT_EQ(readDirectory.exitCode, 1);
