@@ -154,6 +154,8 @@ TEST_F(ReviewCommand, ErrorsAndExitCodes) {
       {{"review", capitals, "-o", out, "--now", "2026-02-30"}, 2, "not an ISO 8601 date"},
       {{"review", capitals, "-o", out, "--retention", "0.5"}, 2, "--retention"},
       {{"review", capitals, "-o", out, "--retention", "1"}, 2, "--retention"},
+      {{"review", capitals, "-o", out, "--retention", "nan"}, 2, "--retention: not a number: nan"},
+      {{"due", capitals, "--retention", "-NaN"}, 2, "--retention: not a number: -NaN"},
       {{"review", capitals}, 2, "--output"},
       {{"due", Path("NOPE.VLX")}, 1, "cannot read it"},
       {{"due", "--days", "0"}, 2, "--days"},
