@@ -24,8 +24,8 @@ CLI::Validator NowValidator() {
         std::string date;
         return LocalDateOf(when, date)
                    ? std::string()
-                   : "not an ISO 8601 date or date and time of the years 1 to 9998 (2026-12-25, "
-                         "2026-12-25T08:30): " +
+                   : "not an ISO 8601 date or date and time from 0001-01-01 to 9998-12-30 "
+                         "(2026-12-25, 2026-12-25T08:30): " +
                          when;
       },
       "TIME");

@@ -131,7 +131,7 @@ bool Digits(std::string_view text, std::size_t at, std::size_t count, int high, 
 // (at most 366 days) and the 30 days before it must all have one.
 bool InReach(std::string_view date) {
   return IsDate(date) && date >= std::string_view("0001-01-01") &&
-         date <= std::string_view("9998-12-31");
+         date <= std::string_view("9998-12-30");
 }
 
 }  // namespace
