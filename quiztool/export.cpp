@@ -258,6 +258,13 @@ int RunExport(ExportOptions o, CommandContext& context) {
     diagnostics.Error(o.output, kUnknownFormatMessage);
     return kExitUsage;
   }
+  // The quiz is read more than once (a first pass before standard output
+  // is given anything): a pipe or a device would give its bytes only once,
+  // and the later passes would write a quiz cut short.
+  if (bool regular = false; dos::HostFileExists(o.quiz, &regular) && !regular) {
+    diagnostics.Error(o.quiz, CannotRead(o.quiz, dos::kAccessDenied));
+    return kExitProblem;
+  }
   QuizReader probe;
   const int rc = probe.Open(o.quiz);
   if (rc != dos::kOk) {
@@ -306,13 +313,14 @@ void RegisterExport(CLI::App& app, CommandContext& context) {
       "export",
       "Write a quiz as a UTF-8 word list. The quiz is read as the program reads it: the\n"
       "description and the pairs its count line names, as play asks them.\n"
-      "tsv begins with '#description:TEXT', then question TAB answer a line (LF); a quiz\n"
-      "with a TAB or a line break in a field, or a first question beginning with '#',\n"
-      "is refused: export it to csv. csv is RFC 4180 (CR LF) and has no description:\n"
-      "give it back with import --description. kvtml is version 2 XML. apkg is a\n"
-      "flash-card deck package (older layout, which every current version imports):\n"
-      "one Basic note (Front, Back) per pair, in a deck named by the description.\n"
-      "Export and import give back the same quiz file, byte for byte, for tsv and kvtml.\n"
+      "tsv begins with '#description:TEXT', then question TAB answer a line (LF); a\n"
+      "quiz with a TAB or a line break in a field, or a first question beginning with\n"
+      "'#', is refused: export it to csv. csv is RFC 4180 (CR LF) and has no\n"
+      "description: give it back with import --description. kvtml is version 2 XML.\n"
+      "apkg is a flash-card deck package (older layout, which every current version\n"
+      "imports): one Basic note (Front, Back) per pair, in a deck named by the\n"
+      "description.\n"
+      "Export and import give back the same quiz file byte for byte for tsv and kvtml.\n"
       "Examples:\n"
       "  veltrix-quiz export FRENCH03.VLX -o french.tsv\n"
       "  veltrix-quiz export FRENCH03.VLX -o - --format csv | less\n"

@@ -15,11 +15,19 @@
 namespace quiztool {
 namespace {
 
+// The first few decks, so that a package of thousands still gives a
+// message of one readable line; info lists them all.
 std::string DeckList(const std::vector<PackageDeck>& decks) {
+  constexpr std::size_t kNamed = 10;
   std::string text;
-  for (const PackageDeck& d : decks)
+  for (std::size_t i = 0; i < decks.size() && i < kNamed; ++i) {
+    const PackageDeck& d = decks[i];
     text += (text.empty() ? "" : ", ") + d.name + " (" + WithThousands(static_cast<long>(d.notes)) +
             (d.notes == 1 ? " note)" : " notes)");
+  }
+  if (decks.size() > kNamed)
+    text += " and " + WithThousands(static_cast<long>(decks.size() - kNamed)) +
+            " more (veltrix-quiz info names them all)";
   return text;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/dos_files.h"
 #include "quiztool/commands.h"
 #include "quiztool/deck_package.h"
 #include "quiztool/import_options.h"
@@ -139,6 +140,12 @@ int RunInfo(const ImportOptions& o, CommandContext& context) {
   if (o.input == "-") {
     diagnostics.Error("-", "info reads its input more than once; give it a file's name");
     return kExitUsage;
+  }
+  // A pipe read a second time would wait for ever for a writer long gone.
+  if (bool regular = false; dos::HostFileExists(o.input, &regular) && !regular) {
+    diagnostics.Error(o.input, "not a regular file; info reads its input more than once, which "
+                               "a pipe or a device cannot give");
+    return kExitProblem;
   }
   std::ostream& out = context.out;
   out << "file: " << Safe(o.input) << '\n' << "format: " << format << '\n';

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "platform/files/dos_files.h"
@@ -23,14 +24,25 @@ CLI::Validator NowValidator() {
         std::string date;
         return LocalDateOf(when, date)
                    ? std::string()
-                   : "not an ISO 8601 date or date and time (2026-12-25, 2026-12-25T08:30): " +
+                   : "not an ISO 8601 date or date and time from 0001-01-01 to 9998-12-30 "
+                         "(2026-12-25, 2026-12-25T08:30): " +
                          when;
       },
       "TIME");
 }
 
 void AddRetentionOption(CLI::App& command, double& retention) {
+  // A range lets "nan" through, as no comparison with it is false.
+  const CLI::Validator number(
+      [](std::string& text) {
+        double value = 0;
+        return CLI::detail::lexical_cast(text, value) && std::isnan(value)
+                   ? "not a number: " + text
+                   : std::string();
+      },
+      "");
   command.add_option("--retention", retention, "The share of questions to be remembered when due")
+      ->check(number)
       ->check(CLI::Range(fsrs::kLowestRetention, fsrs::kHighestRetention))
       ->capture_default_str();
 }

@@ -140,13 +140,20 @@ bool Digits(std::string_view text, std::size_t at, std::size_t count, int high, 
   return value <= high;
 }
 
+// Dates are written with four-digit years: a day, the forecast after it
+// (at most 366 days) and the 30 days before it must all have one.
+bool InReach(std::string_view date) {
+  return IsDate(date) && date >= std::string_view("0001-01-01") &&
+         date <= std::string_view("9998-12-30");
+}
+
 }  // namespace
 
 bool LocalDateOf(std::string_view when, std::string& date) {
   if (when.size() < 10 || !IsDate(when.substr(0, 10))) return false;
   if (when.size() == 10) {
     date = when;
-    return true;
+    return InReach(date);
   }
   int hour = 0, minute = 0, second = 0;
   if ((when[10] != 'T' && when[10] != ' ') || !Digits(when, 11, 2, 23, hour) ||
@@ -176,7 +183,7 @@ bool LocalDateOf(std::string_view when, std::string& date) {
   char text[16];
   std::strftime(text, sizeof text, "%Y-%m-%d", &local);
   date = text;
-  return true;
+  return InReach(date);
 }
 
 }  // namespace quiztool

@@ -249,6 +249,35 @@ TEST(QuizToolApkg, DecksAreChosenByName) {
   EXPECT_EQ(usage.err, "--deck: only deck packages (apkg, colpkg) have decks\n");
 }
 
+TEST(QuizToolApkg, APackageOfManyDecksIsNamedInOneShortLine) {
+  std::string rows;
+  for (int id = 1; id <= 3000; ++id) {
+    const std::string name = "D" + std::to_string(id);
+    rows += "INSERT INTO decks VALUES (" + std::to_string(id) + ", '" + name + "', 0, 0, x'', x'');" +
+            Note(id, "q\x1f" "a", id);
+  }
+  const std::string package = WorkPath("many.apkg");
+  WriteHostFile(package, CurrentPackage(rows));
+  const struct {
+    std::vector<std::string> options;
+    std::string start;  // after the package's name
+  } cases[] = {
+      {{}, ": cards are in 3000 decks: D1 (1 note), D10 (1 note), D100 (1 note), "},
+      {{"--deck", "Chemie"}, ": no deck named Chemie holds cards; the decks with cards are D1 (1 note), "},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"import", package, "-o", WorkPath("M.VLX"), "-q"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const auto run = RunQuizTool(args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.rfind(package + c.start, 0), 0u) << run.err.substr(0, 200);
+    EXPECT_NE(run.err.find(" and 2,990 more (veltrix-quiz info names them all)"), std::string::npos)
+        << run.err.substr(0, 400);
+    EXPECT_LT(run.err.size(), 400u);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+  }
+}
+
 // What the sqlite3 program prints for a query on a database file.
 std::string Sqlite3(const std::string& database, const std::string& query) {
   const std::string command = "sqlite3 '" + database + "' \"" + query + "\"";

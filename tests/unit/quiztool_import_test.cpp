@@ -1,11 +1,14 @@
 // veltrix-quiz import: word lists in tsv, csv and kvtml to quiz files.
 #include <gtest/gtest.h>
+#include <CLI/CLI.hpp>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -552,6 +555,16 @@ TEST(QuizToolImport, MissingInputOrDirectoryIsReported) {
   EXPECT_EQ(exportFails.err, "/proc/self/mem: cannot read it: read error\n");
   EXPECT_EQ(exportFails.out, "");
 
+  // export reads the quiz more than once: a pipe is refused before it is
+  // opened, rather than exported cut short.
+  ASSERT_EQ(mkfifo(WorkPath("PIPE.VLX").c_str(), 0600), 0);
+  for (const char* format : {"tsv", "apkg"}) {
+    const auto pipe = RunQuizTool({"export", WorkPath("PIPE.VLX"), "--format", format});
+    EXPECT_EQ(pipe.exitCode, 1) << format;
+    EXPECT_EQ(pipe.err, WorkPath("PIPE.VLX") + ": cannot read it: not a file (a directory?)\n");
+    EXPECT_EQ(pipe.out, "");
+  }
+
   const auto readDirectory = RunQuizTool({"import", WorkPath(""), "-o", WorkPath("X.VLX"), "--format", "tsv"});
   EXPECT_EQ(readDirectory.exitCode, 1);
   EXPECT_EQ(readDirectory.err, WorkPath("") + ": cannot read it: not a file (a directory?)\n");
@@ -594,6 +607,30 @@ TEST(QuizToolImport, HelpAndVersion) {
     const std::string usage =
         "Usage: veltrix-quiz" + (args.size() > 1 ? " " + args[0] : std::string());
     EXPECT_NE(help.out.find(usage), std::string::npos) << help.out;
+  }
+}
+
+// A command's description is wrapped by hand; one line over the help's
+// width would be wrapped again and leave a word or two on a line of its own.
+TEST(QuizToolImport, EveryCommandsDescriptionIsWrappedToTheHelpsWidth) {
+  std::ostringstream out, err;
+  quiztool::Diagnostics diagnostics(err);
+  quiztool::CommandContext context{out, diagnostics};
+  CLI::App app("test", "veltrix-quiz");
+  for (auto* add : {quiztool::RegisterImport, quiztool::RegisterInfo, quiztool::RegisterExport,
+                    quiztool::RegisterCheck, quiztool::RegisterFix, quiztool::RegisterReverse,
+                    quiztool::RegisterShuffle, quiztool::RegisterMerge, quiztool::RegisterList,
+                    quiztool::RegisterPath, quiztool::RegisterHistory, quiztool::RegisterMissed,
+                    quiztool::RegisterReview, quiztool::RegisterDue})
+    add(app, context);
+  EXPECT_EQ(app.get_subcommands({}).size(), 14u);
+  for (const CLI::App* command : app.get_subcommands({})) {
+    std::istringstream lines(command->get_description());
+    for (std::string line; std::getline(lines, line);) {
+      std::size_t characters = 0;
+      for (char c : line) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      EXPECT_LE(characters, 80u) << command->get_name() << ": " << line;
+    }
   }
 }
 

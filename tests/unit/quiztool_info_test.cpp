@@ -1,6 +1,7 @@
 // veltrix-quiz info: what a list, document or package holds, and what an
 // import would give, with nothing written.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -62,6 +63,14 @@ TEST(QuizToolInfo, SaysWhatTheInputHoldsAndWhatAnImportWouldGive) {
   const auto piped = RunQuizTool({"info", "-", "--format", "tsv"});
   EXPECT_EQ(piped.exitCode, 2);
   EXPECT_EQ(piped.err, "-: info reads its input more than once; give it a file's name\n");
+
+  // A named pipe is refused before it is opened: no reader waits for it.
+  ASSERT_EQ(mkfifo(WorkPath("pipe.tsv").c_str(), 0600), 0);
+  const auto fifo = RunQuizTool({"info", WorkPath("pipe.tsv")});
+  EXPECT_EQ(fifo.exitCode, 1);
+  EXPECT_EQ(fifo.err, WorkPath("pipe.tsv") + ": not a regular file; info reads its input more "
+                                             "than once, which a pipe or a device cannot give\n");
+  EXPECT_EQ(fifo.out, "");
 
   const auto missing = RunQuizTool({"info", WorkPath("none.apkg")});
   EXPECT_EQ(missing.exitCode, 1);

@@ -154,6 +154,8 @@ TEST_F(ReviewCommand, ErrorsAndExitCodes) {
       {{"review", capitals, "-o", out, "--now", "2026-02-30"}, 2, "not an ISO 8601 date"},
       {{"review", capitals, "-o", out, "--retention", "0.5"}, 2, "--retention"},
       {{"review", capitals, "-o", out, "--retention", "1"}, 2, "--retention"},
+      {{"review", capitals, "-o", out, "--retention", "nan"}, 2, "--retention: not a number: nan"},
+      {{"due", capitals, "--retention", "-NaN"}, 2, "--retention: not a number: -NaN"},
       {{"review", capitals}, 2, "--output"},
       {{"due", Path("NOPE.VLX")}, 1, "cannot read it"},
       {{"due", "--days", "0"}, 2, "--days"},
@@ -292,6 +294,17 @@ TEST(ReviewNow, DatesAndTimesAsTheLocalDate) {
       {"2026-12-25T10:00+1", nullptr},
       {"25/12/2026", nullptr},
       {"", nullptr},
+      // Only days whose forecast and last 30 days have four-digit years.
+      {"2024-02-29", "2024-02-29"},
+      {"1969-12-31T23:30:00Z", "1970-01-01"},
+      {"0001-01-01", "0001-01-01"},
+      {"9998-12-30T22:00:00Z", "9998-12-30"},  // 366 days on: 9999-12-31
+      {"9998-12-30T23:30:00Z", nullptr},
+      {"9998-12-31", nullptr},
+      {"9999-06-01", nullptr},
+      {"9999-12-31T23:30:00-05:00", nullptr},
+      {"0000-12-31", nullptr},
+      {"0001-01-01T00:30:00+02:00", nullptr},
   };
   for (const Case& c : cases) {
     std::string date;
