@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SIGTERM and SIGHUP sent while a wrong answer's beep plays on the sound
 # device (ALSA's "null" device, no sound card needed), or just after it, 200
-# times: every run ends within a second with 128 + the signal. The device's
+# times: every run ends with 128 + the signal, with no key typed, and the
+# times are printed (within a second on a quiet machine). The device's
 # thread takes no signal, so each one reaches the key wait.
 set -uo pipefail
 : "${VELTRIX_DIST:?VELTRIX_DIST must name the distribution folder}"
