@@ -220,6 +220,7 @@ void CreateNewQuiz() {
   const QuizSessionRecord before = QuizSession;
   Scratch scratch;
   bool written = false;
+  bool givenUp = false;  // a box has said that no quiz was written
   try {
     AskForQuizName();
 
@@ -240,6 +241,7 @@ void CreateNewQuiz() {
     }
 
     if (!TypePairsUntilEsc(scratch)) {
+      givenUp = true;
       GiveUpOnLine(scratch);
       return;
     }
@@ -248,7 +250,8 @@ void CreateNewQuiz() {
     // so far become the quiz, as Esc would have made it. Nothing can be
     // shown any more; when no quiz was written the pairs stay in
     // tempfile.tmp and the quiz loaded before is the loaded one again.
-    if (scratch.pairs > 0) written = WriteQuizFromScratch(scratch, scratch.pairs) == dos::kOk;
+    // After a box that said the quiz was not written, it is not.
+    if (scratch.pairs > 0 && !givenUp) written = WriteQuizFromScratch(scratch, scratch.pairs) == dos::kOk;
     if (!written) {
       dos::Close(QuizFileCursor.quizFile);
       QuizSession = before;

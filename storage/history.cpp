@@ -485,7 +485,7 @@ bool ReadOrigins(const std::string& path, std::vector<Origin>& origins) {
       origins.push_back(ParseOrigin(text));
     }
   };
-  const int error = hostfiles::ReadInPieces(path, [&](std::string_view piece) {
+  auto take = [&](std::string_view piece) {
     while (!bad && !piece.empty()) {
       const std::size_t end = piece.find('\n');
       if (end == std::string_view::npos) {
@@ -502,7 +502,9 @@ bool ReadOrigins(const std::string& path, std::vector<Origin>& origins) {
       }
       piece.remove_prefix(end + 1);
     }
-  });
+  };
+  // A file found bad is read no further, however long it is.
+  const int error = hostfiles::ReadInPieces(path, take, &bad);
   if (error || bad || !headed) {
     origins.clear();
     return false;

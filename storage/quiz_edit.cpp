@@ -121,7 +121,10 @@ int HeadLines(std::string_view path, long& lines) {
     if (b == 13) ++lineEnds;
     dos::ReadByte(file);
   }
-  if (b > 32) lines += lineEnds;
+  // Text that is no number is no count line: it stays a line of the quiz.
+  bool number = false;
+  if (b > 32) ReadNumber(file, number);
+  if (number) lines += lineEnds;
   return file.readFailed ? dos::kDiskReadError : dos::kOk;
 }
 }  // namespace

@@ -127,6 +127,12 @@ void SkipLine(dos::TextFile& file) {
 }
 
 std::int32_t ReadNumber(dos::TextFile& file) {
+  bool found;
+  return ReadNumber(file, found);
+}
+
+std::int32_t ReadNumber(dos::TextFile& file, bool& found) {
+  found = false;
   int b;
   while ((b = dos::PeekByte(file)) >= 0 && b != kCtrlZ && b <= 32) dos::ReadByte(file);
 
@@ -157,9 +163,11 @@ std::int32_t ReadNumber(dos::TextFile& file) {
     if (magnitude > 0xFFFFFFFFu) return 0;
     std::uint32_t bits = static_cast<std::uint32_t>(magnitude);
     if (negative) bits = 0u - bits;
+    found = true;
     return static_cast<std::int32_t>(bits);
   }
   if (magnitude > (negative ? 2147483648u : 2147483647u)) return 0;
+  found = true;
   return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(magnitude)
                                             : static_cast<std::int64_t>(magnitude));
 }

@@ -61,6 +61,8 @@ void SkipLine(dos::TextFile& file);
 // or "$" and hexadecimal digits. No text, other text, or a value that does
 // not fit in 32 bits gives 0. The rest of the number's line is skipped.
 std::int32_t ReadNumber(dos::TextFile& file);
+// The same; `found` tells a number read from the 0 that no number gives.
+std::int32_t ReadNumber(dos::TextFile& file, bool& found);
 // The same, kept in the field's width: 16 bits for counts and positions,
 // 8 bits for option flags (higher bits dropped).
 std::int16_t ReadNumber16(dos::TextFile& file);

@@ -10,6 +10,10 @@
 namespace {
 constexpr const char* kOptionsFile = "C:\\VELTRIX.OPT";
 bool noOptionsFileAtLoad = false;
+// A read of the file failed at start: what was read is not what it holds,
+// and exit does not put it over the file.
+bool optionsUnreadAtLoad = false;
+bool progressUnreadAtLoad = false;
 }  // namespace
 
 const char* const kFirstRunAdvice =
@@ -34,6 +38,8 @@ void LoadSettings() {
   QuizSession.currentQuestion = 1;
   QuizOptions.saveOnExit = 0;
 
+  optionsUnreadAtLoad = false;
+  progressUnreadAtLoad = false;
   dos::SearchRec found;
   const int searched = dos::FindFirst(kOptionsFile, dos::kAnyFile, found);
   // Not there at all (a drive C refused to the search is another story).
@@ -42,7 +48,8 @@ void LoadSettings() {
   if (searched == dos::kOk) {
     dos::TextFile options;
     dos::Assign(options, kOptionsFile);
-    dos::OpenFound(options, found);  // the file the search found, not looked up again
+    // The file the search found, not looked up again.
+    const int opened = dos::OpenFound(options, found);
     ReadTextLine(options, QuizOptions.quizDirectory);
     QuizOptions.soundOn = ReadNumber8(options);
     QuizOptions.capitalsOn = ReadNumber8(options);
@@ -50,6 +57,7 @@ void LoadSettings() {
     QuizOptions.showAnswers = ReadNumber8(options);
     QuizOptions.percentageGame = ReadNumber8(options);
     QuizOptions.saveOnExit = ReadNumber8(options);
+    optionsUnreadAtLoad = opened != dos::kOk || options.readFailed;
     dos::Close(options);
   }
 
@@ -58,11 +66,12 @@ void LoadSettings() {
   if (dos::FindFirst(QuizDirectoryFile("VELTRIX.INI"), dos::kAnyFile, found) == dos::kOk) {
     dos::TextFile progress;
     dos::Assign(progress, QuizDirectoryFile("veltrix.ini"));
-    dos::OpenFound(progress, found);
+    const int opened = dos::OpenFound(progress, found);
     ReadTextLine(progress, QuizSession.quizName);
     QuizSession.attempted = ReadNumber16(progress);
     QuizSession.correct = ReadNumber16(progress);
     QuizSession.currentQuestion = ReadNumber16(progress);
+    progressUnreadAtLoad = opened != dos::kOk || progress.readFailed;
     dos::Close(progress);
     if (!LoadQuizFile()) QuizSession.quizMissing = 1;
   }
@@ -99,7 +108,8 @@ const char* ReasonOf(int code) {
     case dos::kAccessDenied: return "access denied";
     case dos::kInvalidDrive: return "invalid drive";
     case dos::kSharingViolation: return "in use (another program was writing it)";
-    case dos::kDiskReadError: return "disk read error";
+    case dos::kDiskReadError:
+      return "disk read error (it could not be read at start, and it is kept as it was)";
     case dos::kDiskWriteError: return "disk write error (the disk is full or refused the write)";
     default: return "input/output error";
   }
@@ -110,28 +120,26 @@ const char* ReasonOf(int code) {
 // failed before it; each file is written beside its old one and replaces it
 // in one step, so a file that fails keeps its old content. What failed is
 // noted for the entry point, which tells the user once the screen is gone.
-int SaveSettings() {
-  UnwrittenFiles = UnwrittenFilesRecord{};
-  if (QuizFileCursor.quizFileClosed == 0) CloseQuizFile();
+namespace {
+// The progress file: 0, or the first failing step's code.
+int WriteProgressFile(const PathText& progressPath) {
+  // Several programs may share the quiz directory, and so this file.
+  dos::LockedWrite write;
+  FirstFailure failure;
+  failure.Note(dos::LockForWriting(write, progressPath));
+  if (failure.code == dos::kOk) failure.Note(dos::BeginWriting(write));
+  dos::TextFile& progress = write.file;
+  failure.Note(WriteTextLine(progress, QuizSession.quizName));
+  failure.Note(WriteNumberLine(progress, QuizSession.attempted));
+  failure.Note(WriteNumberLine(progress, QuizSession.correct));
+  failure.Note(WriteNumberLine(progress, QuizSession.currentQuestion));
+  if (failure.code == dos::kOk) failure.Note(dos::FinishWriting(write));
+  dos::AbandonWriting(write);
+  return failure.code;
+}
 
-  if (QuizOptions.saveOnExit == 1) {
-    const PathText progressPath = QuizDirectoryFile("VELTRIX.INI");
-    // Several programs may share the quiz directory, and so this file.
-    dos::LockedWrite write;
-    FirstFailure failure;
-    failure.Note(dos::LockForWriting(write, progressPath));
-    if (failure.code == dos::kOk) failure.Note(dos::BeginWriting(write));
-    dos::TextFile& progress = write.file;
-    failure.Note(WriteTextLine(progress, QuizSession.quizName));
-    failure.Note(WriteNumberLine(progress, QuizSession.attempted));
-    failure.Note(WriteNumberLine(progress, QuizSession.correct));
-    failure.Note(WriteNumberLine(progress, QuizSession.currentQuestion));
-    if (failure.code == dos::kOk) failure.Note(dos::FinishWriting(write));
-    dos::AbandonWriting(write);
-    NoteUnwritten(progressPath, failure.code);
-    ShowCursor();
-  }
-
+// The options file, hidden: 0, or the first failing step's code.
+int WriteOptionsFile() {
   FirstFailure failure;
   // Unhidden, written and hidden again under one lock: two programs ending
   // at once never leave both names, or neither. A file a killed program
@@ -150,12 +158,29 @@ int SaveSettings() {
   failure.Note(WriteNumberLine(options, static_cast<std::int8_t>(QuizOptions.percentageGame)));
   failure.Note(WriteNumberLine(options, static_cast<std::int8_t>(QuizOptions.saveOnExit)));
   if (failure.code == dos::kOk) failure.Note(dos::Close(options));
-
-  CursorOn();
   // Hidden again, done in-process: the host's hidden attribute is the dot name.
   if (locked) dos::SetFileAttributes(kOptionsFile, dos::kArchive | dos::kHidden);
   dos::AbandonWriting(write);  // a write that failed is thrown away; the lock goes
-  NoteUnwritten(kOptionsFile, failure.code);  // its host name as it stands now
+  return failure.code;
+}
+}  // namespace
+
+int SaveSettings() {
+  UnwrittenFiles = UnwrittenFilesRecord{};
+  if (QuizFileCursor.quizFileClosed == 0) CloseQuizFile();
+
+  // A file that could not be read at start is not put over: what the
+  // program holds of it is not what it holds.
+  if (QuizOptions.saveOnExit == 1) {
+    const PathText progressPath = QuizDirectoryFile("VELTRIX.INI");
+    NoteUnwritten(progressPath,
+                  progressUnreadAtLoad ? dos::kDiskReadError : WriteProgressFile(progressPath));
+    ShowCursor();
+  }
+
+  const int options = optionsUnreadAtLoad ? dos::kDiskReadError : WriteOptionsFile();
+  CursorOn();
+  NoteUnwritten(kOptionsFile, options);  // its host name as it stands now
   // Ctrl-Break checking has no host form: the terminal is given back whole
   // when the program ends.
   SetColours(7, 0);

@@ -185,7 +185,8 @@ int RecordAppender::Append(const std::string& path, std::string_view record) {
   return 0;
 }
 
-int ReadInPieces(const std::string& path, const std::function<void(std::string_view)>& take) {
+int ReadInPieces(const std::string& path, const std::function<void(std::string_view)>& take,
+                 const bool* enough) {
   int fd;
   do fd = filecalls::Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   while (fd < 0 && errno == EINTR);
@@ -208,6 +209,7 @@ int ReadInPieces(const std::string& path, const std::function<void(std::string_v
     if (n < 0) error = errno;
     if (n <= 0) break;
     take(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    if (enough && *enough) break;
   }
   close(fd);
   return error;

@@ -55,8 +55,10 @@ class RecordAppender {
 
 // The file from its start to its end, handed to `take` a piece at a time
 // (a piece ends anywhere, not at a line end): 0, or the errno of the
-// failure, as ReadWholeFile.
-int ReadInPieces(const std::string& path, const std::function<void(std::string_view)>& take);
+// failure, as ReadWholeFile. Once `enough` is true (set by `take`) the rest
+// is not read: a reader that has seen the file is no good stops there.
+int ReadInPieces(const std::string& path, const std::function<void(std::string_view)>& take,
+                 const bool* enough = nullptr);
 
 // The whole file: 0, or the errno of the failure (ENOENT for a missing file,
 // EISDIR for a directory, EINVAL for anything else but a regular file).

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/backends.h"
+#include "platform/files/file_calls.h"
+#include "platform/headless.h"
 #include "quiz/screens.h"
 #include "storage/records.h"
 #include "tests/unit/file_sandbox.h"
@@ -119,6 +122,40 @@ TEST_F(ExitOnSignal, ANewQuizKeepsThePairsTyped) {
       EXPECT_EQ(ReadHostFile(OptionsFile()), "C:\\QUIZ\r\n1\r\n1\r\n0\r\n1\r\n1\r\n1\r\n");
     }
   }
+}
+
+// A line of a new quiz that could not be saved ends the screen with a box
+// saying the quiz was not written: the window closed while that box is up
+// leaves it so. The quiz that was to be overwritten keeps its pairs, and
+// the progress file still names the quiz loaded before.
+TEST_F(ExitOnSignal, ANewQuizGivenUpStaysUnwritten) {
+  const std::string quizDirectory = DriveRoot('C') + "/QUIZ";
+  const std::string general = "General\r\n3\r\nQ1\r\nA1\r\nQ2\r\nA2\r\nQ3\r\nA3\r\n";
+  const std::string progress = "GENERAL\r\n1\r\n1\r\n2\r\n";
+  MakeHostDirectory(quizDirectory);
+  WriteHostFile(quizDirectory + "/GENERAL.VLX", general);
+  WriteHostFile(quizDirectory + "/VELTRIX.INI", progress);
+  WriteHostFile(OptionsFile(), "C:\\QUIZ\r\n1\r\n1\r\n0\r\n1\r\n1\r\n1\r\n");
+  machine.Type(Repeat(kDown, 5) + kEnter);  // Create New Quiz
+  machine.Type("GENERAL\r");
+  machine.Type("y");  // overwrite it
+  machine.Type("Replaced\r");
+  for (const char* field : {"N1\r", "M1\r", " "}) machine.Type(field);
+  // The disk is full when the second question is typed.
+  machine.Do([] { filecalls::Arm({filecalls::Call::kWrite, 1, ENOSPC}); });
+  machine.Type("N2\r");
+  std::string box;
+  machine.Do([&box] {
+    box = platform::Text(24, 13, 33);
+    filecalls::Disarm();
+    platform::EndOnSignal(SIGHUP);  // the window closed while the box is up
+  });
+  EXPECT_EQ(RunQuizProgram(), 128 + SIGHUP);
+  filecalls::Disarm();
+  EXPECT_EQ(box, "New Quizfile Could Not Be Written");
+  EXPECT_EQ(ReadHostFile(quizDirectory + "/GENERAL.VLX"), general);
+  EXPECT_EQ(ReadHostFile(quizDirectory + "/TEMPFILE.TMP"), "Replaced\r\nN1\r\nM1\r\n");
+  EXPECT_EQ(ReadHostFile(quizDirectory + "/VELTRIX.INI"), progress);
 }
 
 TEST_F(ExitOnSignal, PairsAddedBeforeTheEndAreCountedIn) {

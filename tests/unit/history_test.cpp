@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/file_calls.h"
 #include "platform/files/host_files.h"
 #include "platform/services.h"
 #include "quiz/screens.h"
@@ -617,6 +619,23 @@ TEST_F(PlayHistory, AReviewsTriesCountForTheQuestionsTheyCameFrom) {
   std::remove(HistoryFile().c_str());
   EXPECT_EQ(history::RecordTry(QuizFilePath(), 1, true, "Peru?", "Lima", "Lima"), 0);
   EXPECT_EQ(Written(), std::vector<std::string>{self1});
+
+  // A side file that is bad early is read no further, however large it is:
+  // its heading and then a hole of a gigabyte (a file of zeros that takes
+  // no room), or no heading at all, cost a read or two, not the whole file,
+  // which play would otherwise read again every two seconds.
+  for (const std::string& start : {heading, std::string("not a side file\n")}) {
+    history::EndSession();
+    std::remove(side.c_str());
+    WriteHostFile(side, start);
+    ASSERT_EQ(truncate(side.c_str(), 1L << 30), 0);
+    std::remove(HistoryFile().c_str());
+    filecalls::Arm({filecalls::Call::kLink, 1, EIO});  // never hit: only counts the reads
+    EXPECT_EQ(history::RecordTry(QuizFilePath(), 1, true, "Peru?", "Lima", "Lima"), 0);
+    EXPECT_LT(filecalls::CallsMade(filecalls::Call::kRead), 10) << start;
+    filecalls::Disarm();
+    EXPECT_EQ(Written(), std::vector<std::string>{self1});
+  }
 
   // Played: each pair counts for its own question.
   history::EndSession();

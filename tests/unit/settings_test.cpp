@@ -6,10 +6,12 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "platform/console.h"
 #include "platform/files/dos_files.h"
+#include "platform/files/file_calls.h"
 #include "storage/quizfile.h"
 #include "storage/records.h"
 #include "tests/unit/file_sandbox.h"
@@ -248,6 +250,72 @@ TEST_F(Settings, FilesNotWrittenAtExitAreReported) {
     // The screen is given back clean whatever failed.
     EXPECT_EQ(platform::RowText(1), std::string(80, ' '));
   }
+}
+
+// A read that fails at start (EIO, as a network drive gives it) is no end
+// of the file: what was read is not the options or the progress, and exit
+// does not put it over the file. The file keeps its bytes and the report
+// says why it was not written.
+TEST_F(Settings, AFileThatCouldNotBeReadAtStartIsNotWrittenOver) {
+  const std::string options = "C:\\QUIZ\r\n0\r\n1\r\n1\r\n0\r\n0\r\n1\r\n";
+  const std::string progress = "GENERAL\r\n5\r\n4\r\n6\r\n";
+  auto setUp = [&] {
+    Restart();
+    MakeHostDirectory(c + "/QUIZ");
+    WriteHostFile(c + "/QUIZ/GENERAL.VLX", "General\r\n1\r\nQ\r\nA\r\n");
+    WriteHostFile(hidden, options);
+    WriteHostFile(c + "/QUIZ/VELTRIX.INI", progress);
+  };
+  // The reads that the options file takes, so that the next one is the
+  // progress file's.
+  setUp();
+  unlink((c + "/QUIZ/VELTRIX.INI").c_str());
+  filecalls::Arm({filecalls::Call::kLink, 1, EIO});  // never hit: only counts
+  LoadSettings();
+  const long optionsReads = filecalls::CallsMade(filecalls::Call::kRead);
+  filecalls::Disarm();
+
+  const std::string optionsLine =
+      "veltrix: C:\\VELTRIX.OPT was not written (host file HOST/.VELTRIX.OPT): disk read error "
+      "(it could not be read at start, and it is kept as it was), DOS error 100\n";
+  const std::string progressLine =
+      "veltrix: C:\\QUIZ\\VELTRIX.INI was not written (host file HOST/QUIZ/VELTRIX.INI): disk read "
+      "error (it could not be read at start, and it is kept as it was), DOS error 100\n";
+  struct Case {
+    const char* what;
+    long failingRead;  // 0: every read
+    std::string report;
+  } cases[] = {
+      {"the options file", 1, optionsLine},
+      {"the progress file", optionsReads + 1, progressLine},
+      // Save On Exit was not read: the progress file is not written anyway.
+      {"both", 0, optionsLine},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    setUp();
+    if (k.failingRead == 0) filecalls::FailReadsPast(0, EIO);
+    else filecalls::Arm({filecalls::Call::kRead, k.failingRead, EIO});
+    LoadSettings();
+    filecalls::Disarm();
+    QuizSession.attempted = 9;  // a change the progress file would get
+    SaveSettings();
+    EXPECT_EQ(ReadHostFile(hidden), options);
+    EXPECT_EQ(ReadHostFile(c + "/QUIZ/VELTRIX.INI"), progress);
+    std::string expected = k.report;
+    for (std::size_t at; (at = expected.find("HOST")) != std::string::npos;)
+      expected.replace(at, 4, c);
+    EXPECT_EQ(UnwrittenFilesReport(), expected);
+    EXPECT_EQ(UnwrittenFilesExitCode(), dos::kDiskReadError);
+  }
+
+  // Read whole at the next start, both are written at exit again.
+  setUp();
+  LoadSettings();
+  QuizSession.attempted = 9;
+  SaveSettings();
+  EXPECT_EQ(UnwrittenFilesReport(), "");
+  EXPECT_EQ(ReadHostFile(c + "/QUIZ/VELTRIX.INI"), "GENERAL\r\n9\r\n4\r\n6\r\n");
 }
 
 }  // namespace

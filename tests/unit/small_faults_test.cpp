@@ -137,6 +137,30 @@ TEST_F(BlankLineTwo, AddingCountsThePairsAfterTheCount) {
   EXPECT_EQ(QuizSession.questionCount, 3);
 }
 
+// Only a number after the blank lines is a count that stands lower down:
+// text that is no number leaves the count at 0 on line 2, and the count
+// rewrite after adding keeps that text as the line it is.
+TEST_F(BlankLineTwo, AddingWithoutANumberAfterTheBlankLineLosesNoLine) {
+  struct Case {
+    const char* quiz;
+    const char* after;
+  } cases[] = {
+      {"No count\r\n\r\nQ1\r\nA1\r\n", "No count\r\n1\r\nNQ\r\nNA\r\nQ1\r\nA1\r\n"},
+      {"No count\r\n\r\n\r\nfive\r\nA1\r\n", "No count\r\n1\r\nNQ\r\nNA\r\n\r\nfive\r\nA1\r\n"},
+      // A number is the count, whatever stands around it.
+      {"Counted\r\n\r\n1\r\nQ1\r\nA1\r\n", "Counted\r\n2\r\nQ1\r\nA1\r\nNQ\r\nNA\r\n"},
+  };
+  for (const Case& c : cases) {
+    LoadQuiz("NOCOUNT", c.quiz);
+    machine.Type(kEnter);
+    machine.Type("NQ\r");
+    machine.Type("NA\r");
+    machine.Type(kEsc);
+    EXPECT_TRUE(RunUntilKeysRunOut([] { EditQuiz(); }));
+    EXPECT_EQ(FileBytes("NOCOUNT.VLX"), c.after) << c.quiz;
+  }
+}
+
 TEST_F(BlankLineTwo, DeletingFindsThePairOnShow) {
   deleteEnabled = 1;
   machine.Type(kEnter);
