@@ -14,7 +14,7 @@
 #include "toolkit/screen.h"
 
 namespace {
-constexpr const char* kTitle = "TEV QUIZ - By Ivo Dorran";
+constexpr const char* kTitle = kScreenTitle;
 
 PathText TemporaryPath() { return QuizDirectoryFile("tempfile.tmp"); }
 

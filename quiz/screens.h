@@ -2,6 +2,10 @@
 #pragma once
 #include <string_view>
 
+// The heading of every screen but the main menu's; play's has a small "by".
+constexpr const char* kScreenTitle = "TEV QUIZ - By Ivo Dorran";
+constexpr const char* kPlayScreenTitle = "TEV QUIZ - by Ivo Dorran";
+
 // The main program and its shared operations.
 int RunQuizProgram();  // start-up, the main menu loop, exit; gives the exit code
 void ShowMainMenu();

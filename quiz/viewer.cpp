@@ -9,7 +9,7 @@
 #include "toolkit/screen.h"
 
 namespace {
-constexpr const char* kTitle = "TEV QUIZ - By Ivo Dorran";
+constexpr const char* kTitle = kScreenTitle;
 constexpr const char* kBlankArea =
     "                                                                  ";  // 66
 

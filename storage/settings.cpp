@@ -8,7 +8,6 @@
 #include "toolkit/screen.h"
 
 namespace {
-constexpr const char* kOptionsFile = "C:\\VELTRIX.OPT";
 bool noOptionsFileAtLoad = false;
 }  // namespace
 

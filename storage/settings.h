@@ -4,6 +4,10 @@
 
 #include "storage/quizfile.h"
 
+// The options file: the six play options and the quiz directory, written by
+// the installer and by the program's Exit.
+constexpr const char* kOptionsFile = "C:\\VELTRIX.OPT";
+
 void LoadSettings();
 // True when the last LoadSettings found no options file on drive C: the
 // installer has never run for this user.
