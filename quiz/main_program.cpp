@@ -40,6 +40,22 @@ void ShowNoQuizLoaded() {
   WaitKey(0);
 }
 
+// ------------------------------------------------------------ the way out --
+// Writes the settings, then gives the console back clean; gives the number
+// of files not written (UnwrittenFiles), which the entry point tells once
+// the terminal is given back.
+int SaveSettingsAndLeave() {
+  const bool cursorShown = QuizOptions.saveOnExit == 1;
+  const int unwritten = SaveSettings();
+  if (cursorShown) ShowCursor();
+  CursorOn();
+  // Ctrl-Break checking has no host form: the terminal is given back whole
+  // when the program ends.
+  SetColours(7, 0);
+  ClearScreen();
+  return unwritten;
+}
+
 // ------------------------------------------------------------ the program --
 // Ctrl-Break never reaches here as a signal: the terminal runs with its
 // signal keys off, so Ctrl-C arrives as key code 3 and is ignored like any
@@ -69,13 +85,13 @@ int RunQuizProgram() {
       }
     }
 
-    SaveSettings();
+    SaveSettingsAndLeave();
     return UnwrittenFilesExitCode();
   } catch (const platform::ProgramEnd& end) {
     // The terminal was closed, or the program told to end: it leaves as
     // through Exit, so the options and the progress are kept. The screen
     // is no longer drawn by then.
-    if (end.signal != 0) SaveSettings();
+    if (end.signal != 0) SaveSettingsAndLeave();
     return end.exitCode;
   }
 }

@@ -8,6 +8,9 @@ constexpr const char* kPlayScreenTitle = "TEV QUIZ - by Ivo Dorran";
 
 // The main program and its shared operations.
 int RunQuizProgram();  // start-up, the main menu loop, exit; gives the exit code
+// Exit's last step: SaveSettings, then the console given back clean; gives
+// the number of files not written (UnwrittenFiles).
+int SaveSettingsAndLeave();
 void ShowMainMenu();
 void ResetSession();
 void ShowNoQuizLoaded();

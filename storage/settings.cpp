@@ -5,7 +5,6 @@
 #include "platform/files/dos_files.h"
 #include "storage/quizfile.h"
 #include "storage/records.h"
-#include "toolkit/screen.h"
 
 namespace {
 bool noOptionsFileAtLoad = false;
@@ -128,7 +127,6 @@ int SaveSettings() {
     if (failure.code == dos::kOk) failure.Note(dos::FinishWriting(write));
     dos::AbandonWriting(write);
     NoteUnwritten(progressPath, failure.code);
-    ShowCursor();
   }
 
   FirstFailure failure;
@@ -150,15 +148,10 @@ int SaveSettings() {
   failure.Note(WriteNumberLine(options, static_cast<std::int8_t>(QuizOptions.saveOnExit)));
   if (failure.code == dos::kOk) failure.Note(dos::Close(options));
 
-  CursorOn();
   // Hidden again, done in-process: the host's hidden attribute is the dot name.
   if (locked) dos::SetFileAttributes(kOptionsFile, dos::kArchive | dos::kHidden);
   dos::AbandonWriting(write);  // a write that failed is thrown away; the lock goes
   NoteUnwritten(kOptionsFile, failure.code);  // its host name as it stands now
-  // Ctrl-Break checking has no host form: the terminal is given back whole
-  // when the program ends.
-  SetColours(7, 0);
-  ClearScreen();
   return UnwrittenFiles.count;
 }
 
