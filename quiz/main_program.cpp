@@ -21,23 +21,19 @@ void ShowMainMenu() {
   SelectFromMenu(30, 8, 9, 3, 4, 1);
 }
 
-// -------------------------------------------------------- shared screens --
-void ResetSession() {
-  QuizSession.questionCount = 0;
-  QuizSession.currentQuestion = 0;
-  QuizSession.attempted = 0;
-  QuizSession.correct = 0;
-  newQuestionNumber = 0;
-  QuizSession.questionText.Clear();
-  QuizSession.answerText.Clear();
-  typedAnswer.Clear();
-  expectedAnswer.Clear();
-  QuizSession.quizMissing = 0;
-}
-
-void ShowNoQuizLoaded() {
-  DrawBox(18, 13, 62, 15, 14, 4, 1, "No Quizfile Is Currently Loaded");
-  WaitKey(0);
+// ------------------------------------------------------------- edit quiz --
+// The edit menu until Main Menu; its Delete Questions is the question
+// viewer with deleting on.
+void EditQuiz() {
+  if (EditQuizStarts()) {
+    do {
+      if (ShowEditMenu() == 2) {
+        deleteEnabled = 1;
+        ViewQuestions();
+      }
+    } while (menuChoice != 3);
+  }
+  EditQuizEnds();
 }
 
 // ------------------------------------------------------------ the way out --
