@@ -8,6 +8,7 @@
 #include "platform/backends.h"
 #include "platform/console.h"
 #include "platform/files/dos_files.h"
+#include "storage/settings.h"
 #include "toolkit/screen.h"
 
 #ifndef VELTRIX_SUPPORT_EMAIL
@@ -23,7 +24,6 @@ namespace {
 
 constexpr const char* kDefaultShown = "C:\\VELTRIX";
 constexpr const char* kDefaultUsed = "c:\\veltrix";
-constexpr const char* kOptionsFile = "c:\\VELTRIX.OPT";
 
 // The distribution, in the order it is copied; the first is the program,
 // the rest are quizzes.

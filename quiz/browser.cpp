@@ -189,7 +189,7 @@ namespace {
 // The first line of the listed file the search holds; a file that cannot
 // be read gets an empty description. The file is one of its own, not the
 // quiz file.
-void ReadDescription(const dos::SearchRec& search, BoundedText<40>& description) {
+void ReadDescription(const dos::SearchRec& search, BoundedText<kDescriptionLength>& description) {
   description.Clear();
   dos::TextFile file;
   if (dos::OpenFound(file, search) != dos::kOk) return;
@@ -200,16 +200,13 @@ void ReadDescription(const dos::SearchRec& search, BoundedText<40>& description)
 }  // namespace
 
 void ScanQuizDirectory() {
-  dos::SearchRec search;
-  scanResult = dos::FindFirst(QuizDirectoryFile("*.VLX"), 0, search);
-  while (scanResult == dos::kOk && QuizFileList.entryCount < kMaxListedFiles) {
-    selectedFileName = search.name;
-    const int k = ++QuizFileList.entryCount;
-    QuizFileList.fileNames[k] = selectedFileName;
-    ReadDescription(search, QuizFileList.descriptions[k]);
-    scanResult = dos::FindNext(search);
-  }
-  if (QuizFileList.entryCount == kMaxListedFiles) ShowTooManyFiles();
+  scanResult = ListQuizFiles(QuizOptions.quizDirectory.view(), [](const dos::SearchRec& search) {
+                 selectedFileName = search.name;
+                 const int k = ++QuizFileList.entryCount;
+                 QuizFileList.fileNames[k] = selectedFileName;
+                 ReadDescription(search, QuizFileList.descriptions[k]);
+               }).searchResult;
+  if (ListingIsFull(QuizFileList.entryCount)) ShowTooManyFiles();
   for (int k = 1; k <= QuizFileList.entryCount; ++k) {
     PadWithBlanks(QuizFileList.fileNames[k]);
     PadWithBlanks(QuizFileList.descriptions[k]);

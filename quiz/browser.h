@@ -3,13 +3,13 @@
 #pragma once
 #include <cstdint>
 
+#include "storage/quiz_format.h"
+#include "storage/quiz_listing.h"
 #include "toolkit/bounded_text.h"
-
-constexpr int kMaxListedFiles = 297;
 
 struct QuizFileListRecord {
   BoundedText<12> fileNames[kMaxListedFiles + 1];     // 1-based, padded to 12
-  BoundedText<40> descriptions[kMaxListedFiles + 1];  // 1-based, padded to 40
+  BoundedText<kDescriptionLength> descriptions[kMaxListedFiles + 1];  // 1-based, padded to 40
   std::int16_t entryCount = 0;
   std::int16_t listCursor = 0;  // the highlighted entry; 0 at program start
 };

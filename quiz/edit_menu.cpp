@@ -15,7 +15,7 @@
 #include "toolkit/screen.h"
 
 namespace {
-constexpr const char* kTitle = "TEV QUIZ - By Ivo Dorran";
+constexpr const char* kTitle = kScreenTitle;
 
 bool NoQuizLoaded() { return QuizSession.quizName.empty() || QuizSession.quizMissing != 0; }
 
@@ -112,29 +112,28 @@ void AddQuestions() {
 }  // namespace
 
 // ------------------------------------------------------------- edit menu --
-void EditQuiz() {
-  if (!NoQuizLoaded()) {
-    do {
-      SetColours(7, 0);
-      ShowHeader(kTitle, 0, 4, 7);
-      BoundedText<255> title("Edit ");
-      if (!selectedFileName.empty())
-        title.Append(selectedFileName);
-      else
-        title.Append(QuizSession.quizName);
-      DrawBox(25, 10, 55, 16, 14, 4, 1, title);
+bool EditQuizStarts() { return !NoQuizLoaded(); }
 
-      MenuItems[1] = "Add Questions";
-      MenuItems[2] = "Delete Questions";
-      MenuItems[3] = "Main Menu";
-      SelectFromMenu(27, 12, 3, 5, 4, 1);
-      switch (menuChoice) {
-        case 1: AddQuestions(); break;
-        case 2: deleteEnabled = 1; ViewQuestions(); break;
-        default: break;
-      }
-    } while (menuChoice != 3);
-  }
+int ShowEditMenu() {
+  SetColours(7, 0);
+  ShowHeader(kTitle, 0, 4, 7);
+  BoundedText<255> title("Edit ");
+  if (!selectedFileName.empty())
+    title.Append(selectedFileName);
+  else
+    title.Append(QuizSession.quizName);
+  DrawBox(25, 10, 55, 16, 14, 4, 1, title);
+
+  MenuItems[1] = "Add Questions";
+  MenuItems[2] = "Delete Questions";
+  MenuItems[3] = "Main Menu";
+  SelectFromMenu(27, 12, 3, 5, 4, 1);
+  const int choice = menuChoice;
+  if (choice == 1) AddQuestions();
+  return choice;
+}
+
+void EditQuizEnds() {
   if (QuizSession.quizName.empty() || QuizSession.quizMissing == 1) ShowNoQuizLoaded();
   menuChoice = 0;
 }

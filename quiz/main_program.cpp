@@ -21,23 +21,35 @@ void ShowMainMenu() {
   SelectFromMenu(30, 8, 9, 3, 4, 1);
 }
 
-// -------------------------------------------------------- shared screens --
-void ResetSession() {
-  QuizSession.questionCount = 0;
-  QuizSession.currentQuestion = 0;
-  QuizSession.attempted = 0;
-  QuizSession.correct = 0;
-  newQuestionNumber = 0;
-  QuizSession.questionText.Clear();
-  QuizSession.answerText.Clear();
-  typedAnswer.Clear();
-  expectedAnswer.Clear();
-  QuizSession.quizMissing = 0;
+// ------------------------------------------------------------- edit quiz --
+// The edit menu until Main Menu; its Delete Questions is the question
+// viewer with deleting on.
+void EditQuiz() {
+  if (EditQuizStarts()) {
+    do {
+      if (ShowEditMenu() == 2) {
+        deleteEnabled = 1;
+        ViewQuestions();
+      }
+    } while (menuChoice != 3);
+  }
+  EditQuizEnds();
 }
 
-void ShowNoQuizLoaded() {
-  DrawBox(18, 13, 62, 15, 14, 4, 1, "No Quizfile Is Currently Loaded");
-  WaitKey(0);
+// ------------------------------------------------------------ the way out --
+// Writes the settings, then gives the console back clean; gives the number
+// of files not written (UnwrittenFiles), which the entry point tells once
+// the terminal is given back.
+int SaveSettingsAndLeave() {
+  const bool cursorShown = QuizOptions.saveOnExit == 1;
+  const int unwritten = SaveSettings();
+  if (cursorShown) ShowCursor();
+  CursorOn();
+  // Ctrl-Break checking has no host form: the terminal is given back whole
+  // when the program ends.
+  SetColours(7, 0);
+  ClearScreen();
+  return unwritten;
 }
 
 // ------------------------------------------------------------ the program --
@@ -69,13 +81,13 @@ int RunQuizProgram() {
       }
     }
 
-    SaveSettings();
+    SaveSettingsAndLeave();
     return UnwrittenFilesExitCode();
   } catch (const platform::ProgramEnd& end) {
     // The terminal was closed, or the program told to end: it leaves as
     // through Exit, so the options and the progress are kept. The screen
     // is no longer drawn by then.
-    if (end.signal != 0) SaveSettings();
+    if (end.signal != 0) SaveSettingsAndLeave();
     return end.exitCode;
   }
 }

@@ -14,7 +14,7 @@
 #include "toolkit/screen.h"
 
 namespace {
-constexpr const char* kTitle = "TEV QUIZ - By Ivo Dorran";
+constexpr const char* kTitle = kScreenTitle;
 
 PathText TemporaryPath() { return QuizDirectoryFile("tempfile.tmp"); }
 
@@ -271,26 +271,4 @@ void CreateNewQuiz() {
                   "nothing was changed");
   else
     GiveUpNewQuiz("New Quizfile Could Not Be Written", "Your questions are kept in tempfile.tmp");
-}
-
-// ---------------------------------------------------- the entry screen --
-// The screen on which question newQuestionNumber and its answer are typed,
-// here and when questions are added to a quiz.
-void DrawQuestionEntry() {
-  SetColours(7, 0);
-  ShowHeader(kTitle, 0, 4, 7);
-  DrawBox(5, 10, 74, 14, 9, 4, 1, "Question");
-  SetColours(11, 7);
-  WriteAt(1, 1, "Question ");
-  console::WriteInt(newQuestionNumber);
-  console::Write("    ");
-}
-
-// A quiz holds as many questions as its count line can: no more are asked
-// for, here and when questions are added.
-void ShowQuizFull() {
-  char message[64];
-  std::snprintf(message, sizeof message, "It holds the most questions a quiz can: %d",
-                static_cast<int>(kMostQuestions));
-  ShowFileFailure("Quizfile Is Full", message);
 }

@@ -11,7 +11,7 @@
 #include "toolkit/screen.h"
 
 namespace {
-constexpr const char* kTitle = "TEV QUIZ - By Ivo Dorran";
+constexpr const char* kTitle = kScreenTitle;
 constexpr const char* kDefaultDirectory = "C:\\VELTRIX";
 
 // The two labels of a flag item. Each pair is the same length, so a new

@@ -19,7 +19,7 @@ const TuneNote tuneNotes[6] = {{300, 450}, {500, 350}, {450, 200},
 
 namespace {
 
-constexpr const char* kPlayTitle = "TEV QUIZ - by Ivo Dorran";
+constexpr const char* kPlayTitle = kPlayScreenTitle;
 constexpr std::string_view kQuestionRowBlank =
     "                                                                  ";  // 66
 constexpr std::string_view kDisplayRowBlank =

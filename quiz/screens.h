@@ -2,15 +2,26 @@
 #pragma once
 #include <string_view>
 
+// The heading of every screen but the main menu's; play's has a small "by".
+constexpr const char* kScreenTitle = "TEV QUIZ - By Ivo Dorran";
+constexpr const char* kPlayScreenTitle = "TEV QUIZ - by Ivo Dorran";
+
 // The main program and its shared operations.
 int RunQuizProgram();  // start-up, the main menu loop, exit; gives the exit code
+// Exit's last step: SaveSettings, then the console given back clean; gives
+// the number of files not written (UnwrittenFiles).
+int SaveSettingsAndLeave();
 void ShowMainMenu();
+
+// dialogs.cpp: what more than one screen shows, and the session's reset.
 void ResetSession();
 void ShowNoQuizLoaded();
 // A file of the quiz could not be written: a box with what was kept, in one
 // or two lines, and a key to go on. Shared by the editor's screens.
 void ShowFileFailure(std::string_view title, std::string_view message,
                      std::string_view secondLine = {});
+void DrawQuestionEntry();  // where a new question and answer are typed
+void ShowQuizFull();       // no quiz takes more questions
 
 void BrowseQuizFiles();   // browser.cpp
 void PlayQuiz();          // play.cpp
@@ -20,6 +31,10 @@ void ChangeQuizDirectory();  // options.cpp: the quiz directory dialog of EditOp
 void ViewQuestions();     // viewer.cpp
 void DeleteCurrentQuestion();
 void CreateNewQuiz();     // new_quiz.cpp
-void DrawQuestionEntry();  // new_quiz.cpp: where a new question and answer are typed
-void ShowQuizFull();       // new_quiz.cpp: no quiz takes more questions
-void EditQuiz();          // edit_menu.cpp
+void EditQuiz();          // main_program.cpp: the edit menu and its viewer
+// edit_menu.cpp: whether a quiz is there to edit; the edit menu once (Add
+// Questions done there), giving menuChoice: 2 Delete Questions, 3 Main
+// Menu; the box when no quiz was there, on the way out.
+bool EditQuizStarts();
+int ShowEditMenu();
+void EditQuizEnds();

@@ -6,7 +6,7 @@
 #include "toolkit/screen.h"
 
 namespace {
-constexpr const char* kTitle = "TEV QUIZ - By Ivo Dorran";
+constexpr const char* kTitle = kScreenTitle;
 }  // namespace
 
 // ------------------------------------------------------------ statistics --

@@ -9,7 +9,7 @@
 #include "toolkit/screen.h"
 
 namespace {
-constexpr const char* kTitle = "TEV QUIZ - By Ivo Dorran";
+constexpr const char* kTitle = kScreenTitle;
 constexpr const char* kBlankArea =
     "                                                                  ";  // 66
 
@@ -109,16 +109,6 @@ void ViewQuestions() {
 
   viewerDone = 0;
   if (QuizSession.quizName.empty() || QuizSession.quizMissing == 1) ShowNoQuizLoaded();
-}
-
-// ---------------------------------------------------------- file failure --
-void ShowFileFailure(std::string_view title, std::string_view message,
-                     std::string_view secondLine) {
-  DrawBox(14, 12, 66, 16, 14, 4, 1, title);
-  SetColours(15, 4);
-  WriteAt(40 - static_cast<int>(message.size()) / 2, 14, message);
-  if (!secondLine.empty()) WriteAt(40 - static_cast<int>(secondLine.size()) / 2, 15, secondLine);
-  WaitKey(0);
 }
 
 // -------------------------------------------------------------- deleting --

@@ -10,6 +10,7 @@
 #include "quiztool/commands.h"
 #include "quiztool/quiz_directory.h"
 #include "quiztool/terminal_text.h"
+#include "storage/quiz_listing.h"
 #include "storage/quizfile.h"
 #include "storage/settings.h"
 #include "toolkit/bounded_text.h"
@@ -17,8 +18,6 @@
 namespace quiztool {
 
 namespace {
-
-constexpr int kMaxListed = 297;  // the browser's list holds no more (quiz/browser.h)
 
 // A name or a description as text for a terminal: the program's code page
 // 437 in UTF-8, with TABs and line breaks as blanks so that a listing line
@@ -58,24 +57,11 @@ void List(const std::string& directoryArgument, CommandContext& context) {
     }
   }
 
-  dos::SearchRec search;
-  int rc = dos::FindFirst(directory + "\\*.VLX", 0, search);
-  if (rc == dos::kPathNotFound || rc == dos::kInvalidDrive) {
-    // The options' quiz directory not there yet: the installer makes it.
-    diagnostics.Error(shown, directoryArgument.empty()
-                                 ? std::string("the quiz directory does not exist yet: ") +
-                                       kFirstRunAdvice
-                                 : std::string("no such directory"));
-    return;
-  }
-  int listed = 0;
-  while (rc == dos::kOk && listed < kMaxListed) {
+  const QuizListing listing = ListQuizFiles(directory, [&](const dos::SearchRec& search) {
     const std::string name = search.name;
-    rc = dos::FindNext(search);
-    ++listed;
 
     // The head of the file as the browser and a load read it.
-    BoundedText<40> description;
+    BoundedText<kDescriptionLength> description;
     std::int16_t count = 0;
     dos::TextFile file;
     dos::Assign(file, directory + "\\" + name);
@@ -89,10 +75,23 @@ void List(const std::string& directoryArgument, CommandContext& context) {
 
     context.out << ShownText(name) << '\t' << count << '\t' << ShownText(description.view())
                 << '\t' << TerminalSafe(hostPath) << '\n';
+  });
+  const int rc = listing.searchResult;
+  if (listing.listed == 0 && (rc == dos::kPathNotFound || rc == dos::kInvalidDrive)) {
+    // The options' quiz directory not there yet: the installer makes it.
+    diagnostics.Error(shown, directoryArgument.empty()
+                                 ? std::string("the quiz directory does not exist yet: ") +
+                                       kFirstRunAdvice
+                                 : std::string("no such directory"));
+    return;
   }
   if (rc == dos::kOk) {
-    diagnostics.Warning(shown, "the program lists only the first 297 quiz files of a directory; "
-                               "the others are left out here too");
+    diagnostics.Warning(shown, "the program lists only the first " + std::to_string(kMaxListedFiles) +
+                                   " quiz files of a directory; the others are left out here too");
+  } else if (ListingIsFull(listing.listed)) {
+    // Exactly a full list: the program still shows its box before the list.
+    diagnostics.Warning(shown, "the program shows \"There are too many files to list\" before a list of " +
+                                   std::to_string(kMaxListedFiles) + " quiz files; all of them are listed here");
   }
 }
 

@@ -10,12 +10,14 @@
 
 #include "platform/files/dos_files.h"
 #include "quiztool/diagnostics.h"
+#include "storage/quiz_format.h"
 
 namespace quiztool {
 
-constexpr std::size_t kMaxDescription = 40;  // what the program reads and writes back
-constexpr std::size_t kMaxText = 255;        // a question or an answer, in bytes
-constexpr long kMaxPairs = 32767;            // the count is a 16-bit signed number
+// The quiz file's limits, by their names in the companion.
+constexpr std::size_t kMaxDescription = kDescriptionLength;
+constexpr std::size_t kMaxText = kQuizLineLength;
+constexpr long kMaxPairs = kMostQuestions;
 // A longer line is no text a person wrote (/dev/zero, a file without line
 // ends): reading stops there, and memory stays small whatever the input.
 constexpr std::size_t kMaxLineBytes = 1 << 20;

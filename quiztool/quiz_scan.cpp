@@ -10,6 +10,7 @@
 #include "platform/files/dos_files.h"
 #include "platform/text_convert.h"
 #include "quiztool/quiz_model.h"
+#include "storage/quiz_format.h"
 
 namespace quiztool {
 
@@ -18,31 +19,10 @@ namespace {
 constexpr unsigned char kCr = 13;
 constexpr unsigned char kLf = 10;
 constexpr unsigned char kCtrlZ = 26;
-constexpr long kMaxCount = 32767;
+constexpr long kMaxCount = kMaxPairs;
 constexpr std::size_t kCountTextKept = 64;
 
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool IsHexDigit(unsigned char c) {
-  return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-// The shape of a number the program's number rule accepts: an optional sign,
-// then decimal digits or "$" and hexadecimal digits.
-bool LooksLikeNumber(std::string_view word) {
-  std::size_t i = 0;
-  if (i < word.size() && (word[i] == '+' || word[i] == '-')) ++i;
-  bool hex = false;
-  if (i < word.size() && word[i] == '$') {
-    hex = true;
-    ++i;
-  }
-  if (i == word.size()) return false;
-  for (; i < word.size(); ++i) {
-    const auto c = static_cast<unsigned char>(word[i]);
-    if (hex ? !IsHexDigit(c) : !IsDigit(c)) return false;
-  }
-  return true;
-}
 
 // The length of the run at the start of [p, end) that holds no CR, LF or
 // Ctrl-Z, nor, when `stopAtHigh`, a byte above 127. Most bytes of a quiz
@@ -241,10 +221,10 @@ void QuizScanner::EndLine(bool lfOnly, bool atEnd) {
     need_ = have_ = 0;
   }
   ++shape_.lines;
-  if (line_ == 1 && lineBytes_ > 40) {
+  if (line_ == 1 && lineBytes_ > static_cast<long>(kMaxDescription)) {
     Add(FindingKind::kLongDescription, 1, 0,
         "the description is " + std::to_string(lineBytes_) +
-            " bytes long: the program reads only its first 40");
+            " bytes long: the program reads only its first " + std::to_string(kMaxDescription));
   }
   if (line_ == 2) {
     shape_.hasCountLine = true;
@@ -273,7 +253,7 @@ void QuizScanner::EndLine(bool lfOnly, bool atEnd) {
       shape_.countIsNumber = true;
       shape_.countPlain = true;
       shape_.countValue = value;
-    } else if (LooksLikeNumber(word)) {
+    } else if (ParseNumber(word)) {
       shape_.countIsNumber = true;
       Add(FindingKind::kCountNotPlain, 2, 0,
           "the count line \"" + Printable(countText_) +
@@ -284,10 +264,10 @@ void QuizScanner::EndLine(bool lfOnly, bool atEnd) {
               "\" holds no number: the program counts 0 questions");
     }
   }
-  if (line_ >= 3 && lineBytes_ > 255) {
+  if (line_ >= 3 && lineBytes_ > static_cast<long>(kMaxText)) {
     Add(FindingKind::kLongLine, line_, 0,
         "the line is " + std::to_string(lineBytes_) +
-            " bytes long: the program reads only its first 255");
+            " bytes long: the program reads only its first " + std::to_string(kMaxText));
   }
   if (lfOnly && lfLines_++ == 0) firstLfLine_ = line_;
   if (atEnd) Add(FindingKind::kNoFinalLineEnd, line_, 0, "no line end after the last line");

@@ -11,6 +11,7 @@
 #include "platform/files/dos_files.h"
 #include "platform/files/host_files.h"
 #include "platform/text_convert.h"
+#include "storage/quiz_format.h"
 
 namespace history {
 namespace {
@@ -410,7 +411,7 @@ int ReadHistory(const std::string& path, std::vector<Try>& tries, std::size_t* s
 namespace {
 
 constexpr std::string_view kOriginsHeading = "VELTRIX review origins 1";
-constexpr std::size_t kMostOrigins = 32767;  // a quiz's most pairs
+constexpr std::size_t kMostOrigins = kMostQuestions;  // a quiz's most pairs
 
 bool EndsInVlx(std::string_view key) {
   if (key.size() < 4) return false;

@@ -9,7 +9,7 @@
 #include "storage/records.h"
 
 namespace {
-constexpr std::size_t kLineCapacity = 255;  // a question's or answer's line, as Text255 keeps it
+constexpr std::size_t kLineCapacity = kQuizLineLength;  // as Text255 keeps it
 
 const std::string& QuizPath() { return QuizFileCursor.quizFile.name; }
 

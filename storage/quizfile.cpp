@@ -38,13 +38,6 @@ namespace {
 constexpr int kCtrlZ = 26;
 constexpr int kCr = 13;
 constexpr int kLf = 10;
-
-int HexDigit(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 }  // namespace
 
 // The line is taken from the file's buffer a run at a time: play reads a
@@ -136,40 +129,16 @@ std::int32_t ReadNumber(dos::TextFile& file, bool& found) {
   int b;
   while ((b = dos::PeekByte(file)) >= 0 && b != kCtrlZ && b <= 32) dos::ReadByte(file);
 
-  // The run of bytes above 32, checked as it is read:
-  // [+|-] digits, or [+|-] $ hexdigits.
-  bool negative = false, hex = false, valid = true;
-  int digits = 0;
-  std::uint64_t magnitude = 0;
-  bool first = true;
+  // The run of bytes above 32, judged by the number rule as it is read.
+  NumberRule rule;
   while ((b = dos::PeekByte(file)) > 32) {
     dos::ReadByte(file);
-    if (first && (b == '+' || b == '-')) {
-      negative = b == '-';
-    } else if (digits == 0 && !hex && b == '$') {
-      hex = true;
-    } else {
-      int d = hex ? HexDigit(b) : (b >= '0' && b <= '9' ? b - '0' : -1);
-      if (d < 0) valid = false;
-      else if (magnitude <= 0xFFFFFFFFu) magnitude = magnitude * (hex ? 16 : 10) + d;
-      ++digits;
-    }
-    first = false;
+    rule.Feed(static_cast<unsigned char>(b));
   }
   SkipLine(file);
-
-  if (!valid || digits == 0) return 0;
-  if (hex) {
-    if (magnitude > 0xFFFFFFFFu) return 0;
-    std::uint32_t bits = static_cast<std::uint32_t>(magnitude);
-    if (negative) bits = 0u - bits;
-    found = true;
-    return static_cast<std::int32_t>(bits);
-  }
-  if (magnitude > (negative ? 2147483648u : 2147483647u)) return 0;
-  found = true;
-  return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(magnitude)
-                                            : static_cast<std::int64_t>(magnitude));
+  const std::optional<std::int32_t> value = rule.Value();
+  found = value.has_value();
+  return value.value_or(0);
 }
 
 std::int16_t ReadNumber16(dos::TextFile& file) {

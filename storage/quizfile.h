@@ -11,10 +11,8 @@
 #include <string_view>
 
 #include "platform/files/dos_files.h"
+#include "storage/quiz_format.h"
 #include "toolkit/bounded_text.h"
-
-// A count line holds a signed 16-bit number: no quiz holds more questions.
-constexpr std::int16_t kMostQuestions = 32767;
 
 // ------------------------------------------------------------ the cursor --
 struct QuizFileCursorRecord {
@@ -57,9 +55,8 @@ void ReadTextLine(dos::TextFile& file, BoundedText<N>& text) {
 void SkipLine(dos::TextFile& file);
 
 // A number: bytes up to 32 are passed over (line ends too), then the run of
-// bytes above 32 is the number: an optional "+" or "-", then decimal digits
-// or "$" and hexadecimal digits. No text, other text, or a value that does
-// not fit in 32 bits gives 0. The rest of the number's line is skipped.
+// bytes above 32 is the number, by the number rule (storage/quiz_format.h);
+// what the rule refuses gives 0. The rest of the number's line is skipped.
 std::int32_t ReadNumber(dos::TextFile& file);
 // The same; `found` tells a number read from the 0 that no number gives.
 std::int32_t ReadNumber(dos::TextFile& file, bool& found);

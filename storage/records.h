@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "storage/quiz_format.h"
 #include "toolkit/bounded_text.h"
 
 // ---------------------------------------------------------------- options --
@@ -22,13 +23,13 @@ extern QuizOptionsRecord QuizOptions;
 // The loaded quiz, the player's place in it and the score.
 struct QuizSessionRecord {
   BoundedText<12> quizName;     // base name without extension; empty: none loaded
-  BoundedText<40> description;
+  BoundedText<kDescriptionLength> description;
   std::int16_t questionCount = 0;
   std::int16_t currentQuestion = 0;
   std::int16_t attempted = 0;
   std::int16_t correct = 0;
-  BoundedText<255> questionText;  // the question and answer read last
-  BoundedText<255> answerText;
+  BoundedText<kQuizLineLength> questionText;  // the question and answer read last
+  BoundedText<kQuizLineLength> answerText;
   std::uint8_t quizMissing = 0;   // the quiz the progress file names was not found
   std::uint8_t newGame = 0;       // the next PlayQuiz starts from a cleared score
 };

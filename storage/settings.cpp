@@ -5,10 +5,8 @@
 #include "platform/files/dos_files.h"
 #include "storage/quizfile.h"
 #include "storage/records.h"
-#include "toolkit/screen.h"
 
 namespace {
-constexpr const char* kOptionsFile = "C:\\VELTRIX.OPT";
 bool noOptionsFileAtLoad = false;
 // A read of the file failed at start: what was read is not what it holds,
 // and exit does not put it over the file.
@@ -175,16 +173,10 @@ int SaveSettings() {
     const PathText progressPath = QuizDirectoryFile("VELTRIX.INI");
     NoteUnwritten(progressPath,
                   progressUnreadAtLoad ? dos::kDiskReadError : WriteProgressFile(progressPath));
-    ShowCursor();
   }
 
   const int options = optionsUnreadAtLoad ? dos::kDiskReadError : WriteOptionsFile();
-  CursorOn();
   NoteUnwritten(kOptionsFile, options);  // its host name as it stands now
-  // Ctrl-Break checking has no host form: the terminal is given back whole
-  // when the program ends.
-  SetColours(7, 0);
-  ClearScreen();
   return UnwrittenFiles.count;
 }
 

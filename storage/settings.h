@@ -4,6 +4,10 @@
 
 #include "storage/quizfile.h"
 
+// The options file: the six play options and the quiz directory, written by
+// the installer and by the program's Exit.
+constexpr const char* kOptionsFile = "C:\\VELTRIX.OPT";
+
 void LoadSettings();
 // True when the last LoadSettings found no options file on drive C: the
 // installer has never run for this user.
@@ -16,9 +20,9 @@ bool NoOptionsFileAtLoad();
 extern const char* const kFirstRunAdvice;
 // The quiz program's line for standard error after such a run.
 std::string FirstRunReport();
-// Writes the progress file (when Save On Exit is on) and the options file,
-// and gives the console back clean. Gives the number of files it could not
-// write; they are listed in UnwrittenFiles.
+// Writes the progress file (when Save On Exit is on) and the options file;
+// draws nothing. Gives the number of files it could not write; they are
+// listed in UnwrittenFiles, for the exit path to tell.
 int SaveSettings();
 
 // ------------------------------------------------------- unwritten files --

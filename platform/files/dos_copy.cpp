@@ -22,7 +22,7 @@ using internal::OpenSibling;
 using internal::ReadSome;
 using internal::RemoveOrphans;
 using internal::ShareHost;
-using internal::siblingCounter;
+using internal::SiblingPath;
 using internal::WriteAll;
 
 // ---------------------------------------------------------------- copying --
@@ -77,9 +77,7 @@ int internal::ShareHost(const std::string& sourceHost, const struct stat& source
   const std::string name = finalTarget.substr(slash + 1);
   RemoveOrphans(directory);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char tail[64];
-    std::snprintf(tail, sizeof tail, ".%ld.%u.tmp", static_cast<long>(getpid()), siblingCounter.fetch_add(1));
-    const std::string sibling = host::Join(directory, ".~" + name + tail);
+    const std::string sibling = SiblingPath(directory, name);
     if (filecalls::Link(sourceHost.c_str(), sibling.c_str()) != 0) {
       if (errno == EEXIST) continue;
       break;  // no links here (another drive, a file system without them): a copy

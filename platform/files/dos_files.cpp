@@ -100,6 +100,12 @@ void internal::RemoveOrphans(const std::string& directory) {
   closedir(dir);
 }
 
+std::string internal::SiblingPath(const std::string& directory, const std::string& name) {
+  char tail[64];
+  std::snprintf(tail, sizeof tail, ".%ld.%u.tmp", static_cast<long>(getpid()), siblingCounter.fetch_add(1));
+  return host::Join(directory, ".~" + name + tail);
+}
+
 int internal::OpenSibling(const std::string& target, mode_t mode, std::string& sibling, int& fd) {
   IgnoreFileSizeSignal();
   std::size_t slash = target.rfind('/');
@@ -107,10 +113,7 @@ int internal::OpenSibling(const std::string& target, mode_t mode, std::string& s
   std::string name = target.substr(slash + 1);
   RemoveOrphans(directory);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char tail[64];
-    std::snprintf(tail, sizeof tail, ".%ld.%u.tmp", static_cast<long>(getpid()),
-                  siblingCounter.fetch_add(1));
-    sibling = host::Join(directory, ".~" + name + tail);
+    sibling = SiblingPath(directory, name);
     fd = filecalls::Open(sibling.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0) {
       // Marks it as being written (see SiblingInUse); where the host has

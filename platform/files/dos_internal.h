@@ -23,6 +23,10 @@ extern std::atomic<unsigned> siblingCounter;
 // stays.
 void IgnoreFileSizeSignal();
 
+// The host path of a new sibling of `directory`/`name`, ".~NAME.<pid>.<n>.tmp":
+// unique to this process and never the name of a sibling it made before.
+std::string SiblingPath(const std::string& directory, const std::string& name);
+
 // Siblings left in `directory` by programs that were killed while writing
 // (of any file there): their writer is gone, so they can never replace
 // anything. A sibling whose writer runs is never touched.

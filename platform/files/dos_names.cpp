@@ -10,6 +10,7 @@
 #include <set>
 
 #include "platform/cp437.h"
+#include "platform/files/dos_host.h"
 #include "platform/text_convert.h"
 
 namespace dos::names {
@@ -37,43 +38,14 @@ bool IsAscii(std::string_view s) {
   return true;
 }
 
-// A host name (UTF-8) in code page 437. A character the code page lacks,
-// and a byte that is no UTF-8, become "_" and make the result `lossy`. A
-// letter followed by a combining accent (as some systems store names) is
-// the accented letter.
+// A host name (UTF-8) in code page 437, by the text converter's table. A
+// character the code page lacks, and a byte that is no UTF-8, become "_"
+// and make the result `lossy`. A letter followed by a combining accent (as
+// some systems store names) is the accented letter.
 std::string CodePageName(std::string_view host, bool& lossy) {
   std::string out;
-  lossy = false;
-  for (std::size_t i = 0; i < host.size();) {
-    char32_t ch;
-    std::size_t length;
-    if (!textconv::DecodeUtf8(host, i, ch, length)) {
-      out += '_';
-      lossy = true;
-      ++i;
-      continue;
-    }
-    i += length;
-    if (ch < 0x80) {
-      out += static_cast<char>(ch);
-      continue;
-    }
-    if (cp437::IsCombiningMark(ch) && !out.empty() &&
-        static_cast<unsigned char>(out.back()) < 0x80) {
-      const int composed = cp437::Compose(static_cast<unsigned char>(out.back()), ch);
-      if (composed >= 0x80) {
-        out.back() = static_cast<char>(composed);
-        continue;
-      }
-    }
-    const int byte = cp437::FromUnicode(ch);
-    if (byte >= 0x80) {
-      out += static_cast<char>(byte);
-    } else {
-      out += '_';
-      lossy = true;
-    }
-  }
+  std::vector<textconv::Unmappable> problems;
+  lossy = !textconv::Utf8ToCp437(host, out, problems, 1, '_');
   return out;
 }
 
@@ -83,10 +55,7 @@ std::string UpperCase(std::string_view s) {
   return out;
 }
 
-std::string Join(const std::string& directory, const std::string& name) {
-  if (!directory.empty() && directory.back() == '/') return directory + name;
-  return directory + "/" + name;
-}
+using host::Join;
 
 void DropTrailingBlanks(std::string_view& s) {
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);

@@ -11,20 +11,12 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <vector>
 
 namespace hostfiles {
 namespace {
-
-// A write past the file-size limit (ulimit -f) would end the program with
-// SIGXFSZ; ignored, the write fails with EFBIG and the caller carries on.
-void IgnoreFileSizeSignal() {
-  static const bool ignored = (std::signal(SIGXFSZ, SIG_IGN), true);
-  (void)ignored;
-}
 
 // Opened for reading as well, to look at the last byte; a file the user
 // made write-only is still appended to.
@@ -64,7 +56,7 @@ bool EndsTorn(int fd, const struct stat& st) {
 // The file opened for appending, its missing directories made; a regular
 // file only. The descriptor, or -1 with the errno in `error`.
 int OpenRecordFile(const std::string& path, struct stat& st, int& error) {
-  IgnoreFileSizeSignal();
+  dos::IgnoreFileSizeLimitSignal();  // past the limit, the write fails and the caller carries on
   int fd = OpenForAppend(path);
   if (fd < 0 && errno == ENOENT) {
     std::size_t slash = path.rfind('/');

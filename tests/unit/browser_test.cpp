@@ -11,6 +11,7 @@
 #include "storage/quizfile.h"
 #include "storage/records.h"
 #include "tests/unit/quiz_directory.h"
+#include "tests/unit/quiztool_support.h"
 #include "tests/unit/test_support.h"
 #include "toolkit/screen.h"
 
@@ -268,6 +269,35 @@ TEST_F(Browser, TooManyFilesBoxComesFirstThenTheFirst297) {
     EXPECT_EQ(Text(24, 14, 32), "There are too many files to list") << files << " files";
     EXPECT_EQ(ForegroundAt(18, 13), 14);
     EXPECT_EQ(Text(9, 7, 1), " ") << "nothing of the browser drawn yet";
+  }
+}
+
+// The companion's `list` stops where the browser stops and warns wherever
+// the browser shows its box.
+TEST_F(Browser, ListAgreesWithTheBrowserOnAFullList) {
+  struct ListCase {
+    int files;
+    int listed;
+    bool box;
+  };
+  for (const ListCase& c : std::vector<ListCase>{{1, 1, false}, {296, 296, false},
+                                                 {297, 297, true}, {298, 297, true}}) {
+    ResetProgramState();
+    machine.Install();
+    QuizDirectory directory;
+    QuizOptions.quizDirectory = directory.path;
+    for (int k = 1; k <= c.files; ++k) directory.WriteQuiz("Q" + std::to_string(k) + ".VLX", "d", {});
+    machine.Type(" ");  // dismisses the box, where one shows
+    const std::size_t keys = machine.PendingKeys();
+    EXPECT_FALSE(RunUntilKeysRunOut([] { ScanQuizDirectory(); }));
+    EXPECT_EQ(QuizFileList.entryCount, c.listed) << c.files << " files";
+    EXPECT_EQ(Text(24, 14, 32) == "There are too many files to list", c.box) << c.files << " files";
+    EXPECT_EQ(machine.PendingKeys(), c.box ? keys - 1 : keys) << c.files << " files";
+
+    const testing_support::CompanionRun run = testing_support::RunQuizTool({"list", directory.path});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), c.listed) << c.files << " files";
+    EXPECT_EQ(run.err.find("warning:") != std::string::npos, c.box) << c.files << " files: " << run.err;
   }
 }
 

@@ -113,6 +113,7 @@ TEST_F(DosNames, HostNamesThatAreNoDosNamesAreSeenThroughAliases) {
       {{"Français.vlx"}, "FRAN\x80" "AIS.VLX"},
       {{"e\u0301te\u0301.vlx"}, "\x90T\x90.VLX"},            // accents stored apart
       {{"\u00e8re.vlx"}, "\x8aRE.VLX"},
+      {{"\u2302.vlx"}, "\x7F.VLX"},                          // the house glyph is 0x7F
       {{"\u65e5\u672c.vlx", "\xff\xfe.vlx"}, "__~1.VLX __~2.VLX"},  // none in the code page
       {{"..double"}, "~1.DOU"},                              // hidden
       {{"LongerFrenchQuiz.vlx", "LongerGermanQuiz.vlx", "LongerItalianQuiz.vlx"},

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "quiztool/quiz_model.h"
 #include "quiztool/seeded_random.h"
 #include "tests/unit/quiztool_support.h"
 
@@ -210,6 +211,56 @@ TEST(QuizScan, AuthorLinesWholeAndCut) {
     EXPECT_EQ(lines[i].number, expected[i].number);
     EXPECT_EQ(lines[i].kept, expected[i].kept) << "line " << i + 1;
     EXPECT_EQ(lines[i].length, expected[i].length) << "line " << i + 1;
+  }
+}
+
+// `check` judges a count line as the program reads it: a plain count is the
+// count the program takes, a line it calls no number reads as 0 questions.
+TEST(QuizScan, CheckAndTheProgramAgreeOnTheCount) {
+  enum Verdict { kPlain, kNotPlain, kNoNumber };
+  struct CountCase {
+    const char* line;
+    std::int16_t programCount;  // what the program's reader takes
+    Verdict verdict;            // what check says of the line
+  };
+  const std::vector<CountCase> cases = {
+      {"2", 2, kPlain},
+      {"32767", 32767, kPlain},
+      {"00000000000000000000001", 1, kPlain},
+      {"32768", -32768, kNotPlain},
+      {"40000", -25536, kNotPlain},
+      {"+1", 1, kNotPlain},
+      {"$FFFFFFFF", -1, kNotPlain},
+      {"2147483647", -1, kNotPlain},
+      {"-2147483648", 0, kNotPlain},
+      {"4294967297", 0, kNoNumber},
+      {"2147483648", 0, kNoNumber},
+      {"-2147483649", 0, kNoNumber},
+      {"$100000000", 0, kNoNumber},
+      {"99999999999999999999", 0, kNoNumber},
+      {"$", 0, kNoNumber},
+      {"1x", 0, kNoNumber},
+  };
+  const std::string path = testing_support::WorkPath("count.vlx");
+  for (const CountCase& c : cases) {
+    const std::string bytes = std::string("D\r\n") + c.line + "\r\nq\r\na\r\n";
+    testing_support::WriteHostFile(path, bytes);
+    quiztool::QuizReader reader;
+    ASSERT_EQ(reader.Open(path), 0);
+    EXPECT_EQ(reader.count(), c.programCount) << c.line;
+
+    const quiztool::QuizScanner scan = ScanQuizBytes(bytes);
+    const auto has = [&](quiztool::FindingKind kind) {
+      for (const Finding& f : scan.findings())
+        if (f.kind == kind) return true;
+      return false;
+    };
+    EXPECT_EQ(scan.shape().countPlain, c.verdict == kPlain) << c.line;
+    EXPECT_EQ(has(quiztool::FindingKind::kCountNotPlain), c.verdict == kNotPlain) << c.line;
+    EXPECT_EQ(has(quiztool::FindingKind::kCountNotNumber), c.verdict == kNoNumber) << c.line;
+    if (c.verdict == kPlain) {
+      EXPECT_EQ(scan.shape().countValue, reader.count()) << c.line;
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/files/dos_files.h"
 #include "platform/files/file_calls.h"
+#include "quiz/screens.h"
 #include "storage/quizfile.h"
 #include "storage/records.h"
 #include "tests/unit/file_sandbox.h"
@@ -45,7 +46,7 @@ TEST_F(Settings, FirstExitWritesTheDefaultsHidden) {
   EXPECT_EQ(QuizSession.quizMissing, 0);
   EXPECT_EQ(QuizFileCursor.lastReadQuestion, 1);
   EXPECT_EQ(QuizSession.currentQuestion, 1);
-  SaveSettings();
+  SaveSettingsAndLeave();
   EXPECT_EQ(ReadHostFile(hidden), "C:\\VELTRIX\r\n1\r\n1\r\n0\r\n1\r\n1\r\n0\r\n");
   EXPECT_FALSE(HostExists(visible));
   EXPECT_FALSE(HostExists(c + "/VELTRIX"));  // nothing else made
@@ -232,7 +233,7 @@ TEST_F(Settings, FilesNotWrittenAtExitAreReported) {
     int unwritten;
     {
       FileSizeLimit limit(k.diskFull ? 4 : RLIM_INFINITY);
-      unwritten = SaveSettings();
+      unwritten = SaveSettingsAndLeave();
     }
     std::string expected = k.report;
     for (std::size_t at; (at = expected.find("HOST")) != std::string::npos;)

@@ -1,0 +1,44 @@
+// The quiz file's format: the number rule.
+#include "storage/quiz_format.h"
+
+namespace {
+int HexDigit(int c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+}  // namespace
+
+void NumberRule::Feed(unsigned char b) {
+  if (first_ && (b == '+' || b == '-')) {
+    negative_ = b == '-';
+  } else if (digits_ == 0 && !hex_ && b == '$') {
+    hex_ = true;
+  } else {
+    int d = hex_ ? HexDigit(b) : (b >= '0' && b <= '9' ? b - '0' : -1);
+    if (d < 0) valid_ = false;
+    else if (magnitude_ <= 0xFFFFFFFFu) magnitude_ = magnitude_ * (hex_ ? 16 : 10) + d;
+    ++digits_;
+  }
+  first_ = false;
+}
+
+std::optional<std::int32_t> NumberRule::Value() const {
+  if (!valid_ || digits_ == 0) return std::nullopt;
+  if (hex_) {
+    if (magnitude_ > 0xFFFFFFFFu) return std::nullopt;
+    std::uint32_t bits = static_cast<std::uint32_t>(magnitude_);
+    if (negative_) bits = 0u - bits;
+    return static_cast<std::int32_t>(bits);
+  }
+  if (magnitude_ > (negative_ ? 2147483648u : 2147483647u)) return std::nullopt;
+  return static_cast<std::int32_t>(negative_ ? -static_cast<std::int64_t>(magnitude_)
+                                             : static_cast<std::int64_t>(magnitude_));
+}
+
+std::optional<std::int32_t> ParseNumber(std::string_view word) {
+  NumberRule rule;
+  for (char c : word) rule.Feed(static_cast<unsigned char>(c));
+  return rule.Value();
+}
