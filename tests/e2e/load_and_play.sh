@@ -98,10 +98,10 @@ e2e_expect_text 12 10 "$first"
 e2e_keys PageUp
 e2e_wait_text 13 10 "$first"
 for ((tries = 0; tries < 4; tries++)); do
-  [[ $(e2e_text 13 10 8) == "FIVE.VLX" ]] && break
+  shown=$(e2e_text 13 10 54)
+  [[ $shown == "FIVE.VLX"* ]] && break
   e2e_keys Down
-  sleep 0.3
-  e2e_capture
+  e2e_wait_text_not 13 10 "$shown" || break
 done
 e2e_expect_text 13 10 "FIVE.VLX      Five easy questions"
 e2e_keys Enter

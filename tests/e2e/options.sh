@@ -78,9 +78,13 @@ e2e_expect_text 15 30 'c:\quizzes'
 e2e_keys BSpace
 e2e_keys -l "$HOSTQUIZ"
 e2e_keys Enter
-e2e_wait_for "Quizfile Directory"
-sleep 0.3
-e2e_capture
+e2e_wait_gone "Type Directory"
+# The menu takes keys again (the bar moves down and back), so no question
+# about the directory came.
+e2e_keys Down
+e2e_wait_until 18 29 $WHITE $GREY
+e2e_keys Up
+e2e_wait_until 17 29 $WHITE $GREY
 grep -qF "does not exist" "$E2E_TMP/text" && e2e_fail "an existing host directory was refused"
 leave_and_exit
 [[ ${LINES[0]} == "$HOSTQUIZ" ]] || e2e_fail "run 2, line 1: '${LINES[0]}'"
