@@ -6,6 +6,7 @@ build=${VELTRIX_BUILD:?}
 here=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+trap 'exit 129' HUP; trap 'exit 130' INT; trap 'exit 143' TERM
 prefix=$tmp/prefix
 failures=0
 
@@ -35,5 +36,5 @@ for page in veltrix.6 veltrix-install.6; do
     { echo "FAIL: the installed $page differs from the built one" >&2; failures=$((failures + 1)); }
 done
 
-bash "$here/installed_tree.sh" "$prefix" || failures=$((failures + 1))
+TMPDIR=$tmp bash "$here/installed_tree.sh" "$prefix" || failures=$((failures + 1))
 exit $((failures > 0))
