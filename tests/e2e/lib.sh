@@ -513,6 +513,6 @@ e2e_expect_sample_list() {
                "FRENCH02.VLX  French vocabulary with accents" \
                "GENERAL.VLX   General knowledge" \
                "PHYSICS1.VLX  Physics: units, particles and laws"; do
-    grep -qF -- "$entry" "$E2E_TMP/text" || { e2e_fail "the list lacks: $entry"; e2e_show; }
+    e2e__recheck grep -qF -- "$entry" "$E2E_TMP/text" || { e2e_fail "the list lacks: $entry"; e2e_show; }
   done
 }
