@@ -61,8 +61,8 @@ e2e_wait_for "This directory does not exist"
 e2e_expect_text 13 29 "Create Directory (y/n)"
 e2e_keys y
 e2e_wait_for "Quizfile Directory"
+e2e_wait_gone "does not exist" || e2e_fail "the options screen was not drawn again"
 [[ -d $VELTRIX_DRIVE_C/QUIZZES ]] || e2e_fail "c:\\quizzes was not created as QUIZZES"
-grep -qF "does not exist" "$E2E_TMP/text" && e2e_fail "the options screen was not drawn again"
 leave_and_exit
 [[ ${LINES[0]} == 'c:\quizzes' ]] || e2e_fail "run 1, line 1: '${LINES[0]}'"
 [[ ${LINES[1]} == 0 ]] || e2e_fail "run 1, line 2 (soundOn): '${LINES[1]}'"
