@@ -145,8 +145,7 @@ e2e__settled() {
 # screen. A pane started another way than by e2e_start or e2e_run sets no
 # title: a second then.
 e2e__settle() {
-  local start limit=1
-  start=$(e2e__now)
+  local limit=1
   [[ $(tmx display-message -p -t e2e '#{pane_start_command}' 2>/dev/null) == *"$E2E_ENDED_TITLE"* ]] &&
     limit=$E2E_LIMIT
   e2e__until "$limit" e2e__settled
