@@ -515,3 +515,28 @@ e2e_expect_sample_list() {
     e2e__recheck grep -qF -- "$entry" "$E2E_TMP/text" || { e2e_fail "the list lacks: $entry"; e2e_show; }
   done
 }
+
+# e2e_in NAME COMMAND...: COMMAND (e2e_run, e2e_wait_for, e2e_keys, any
+# helper) for a second program that runs beside the first: it has a tmux
+# server and a directory ($E2E_TMP/NAME) of its own for its exit status,
+# process id and captures, so that each wait watches that program alone and
+# stops within a second of its end. Its drive C and state directory are the
+# test's unless NAME=VALUE words of e2e_run say otherwise. Its server is
+# closed at the end with the rest.
+e2e_in() {
+  local name=$1
+  shift
+  local E2E_TMP=$E2E_TMP/$name E2E_SOCKET=$E2E_SOCKET-$name
+  if [[ ! -d $E2E_TMP ]]; then
+    mkdir -p "$E2E_TMP"
+    E2E__OTHERS+=("$E2E_SOCKET")
+    trap e2e__stop_all EXIT
+  fi
+  "$@"
+}
+E2E__OTHERS=()
+e2e__stop_all() {
+  local socket
+  for socket in "${E2E__OTHERS[@]}"; do tmux -L "$socket" -f /dev/null kill-server 2>/dev/null; done
+  e2e_stop
+}
