@@ -38,7 +38,7 @@ e2e_wait_for "TABELLE.VLX   Tabelle"
 # to move before the next Down, then Enter.
 load() {
   local tries shown
-  e2e_wait_for "$1" || return
+  e2e_wait_for "$1" || e2e_finish  # nothing after it could pass
   for ((tries = 0; tries < 4; tries++)); do
     shown=$(e2e_text 13 10 54)
     [[ $shown == "$1"* ]] && break
