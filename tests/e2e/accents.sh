@@ -20,18 +20,17 @@ e2e_wait_for "Question 1    "
 e2e_keys -l $'Le cafe\xcc\x81'; e2e_keys Enter
 e2e_wait_for "Answer"
 e2e_keys -l $'cafe\xcc\x81'; e2e_keys Enter
-sleep 0.2
+e2e_wait_pane cursor_flag 0   # the pair is taken: the cursor goes
 e2e_keys Space
 e2e_wait_for "Question 2    "
 e2e_keys -l $'The\xcc\x81 au lait'; e2e_keys Enter
 e2e_wait_for "Answer"
 e2e_keys -l $'the\xcc\x81'; e2e_keys Enter
-sleep 0.2
+e2e_wait_pane cursor_flag 0
 e2e_keys Escape
 e2e_wait_for "Main Menu"
-printf 'Caf\x82s\r\n2\r\nLe caf\x82\r\ncaf\x82\r\nTh\x82 au lait\r\nth\x82\r\n' |
-  cmp -s - "$QUIZ/CAFES.VLX" ||
-  e2e_fail "the new quiz holds $(od -c "$QUIZ/CAFES.VLX" | head -3)"
+printf 'Caf\x82s\r\n2\r\nLe caf\x82\r\ncaf\x82\r\nTh\x82 au lait\r\nth\x82\r\n' > "$E2E_TMP/expected"
+e2e_wait_file "$QUIZ/CAFES.VLX" "$E2E_TMP/expected"
 
 # The new quiz is the loaded one: play it, answering with the accent apart.
 e2e_wait_for "Exit"

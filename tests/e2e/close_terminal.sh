@@ -7,16 +7,7 @@ source "$(dirname "$0")/lib.sh"
 OPT=$VELTRIX_DRIVE_C/.VELTRIX.OPT
 
 # Waits until the program's process is gone.
-wait_gone() {
-  local pid tries
-  pid=$(cat "$E2E_TMP/pid")
-  for ((tries = 0; tries < 100; tries++)); do
-    kill -0 "$pid" 2>/dev/null || return 0
-    sleep 0.05
-  done
-  e2e_fail "$1: the program still runs"
-  return 1
-}
+wait_gone() { e2e_wait_stopped || e2e_fail "$1: the program still runs"; }
 
 # Main menu, Options, then Sound flipped to OFF.
 sound_off() {
@@ -42,8 +33,8 @@ options_kept() {
     e2e_wait_exit "$code"
   fi
   wait_gone "$how"
-  printf 'C:\\VELTRIX\r\n0\r\n1\r\n0\r\n1\r\n1\r\n0\r\n' | cmp -s - "$OPT" ||
-    e2e_fail "$how: the options file holds $(od -c "$OPT" 2>&1 | head -3)"
+  printf 'C:\\VELTRIX\r\n0\r\n1\r\n0\r\n1\r\n1\r\n0\r\n' > "$E2E_TMP/expected"
+  e2e_wait_file "$OPT" "$E2E_TMP/expected" || e2e_fail "$how: the options file is not as set"
   [[ ! -e $VELTRIX_DRIVE_C/VELTRIX.OPT ]] || e2e_fail "$how: the options file was left visible"
   if [[ $how != pane ]]; then
     grep -qw -- -echo "$E2E_TMP/stty" && e2e_fail "$how: echo left off"
@@ -74,7 +65,8 @@ e2e_keys Space
 e2e_wait_for "Italy"
 tmx kill-pane -t e2e
 wait_gone "playing"
-printf 'CAPITALS\r\n1\r\n1\r\n2\r\n' | cmp -s - "$VELTRIX_DRIVE_C/QUIZ/VELTRIX.INI" ||
-  e2e_fail "the progress file holds $(od -c "$VELTRIX_DRIVE_C/QUIZ/VELTRIX.INI" | head -3)"
+printf 'CAPITALS\r\n1\r\n1\r\n2\r\n' > "$E2E_TMP/expected"
+e2e_wait_file "$VELTRIX_DRIVE_C/QUIZ/VELTRIX.INI" "$E2E_TMP/expected" ||
+  e2e_fail "the progress file is not the place in the game"
 
 e2e_finish

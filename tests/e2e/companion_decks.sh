@@ -32,16 +32,18 @@ e2e_start veltrix
 e2e_main_menu
 e2e_keys Enter  # Load Quiz
 e2e_wait_for "SELECT FILE TO LOAD"
-grep -qF "DECK.VLX      Wörter" "$E2E_TMP/text" || e2e_fail "the browser does not list DECK.VLX"
-grep -qF "TABELLE.VLX   Tabelle" "$E2E_TMP/text" || e2e_fail "the browser does not list TABELLE.VLX"
-# load NAME: the bar (row 13) moved onto NAME, then Enter.
+e2e_wait_for "DECK.VLX      Wörter"
+e2e_wait_for "TABELLE.VLX   Tabelle"
+# load NAME: the bar (row 13) moved onto NAME, a row at a time, each seen
+# to move before the next Down, then Enter.
 load() {
-  local tries
+  local tries shown
+  e2e_wait_for "$1" || e2e_finish  # nothing after it could pass
   for ((tries = 0; tries < 4; tries++)); do
-    [[ $(e2e_text 13 10 ${#1}) == "$1" ]] && break
+    shown=$(e2e_text 13 10 54)
+    [[ $shown == "$1"* ]] && break
     e2e_keys Down
-    sleep 0.3
-    e2e_capture
+    e2e_wait_text_not 13 10 "$shown" || break
   done
   e2e_expect_text 13 10 "$1"
   e2e_keys Enter

@@ -32,7 +32,7 @@ e2e_start veltrix
 e2e_wait_for "Main Menu"
 e2e_keys Enter  # Load Quiz
 e2e_wait_for "SELECT FILE TO LOAD"
-grep -qF "WOERTER.VLX   Wörter Deutsch/Französisch" "$E2E_TMP/text" ||
+e2e_wait_for "WOERTER.VLX   Wörter Deutsch/Französisch" ||
   e2e_fail "the browser does not list the imported quiz with its description"
 e2e_keys Enter
 e2e_wait_for "Main Menu"

@@ -30,9 +30,10 @@ expect 1 "/dev/zero: the program lists only files whose names end in .VLX
 /dev/zero:1: $long; this is no quiz file (nothing after it was read)" "$Q" check /dev/zero
 
 # A pipe that never ends a line: the import stops reading, and the writer
-# then dies of SIGPIPE.
+# then dies of SIGPIPE. The writer has a limit of its own (124), so that it
+# cannot hang the test should the import never open the pipe.
 mkfifo words.tsv
-( yes word | tr -d '\n' > words.tsv; echo $? > writer.rc ) &
+( timeout 20 sh -c "yes word | tr -d '\n' > words.tsv"; echo $? > writer.rc ) &
 writer=$!
 expect 1 "words.tsv:1: $long; this is no word list" "$Q" import words.tsv -o OUT.VLX
 wait "$writer"

@@ -19,10 +19,7 @@ crlf NUMBERS 0 0 1 > "$QUIZ/VELTRIX.INI"
 { crlf Numbers 5; pairs 1 2 3 4 5; } > "$QUIZ/NUMBERS.VLX"
 
 expect_file() {  # NAME EXPECTED-BYTES-FILE
-  cmp -s "$QUIZ/$1" "$2" || {
-    e2e_fail "$1 differs from what was expected"
-    od -c "$QUIZ/$1" | head -20 >&2
-  }
+  e2e_wait_file "$QUIZ/$1" "$2"
 }
 expected() { cat > "$E2E_TMP/expected"; echo "$E2E_TMP/expected"; }
 
@@ -46,15 +43,14 @@ e2e_expect_text 18 7 "A1"
 e2e_expect_colours 18 7 2 $LGREEN $RED
 e2e_keys Down;  expect_question 2 5
 e2e_keys End;   expect_question 5 5
-e2e_keys Down;  sleep 0.2; expect_question 5 5
+e2e_expect_ignored Up Down Down   # Down on the last question
 e2e_keys PPage; expect_question 1 5
 e2e_keys P;     expect_question 2 5
 e2e_keys O;     expect_question 5 5
 e2e_keys H;     expect_question 4 5
 e2e_keys G;     expect_question 1 5
-e2e_keys Up p;  sleep 0.2; expect_question 1 5
-e2e_keys Enter; sleep 0.3; e2e_capture
-e2e_expect_text 8 14 "   "   # no deletion offered from View Quiz
+e2e_expect_ignored Down Up Up p   # back from the first question
+e2e_expect_ignored Down Up Enter  # no deletion offered from View Quiz
 e2e_keys Down Down; expect_question 3 5
 e2e_keys Escape
 e2e_wait_for "Main Menu"
@@ -91,7 +87,7 @@ expect_file NUMBERS.VLX "$({ crlf Numbers 4; pairs 1 2 4 5; } | expected)"
 expect_file TEMPFILE.TMP "$({ crlf Numbers 4; pairs 1 2 4 5; } | expected)"
 e2e_keys End; e2e_wait_for "Question 4/4     "; e2e_expect_text 12 7 "Q5 "
 e2e_keys Enter; e2e_wait_for "Are You Sure"
-e2e_keys n; e2e_wait_for "Question 4/4     "; sleep 0.2
+e2e_keys n; e2e_wait_gone "Are You Sure"; e2e_wait_for "Question 4/4     "; e2e_expect_text 12 7 "Q5 "
 expect_file NUMBERS.VLX "$({ crlf Numbers 4; pairs 1 2 4 5; } | expected)"
 e2e_keys Enter; e2e_wait_for "Are You Sure"
 e2e_keys y
@@ -108,14 +104,14 @@ e2e_expect_colours 1 1 10 $LCYAN $GREY
 e2e_keys N Q 4 Enter
 e2e_wait_for "Answer"
 e2e_keys N A 4 Enter
-sleep 0.3
+e2e_wait_pane cursor_flag 0   # the pair is in the file: the cursor goes
 expect_file NUMBERS.VLX "$({ crlf Numbers 3; pairs 1 2 4; crlf NQ4 NA4; } | expected)"
 e2e_keys Space
 e2e_wait_for "Question 5    "
 e2e_keys N Q 5 Enter
 e2e_wait_for "Answer"
 e2e_keys N A 5 Enter
-sleep 0.3
+e2e_wait_pane cursor_flag 0
 e2e_keys Escape
 e2e_wait_for "Edit NUMBERS.VLX"
 expect_file NUMBERS.VLX "$({ crlf Numbers 5; pairs 1 2 4; crlf NQ4 NA4 NQ5 NA5; } | expected)"
@@ -135,7 +131,7 @@ create_quiz() {  # NAME DESCRIPTION PAIRS
     e2e_keys "Q$i" Enter
     e2e_wait_for "Answer"
     e2e_keys "A$i" Enter
-    sleep 0.2
+    e2e_wait_pane cursor_flag 0
     if ((i < $3)); then e2e_keys Space; else e2e_keys Escape; fi
   done
   e2e_wait_for "Main Menu"
@@ -158,7 +154,7 @@ e2e_keys ONE Enter
 e2e_wait_for "Type Description (max 40 chars):"
 e2e_keys "One pair" Enter
 e2e_wait_for "Question 1    "
-e2e_keys Q1 Enter; e2e_wait_for "Answer"; e2e_keys A1 Enter; sleep 0.2; e2e_keys Escape
+e2e_keys Q1 Enter; e2e_wait_for "Answer"; e2e_keys A1 Enter; e2e_wait_pane cursor_flag 0; e2e_keys Escape
 e2e_wait_for "Main Menu"
 expect_file ONE.VLX "$({ crlf "One pair" 1; pairs 1; } | expected)"
 
@@ -190,7 +186,7 @@ e2e_wait_for "Delete Questions"
 
 e2e_keys Enter                         # Add Questions
 e2e_wait_for "Question 2    "
-e2e_keys NQ2 Enter; e2e_wait_for "Answer"; e2e_keys NA2 Enter; sleep 0.2
+e2e_keys NQ2 Enter; e2e_wait_for "Answer"; e2e_keys NA2 Enter; e2e_wait_pane cursor_flag 0
 e2e_keys Escape
 e2e_wait_for "Quizfile Could Not Be Written"
 e2e_wait_for "The new questions have not been added"

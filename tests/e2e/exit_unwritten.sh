@@ -12,11 +12,9 @@ printf 'GONE\r\n3\r\n2\r\n1\r\n' >"$c/QUIZ/VELTRIX.INI"
 cp "$c/.VELTRIX.OPT" "$E2E_TMP/options.before"
 cp "$c/QUIZ/VELTRIX.INI" "$E2E_TMP/progress.before"
 
-# The limit is set in a subshell, so that the exit code can still be saved.
-run=$(printf 'cd %q && (ulimit -f 0; exec %q); echo $? > %q; exec sleep 600' "$c" \
-      "$VELTRIX_DIST/veltrix" "$E2E_TMP/rc")
-tmx new-session -d -x 80 -y 25 -s e2e -e TERM=tmux-256color -e LC_ALL=C.UTF-8 \
-  -e VELTRIX_DRIVE_C="$c" "exec sh -c $(printf %q "$run")" || { echo "e2e: no tmux" >&2; exit 1; }
+# The limit holds for the program's own shell alone, so that the exit code
+# can still be saved.
+e2e_run "$c" "ulimit -f 0; exec $(printf %q "$VELTRIX_DIST/veltrix")"
 
 e2e_wait_for "Main Menu"
 e2e_keys Up Enter

@@ -22,14 +22,15 @@ e2e_keys Enter
 e2e_wait_for "Answer"
 e2e_keys -l "Paris"
 e2e_keys Enter
-sleep 0.2
+e2e_wait_pane cursor_flag 0   # the pair is in the file: the cursor goes
 e2e_keys Escape
 e2e_wait_for "Add Questions"
 e2e_keys Up Enter                      # Main Menu
 e2e_wait_for "Main Menu"
 
 printf 'Hand made\r\n3\r\nQ1\r\nA1\r\nQ2\r\nA2\r\nCapital of France\r\nParis\r\n\x1aold editor bytes' \
-  | cmp -s - "$QUIZ/HAND.VLX" || { e2e_fail "HAND.VLX is not as expected"; od -c "$QUIZ/HAND.VLX" >&2; }
+  > "$E2E_TMP/expected"
+e2e_wait_file "$QUIZ/HAND.VLX" "$E2E_TMP/expected"
 
 e2e_keys Down Down Down Down Enter     # View Quiz
 e2e_wait_for "Question 1/3"

@@ -14,26 +14,18 @@ cp "$VELTRIX_SOURCE/samples/GENERAL.VLX" "$QUIZZES/"
 printf '%s\r\n0\r\n1\r\n0\r\n1\r\n1\r\n0\r\n' "$QUIZZES" > "$VELTRIX_DRIVE_C/.VELTRIX.OPT"
 
 # run_in DIR COMMAND: a command of its own in the pane, as a user types it.
-run_in() {
-  tmx kill-session -t e2e 2>/dev/null
-  rm -f "$E2E_TMP/rc"
-  local run
-  run=$(printf 'cd %q && %s; echo $? > %q; exec sleep 600' "$1" "$2" "$E2E_TMP/rc")
-  tmx new-session -d -x 80 -y 25 -s e2e -e TERM=tmux-256color -e LC_ALL=C.UTF-8 \
-    -e VELTRIX_DRIVE_C="$VELTRIX_DRIVE_C" -e XDG_STATE_HOME="$XDG_STATE_HOME" \
-    "exec sh -c $(printf %q "$run")"
-}
+run_in() { e2e_run "$1" "$2"; }
 
 # load NAME: Load Quiz, the bar down to NAME, Enter.
 load() {
   e2e_keys Enter
   e2e_wait_for "SELECT FILE TO LOAD"
-  local tries
+  local tries shown
   for ((tries = 0; tries < 6; tries++)); do
-    [[ $(e2e_text 13 10 ${#1}) == "$1" ]] && break
+    shown=$(e2e_text 13 10 54)
+    [[ $shown == "$1"* ]] && break
     e2e_keys Down
-    sleep 0.3
-    e2e_capture
+    e2e_wait_text_not 13 10 "$shown" || break
   done
   e2e_expect_text 13 10 "$1"
   e2e_keys Enter

@@ -7,14 +7,7 @@ source "$(dirname "$0")/lib.sh"
 
 dist=$VELTRIX_DIST
 
-run_in() {  # DIR COMMAND
-  tmx kill-session -t e2e 2>/dev/null
-  rm -f "$E2E_TMP/rc"
-  local run
-  run=$(printf 'cd %q && %s; echo $? > %q; exec sleep 600' "$1" "$2" "$E2E_TMP/rc")
-  tmx new-session -d -x 80 -y 25 -s e2e -e TERM=tmux-256color -e LC_ALL=C.UTF-8 \
-    -e VELTRIX_DRIVE_C="$VELTRIX_DRIVE_C" "exec sh -c $(printf %q "$run")"
-}
+run_in() { e2e_run "$1" "$2"; }  # DIR COMMAND
 
 run_in "$dist" ./veltrix-install
 e2e_wait_for "Press any key to continue"

@@ -12,16 +12,7 @@ RED=1 YELLOW=11
 
 # run_in DIR COMMAND ENV...: runs COMMAND from DIR in a fresh 80x25 pane with
 # the given environment; its exit code lands in $E2E_TMP/rc.
-run_in() {
-  local dir=$1 command=$2 run
-  shift 2
-  tmx kill-session -t e2e 2>/dev/null
-  rm -f "$E2E_TMP/rc"
-  run=$(printf 'cd %q && env %s %s; echo $? > %q; exec sleep 600' \
-        "$dir" "$(printf '%q ' "$@")" "$command" "$E2E_TMP/rc")
-  tmx new-session -d -x 80 -y 25 -s e2e -e TERM=tmux-256color -e LC_ALL=C.UTF-8 \
-    "exec sh -c $(printf %q "$run")" || { echo "e2e: tmux would not start" >&2; exit 1; }
-}
+run_in() { e2e_run "$@"; }
 
 # The installer from the folder it is started in (the distribution).
 install_from() {

@@ -19,21 +19,14 @@ printf 'C:\\QUIZ\r\n0\r\n1\r\n0\r\n1\r\n1\r\n0\r\n' > "$VELTRIX_DRIVE_C/.VELTRIX
 # "Français été ☺" and "Straße" in code page 437.
 printf 'Fran\x87ais \x82t\x82 \x01\r\n1\r\nla rue\r\nStra\xe1e\r\n' > "$QUIZ/FRENCH.VLX"
 
-# Until the bytes sent so far hold the bytes of $1 (a perl pattern).
-wait_sent() {
-  local tries
-  for ((tries = 0; tries < 100; tries++)); do
-    perl -0777 -ne "exit !/$1/" "$E2E_TMP/sent" 2>/dev/null && return 0
-    sleep 0.05
-  done
-  return 1
-}
+# The bytes sent so far hold the bytes of $1 (a perl pattern).
+sent_holds() { perl -0777 -ne "exit !/$1/" "$E2E_TMP/sent" 2>/dev/null; }
 
 E2E_RECORD=1 E2E_ENV="LOCPATH=$locales LC_ALL=de_DE.ISO-8859-1" e2e_start veltrix
 e2e_wait_for "Main Menu"
 e2e_keys Enter  # Load Quiz
 e2e_wait_for "FRENCH.VLX"
-wait_sent 'Fran\xe7ais \xe9t\xe9 \?' || e2e_fail "the description was not sent in Latin-1"
+e2e_wait_check "the description was not sent in Latin-1" -- sent_holds 'Fran\xe7ais \xe9t\xe9 \?'
 cp "$E2E_TMP/sent" "$E2E_TMP/browser"
 e2e_keys Enter  # loads it
 e2e_wait_for "Main Menu"
@@ -56,14 +49,14 @@ perl -0777 -ne 'exit !/\x0e(\e\[[0-9;]*m)*l(\e\[[0-9;]*m)*q/' "$E2E_TMP/sent" ||
 
 # The browser's screen on a Latin-1 terminal: the bytes read as Latin-1.
 iconv -f ISO-8859-1 -t UTF-8 "$E2E_TMP/browser" > "$E2E_TMP/browser.utf8"
-tmx new-session -d -x 80 -y 25 -s latin1 \
-  "cat $(printf %q "$E2E_TMP/browser.utf8"); exec sleep 600"
-for ((tries = 0; tries < 100; tries++)); do
-  tmx capture-pane -p -t latin1 > "$E2E_TMP/shown"
-  grep -q "FRENCH.VLX" "$E2E_TMP/shown" && break
-  sleep 0.05
-done
-tmx capture-pane -p -e -t latin1 > "$E2E_TMP/shown.raw"
+# A pane of its own shows them: once it has ended, all of them are on
+# its screen.
+e2e_run "$E2E_TMP" "cat browser.utf8"
+e2e_wait_for "FRENCH.VLX"
+e2e_wait_exit 0
+e2e_capture
+cp "$E2E_TMP/text" "$E2E_TMP/shown"
+cp "$E2E_TMP/raw" "$E2E_TMP/shown.raw"
 grep -q "FRENCH.VLX *Français été ?" "$E2E_TMP/shown" ||
   e2e_fail "the browser's line reads: $(grep FRENCH "$E2E_TMP/shown")"
 grep -q "SELECT FILE TO LOAD" "$E2E_TMP/shown" || e2e_fail "no title on the browser"

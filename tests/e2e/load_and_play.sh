@@ -73,12 +73,13 @@ restart
 e2e_main_menu
 e2e_keys Enter
 e2e_wait_for "SELECT FILE TO LOAD"
+# The search lists the four visible quiz files, names upper case.
+listed() { for row in 13 14 15 16; do e2e_text "$row" 10 12; echo; done | sort | tr -s ' \n' ' '; }
+e2e_wait_check "the four quizzes were not listed" -- eval '[[ $(listed) == "AB.VLX FIVE.VLX MIXED.VLX TEN.VLX " ]]' ||
+  e2e_fail "listed: $(listed)"
 for row in 8 9 10 11 12 17 18 19; do
   e2e_expect_text "$row" 10 "                                                      "
 done
-# The search lists the four visible quiz files, names upper case.
-listed=$(for row in 13 14 15 16; do e2e_text "$row" 10 12; echo; done | sort | tr -s ' \n' ' ')
-[[ $listed == "AB.VLX FIVE.VLX MIXED.VLX TEN.VLX " ]] || e2e_fail "listed: $listed"
 first=$(e2e_text 13 10 54)
 last=$(e2e_text 16 10 54)
 e2e_expect_colours 13 10 12 0 6
@@ -98,10 +99,10 @@ e2e_expect_text 12 10 "$first"
 e2e_keys PageUp
 e2e_wait_text 13 10 "$first"
 for ((tries = 0; tries < 4; tries++)); do
-  [[ $(e2e_text 13 10 8) == "FIVE.VLX" ]] && break
+  shown=$(e2e_text 13 10 54)
+  [[ $shown == "FIVE.VLX"* ]] && break
   e2e_keys Down
-  sleep 0.3
-  e2e_capture
+  e2e_wait_text_not 13 10 "$shown" || break
 done
 e2e_expect_text 13 10 "FIVE.VLX      Five easy questions"
 e2e_keys Enter

@@ -83,7 +83,7 @@ check_main_screen() {
 e2e_start veltrix
 e2e_wait_for "Main Menu" || e2e_finish
 e2e_wait_for "Exit" || e2e_finish
-check_main_screen
+e2e_eventually check_main_screen
 check_bar_on 1
 [[ $(e2e_pane cursor_flag) == 0 ]] || e2e_fail "the cursor shows on the main menu"
 
@@ -93,16 +93,10 @@ e2e_wait_until 17 30 $WHITE $CYAN && check_bar_on 9
 e2e_keys Down
 e2e_wait_until 9 30 $WHITE $CYAN && check_bar_on 1
 
-# Keys that do nothing: the screen stays as it was and the program runs on.
-cp "$E2E_TMP/text" "$E2E_TMP/text.before"
-cp "$E2E_TMP/cells" "$E2E_TMP/cells.before"
-e2e_keys Left PgUp x Q Escape C-c C-z 'C-\' C-s C-q
-sleep 0.5
-e2e_capture
-cmp -s "$E2E_TMP/text" "$E2E_TMP/text.before" &&
-  cmp -s "$E2E_TMP/cells" "$E2E_TMP/cells.before" ||
-  e2e_fail "a key that should do nothing changed the screen"
-[[ $(e2e_pane pane_dead) == 0 ]] || e2e_fail "the program ended on Ctrl-C, Ctrl-Z or Ctrl-\\"
+# Keys that do nothing: the screen stays as it was and the program runs on
+# (the bar still moves after them, Down and back).
+e2e_expect_ignored Down Up Left PgUp x Q Escape C-c C-z 'C-\' C-s C-q ||
+  e2e_fail "a key that should do nothing changed the screen or ended the program"
 # Still listening: the bar moves.
 e2e_keys Down
 e2e_wait_until 10 30 $WHITE $CYAN && check_bar_on 2
@@ -114,17 +108,17 @@ e2e_resize 70 20
 e2e_wait_for "at least 80 x 25" && e2e_wait_for "This one is 70 x 20"
 e2e_resize 80 25
 e2e_wait_for "Main Menu" && e2e_wait_for "Exit" && {
-  check_main_screen
+  e2e_eventually check_main_screen
   check_bar_on 1
 }
 # Larger: the screen at the top-left, black beyond it.
-e2e_resize 100 30
-sleep 0.3
-e2e_wait_for "Main Menu" && {
+check_larger() {
   check_main_screen
   e2e_expect_colours 1 81 20 $GREY $BLACK
   e2e_expect_colours 26 1 100 $GREY $BLACK
 }
+e2e_resize 100 30
+e2e_eventually check_larger
 e2e_resize 80 25
 
 # Exit: code 0, the terminal's own screen and cursor back.

@@ -11,34 +11,19 @@ crlf() { printf '%s\r\n' "$@"; }
 
 # Waits until tempfile.tmp holds exactly the lines given, while the program runs.
 wait_scratch() {
-  local tries
   crlf "$@" > "$E2E_TMP/scratch"
-  for ((tries = 0; tries < 100; tries++)); do
-    cmp -s "$QUIZ/TEMPFILE.TMP" "$E2E_TMP/scratch" && return 0
-    kill -0 "$(cat "$E2E_TMP/pid")" 2>/dev/null || break
-    sleep 0.05
-  done
-  e2e_fail "tempfile.tmp does not hold: $*"
-  od -c "$QUIZ/TEMPFILE.TMP" 2>&1 | head -10 >&2
-  return 1
+  e2e_wait_file "$QUIZ/TEMPFILE.TMP" "$E2E_TMP/scratch" || e2e_fail "tempfile.tmp does not hold: $*"
 }
 
-wait_gone() {
-  local pid tries
-  pid=$(cat "$E2E_TMP/pid")
-  for ((tries = 0; tries < 100; tries++)); do
-    kill -0 "$pid" 2>/dev/null || return 0
-    sleep 0.05
-  done
-  e2e_fail "$1: the program still runs"
-  return 1
-}
+wait_gone() { e2e_wait_stopped || e2e_fail "$1: the program still runs"; }
 
+# The program is gone: FILE's bytes are final, but are looked at as every
+# file is, until they match or the limit passes.
 expect_bytes() {  # WHAT FILE LINE...
   local what=$1 file=$2
   shift 2
-  crlf "$@" | cmp -s - "$file" ||
-    e2e_fail "$what: $(basename "$file") holds $(od -c "$file" 2>&1 | head -5)"
+  crlf "$@" > "$E2E_TMP/expected"
+  e2e_wait_file "$file" "$E2E_TMP/expected" || e2e_fail "$what: $(basename "$file") is not as expected"
 }
 
 # how: "pane" closes the window, or a signal's name is sent to the program.

@@ -32,11 +32,13 @@ e2e_keys Enter Escape
 e2e_wait_for "Quizfile Could Not Be Read"
 e2e_wait_for "tempfile.tmp could not be read back;"
 e2e_wait_for "nothing was changed"
-cmp -s "$QUIZ/GENERAL.VLX" "$E2E_TMP/general" ||
-  e2e_fail "GENERAL.VLX changed: $(od -c "$QUIZ/GENERAL.VLX" | head -5)"
-crlf Replaced New Pair | cmp -s - "$QUIZ/TEMPFILE.TMP" ||
-  e2e_fail "tempfile.tmp holds $(od -c "$QUIZ/TEMPFILE.TMP" | head -5)"
+crlf Replaced New Pair > "$E2E_TMP/typed"
+e2e_wait_file "$QUIZ/TEMPFILE.TMP" "$E2E_TMP/typed" || e2e_fail "tempfile.tmp lost the typed pair"
 e2e_keys Space
 e2e_main_menu
+# The box came after the failed read, and the main menu after the box:
+# nothing can still be on its way to GENERAL.VLX.
+cmp -s "$QUIZ/GENERAL.VLX" "$E2E_TMP/general" ||
+  e2e_fail "GENERAL.VLX changed: $(od -c "$QUIZ/GENERAL.VLX" | head -5)"
 
 e2e_finish

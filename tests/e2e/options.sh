@@ -61,8 +61,8 @@ e2e_wait_for "This directory does not exist"
 e2e_expect_text 13 29 "Create Directory (y/n)"
 e2e_keys y
 e2e_wait_for "Quizfile Directory"
+e2e_wait_gone "does not exist" || e2e_fail "the options screen was not drawn again"
 [[ -d $VELTRIX_DRIVE_C/QUIZZES ]] || e2e_fail "c:\\quizzes was not created as QUIZZES"
-grep -qF "does not exist" "$E2E_TMP/text" && e2e_fail "the options screen was not drawn again"
 leave_and_exit
 [[ ${LINES[0]} == 'c:\quizzes' ]] || e2e_fail "run 1, line 1: '${LINES[0]}'"
 [[ ${LINES[1]} == 0 ]] || e2e_fail "run 1, line 2 (soundOn): '${LINES[1]}'"
@@ -78,9 +78,13 @@ e2e_expect_text 15 30 'c:\quizzes'
 e2e_keys BSpace
 e2e_keys -l "$HOSTQUIZ"
 e2e_keys Enter
-e2e_wait_for "Quizfile Directory"
-sleep 0.3
-e2e_capture
+e2e_wait_gone "Type Directory"
+# The menu takes keys again (the bar moves down and back), so no question
+# about the directory came.
+e2e_keys Down
+e2e_wait_until 18 29 $WHITE $GREY
+e2e_keys Up
+e2e_wait_until 17 29 $WHITE $GREY
 grep -qF "does not exist" "$E2E_TMP/text" && e2e_fail "an existing host directory was refused"
 leave_and_exit
 [[ ${LINES[0]} == "$HOSTQUIZ" ]] || e2e_fail "run 2, line 1: '${LINES[0]}'"

@@ -52,16 +52,21 @@ e2e_wait_for "Main Menu"
 e2e_wait_until 9 30 15 6
 e2e_keys Enter
 e2e_wait_for "SELECT FILE TO LOAD"
-row=13
-while IFS=$'\t' read -r name count description path; do
-  shown=$(e2e_text "$row" 10 12)
-  [[ ${shown%%+( )} == "$name" ]] || e2e_fail "browser row $row: name \"$shown\", list: \"$name\""
-  shown=$(e2e_text "$row" 24 40)
-  [[ ${shown%%+( )} == "$description" ]] ||
-    e2e_fail "browser row $row: description \"$shown\", list: \"$description\""
-  row=$((row + 1))
-done < "$E2E_TMP/list"
-e2e_expect_text "$row" 10 "                                                      "
+# The browser's rows against the list (the whole frame may take more than
+# one look to arrive).
+rows_as_listed() {
+  local row=13 name count description path shown
+  while IFS=$'\t' read -r name count description path; do
+    shown=$(e2e_text "$row" 10 12)
+    [[ ${shown%%+( )} == "$name" ]] || e2e_fail "browser row $row: name \"$shown\", list: \"$name\""
+    shown=$(e2e_text "$row" 24 40)
+    [[ ${shown%%+( )} == "$description" ]] ||
+      e2e_fail "browser row $row: description \"$shown\", list: \"$description\""
+    row=$((row + 1))
+  done < "$E2E_TMP/list"
+  e2e_expect_text "$row" 10 "                                                      "
+}
+e2e_eventually rows_as_listed
 e2e_keys Escape
 e2e_wait_until 9 30 15 6
 e2e_keys Up Enter

@@ -17,15 +17,7 @@ general=$(realpath "$QUIZZES/GENERAL.VLX")
 tool=$(printf %q "$VELTRIX_DIST/veltrix-quiz")
 
 # run_in DIR COMMAND: a command of its own in the pane, as a user types it.
-run_in() {
-  tmx kill-session -t e2e 2>/dev/null
-  rm -f "$E2E_TMP/rc"
-  local run
-  run=$(printf 'cd %q && %s; echo $? > %q; exec sleep 600' "$1" "$2" "$E2E_TMP/rc")
-  tmx new-session -d -x 80 -y 25 -s e2e -e TERM=tmux-256color -e LC_ALL=C.UTF-8 \
-    -e VELTRIX_DRIVE_C="$VELTRIX_DRIVE_C" -e XDG_STATE_HOME="$XDG_STATE_HOME" \
-    "exec sh -c $(printf %q "$run")"
-}
+run_in() { e2e_run "$1" "$2"; }
 
 day() { date -d "$1 days ago" +%F; }
 try() {  # DAYS-AGO NUMBER RIGHT QUESTION ANSWER
@@ -46,9 +38,9 @@ try() {  # DAYS-AGO NUMBER RIGHT QUESTION ANSWER
 run_in "$QUIZZES" "$tool review GENERAL.VLX -o REVIEW.VLX"
 e2e_wait_exit 0
 e2e_wait_for "REVIEW.VLX: 2 due, 0 new, from 1 quiz"
-want=$(printf 'Review: 2 due\r\n2\r\nCapital city of France?\r\nParis\r\nCapital city of Japan?\r\nTokyo\r\n')
-[[ $(cat "$QUIZZES/REVIEW.VLX") == "$want" ]] ||
-  e2e_fail "REVIEW.VLX: $(od -c "$QUIZZES/REVIEW.VLX" | head -8)"
+printf 'Review: 2 due\r\n2\r\nCapital city of France?\r\nParis\r\nCapital city of Japan?\r\nTokyo\r\n' \
+  > "$E2E_TMP/want"
+e2e_wait_file "$QUIZZES/REVIEW.VLX" "$E2E_TMP/want" || e2e_fail "REVIEW.VLX is not the two questions due"
 [[ -f $QUIZZES/REVIEW.VLX.origin ]] || e2e_fail "no side file beside REVIEW.VLX"
 
 run_in "$QUIZZES" "$tool due GENERAL.VLX --days 3"
@@ -57,18 +49,18 @@ e2e_wait_for "Falling due"
 e2e_expect_text 1 1 "GENERAL.VLX: 0 due today, 2 overdue, 27 not yet tried, of 30 questions"
 
 # ------------------------------- the program lists, loads and plays it --
-tmx kill-session -t e2e
-rm -f "$E2E_TMP/rc"
 e2e_start veltrix
 e2e_wait_for "Main Menu"
 e2e_main_menu
 e2e_keys Enter
 e2e_wait_for "SELECT FILE TO LOAD"
+e2e_wait_for "REVIEW.VLX    Review: 2 due"
+# The bar (row 13) onto REVIEW.VLX, a row at a time, each seen to move.
 for ((tries = 0; tries < 6; tries++)); do
-  [[ $(e2e_text 13 10 26) == "REVIEW.VLX    Review: 2 due" ]] && break
+  shown=$(e2e_text 13 10 54)
+  [[ $shown == "REVIEW.VLX    Review: 2 due"* ]] && break
   e2e_keys Down
-  sleep 0.3
-  e2e_capture
+  e2e_wait_text_not 13 10 "$shown" || break
 done
 e2e_expect_text 13 10 "REVIEW.VLX    Review: 2 due"
 e2e_keys Enter

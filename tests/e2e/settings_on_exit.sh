@@ -4,36 +4,21 @@
 # hand-written options file and a progress file naming a browser-padded quiz,
 # it reads both and at exit writes the progress file back unchanged and the
 # options file hidden, with nothing else left in the drive.
-set -euo pipefail
+source "$(dirname "$0")/lib.sh"
 
-dist=${VELTRIX_DIST:?VELTRIX_DIST must name the dist folder of the build}
-work=$(mktemp -d)
-# The answer history of what the program plays stays in the scratch folder.
-export XDG_STATE_HOME="$work/state"
-session="veltrix-settings-$$"
-# A tmux server of its own, without the user's configuration.
-tmux() { command tmux -L "$session" -f /dev/null "$@"; }
-trap 'tmux kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+# Drive C is $work/c; the program starts from $work, beside it.
+work=$E2E_TMP
+export VELTRIX_DRIVE_C=$work/c
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() { e2e_fail "$*"; e2e_finish; }
 
-# Starts the program on drive C = $work/c, waits for the main menu, and
-# leaves through Exit (Up from the first item reaches the last).
+# Starts the program, waits for the main menu, and leaves through Exit (Up
+# from the first item reaches the last).
 run_and_exit() {
-  tmux new-session -d -s "$session" -x 80 -y 25 \
-    "cd '$work' && env VELTRIX_DRIVE_C='$work/c' '$dist/veltrix'; echo \$? >'$work/rc'"
-  local deadline=$((SECONDS + 10))
-  until tmux capture-pane -p -t "$session" 2>/dev/null | grep -qF "Main Menu"; do
-    [ $SECONDS -lt $deadline ] || fail "the main menu did not appear"
-    sleep 0.05
-  done
-  tmux send-keys -t "$session" Up Enter
-  deadline=$((SECONDS + 10))
-  while tmux has-session -t "$session" 2>/dev/null; do
-    [ $SECONDS -lt $deadline ] || fail "the program did not end"
-    sleep 0.05
-  done
-  [ "$(cat "$work/rc")" = 0 ] || fail "exit code $(cat "$work/rc")"
+  e2e_run "$work" "exec $(printf %q "$VELTRIX_DIST/veltrix")"
+  e2e_wait_for "Main Menu" || e2e_finish
+  e2e_keys Up Enter
+  e2e_wait_exit 0 || e2e_finish
 }
 
 # 1. No options file at all.
@@ -58,4 +43,4 @@ printf 'FR      \r\n3\r\n2\r\n1\r\n' | cmp -s - "$work/c/QUIZ/VELTRIX.INI" \
   || fail "progress file: $(od -c "$work/c/QUIZ/VELTRIX.INI" | head)"
 [ "$(ls -A "$work/c" | sort | tr '\n' ' ')" = ".VELTRIX.OPT QUIZ " ] || fail "drive C holds $(ls -A "$work/c")"
 [ "$(ls -A "$work/c/QUIZ" | sort | tr '\n' ' ')" = "VELTRIX.INI fr.vlx " ] || fail "QUIZ holds $(ls -A "$work/c/QUIZ")"
-echo "settings on exit: ok"
+e2e_finish

@@ -10,4 +10,5 @@ set -uo pipefail
 command -v python3 >/dev/null || { echo "e2e: python3 is needed" >&2; exit 1; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/veltrix-tone-signals.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+trap 'exit 129' HUP; trap 'exit 130' INT; trap 'exit 143' TERM
 python3 "$VELTRIX_SOURCE/tests/tools/pty_tone_signals.py" "$VELTRIX_DIST/veltrix" "$work" 200

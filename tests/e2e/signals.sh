@@ -8,5 +8,6 @@ set -uo pipefail
 command -v python3 >/dev/null || { echo "e2e: python3 is needed" >&2; exit 1; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/veltrix-signals.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+trap 'exit 129' HUP; trap 'exit 130' INT; trap 'exit 143' TERM
 mkdir -p "$work/c"
 python3 "$VELTRIX_SOURCE/tests/tools/pty_signals.py" "$VELTRIX_DIST/veltrix" "$work/c"

@@ -6,50 +6,23 @@
 # the bell (VELTRIX_SOUND=bell) must ring once, for the beep alone, and a run
 # with whatever speaker this machine has (the bell, without a sound card)
 # must print nothing over the screen; both keep the tune's 2450 ms.
-set -euo pipefail
+source "$(dirname "$0")/lib.sh"
 
-dist=${VELTRIX_DIST:?VELTRIX_DIST must name the dist folder of the build}
 source_dir=${VELTRIX_SOURCE:?VELTRIX_SOURCE must name the source folder}
 analyse="python3 $source_dir/tests/tools/wav_tones.py"
-work=$(mktemp -d)
-# The answer history of what the program plays stays in the scratch folder.
-export XDG_STATE_HOME="$work/state"
-session="veltrix-sound-$$"
-# A tmux server of its own, without the user's configuration.
-tmux() { command tmux -L "$session" -f /dev/null "$@"; }
-trap 'tmux kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+work=$E2E_TMP
 
-fail() { echo "FAIL: $*" >&2; [ -f "$work/screen" ] && cat "$work/screen" >&2; exit 1; }
+fail() { e2e_fail "$*"; e2e_finish; }
 
-screen() { tmux capture-pane -p -t "$session" >"$work/screen" 2>/dev/null || true; cat "$work/screen"; }
-
-wait_for() {  # text, seconds
-  local deadline=$((SECONDS + ${2:-10}))
-  until screen | grep -qF -- "$1"; do
-    [ $SECONDS -lt $deadline ] || fail "\"$1\" did not appear"
-    sleep 0.05
-  done
-}
-
-wait_gone() {  # text
-  local deadline=$((SECONDS + 10))
-  while screen | grep -qF -- "$1"; do
-    [ $SECONDS -lt $deadline ] || fail "\"$1\" did not go"
-    sleep 0.05
-  done
-}
-
-wait_for_exit() {
-  local deadline=$((SECONDS + 10))
-  while tmux has-session -t "$session" 2>/dev/null; do
-    [ $SECONDS -lt $deadline ] || fail "the program did not end"
-    sleep 0.05
-  done
-}
+wait_for() { e2e_wait_for "$@" || e2e_finish; }
+wait_gone() { e2e_wait_gone "$1" || e2e_finish; }
+wait_for_exit() { e2e_wait_exit 0 || e2e_finish; }
+screen() { e2e_capture; cat "$E2E_TMP/text"; }
 
 # A drive C with the options file and a quiz directory whose progress file
 # loads a one-question quiz at start.
 make_drive() {  # soundOn
+  tmx kill-server 2>/dev/null  # the last run's pane
   rm -rf "$work/c"
   mkdir -p "$work/c/VELTRIX"
   # quiz directory, soundOn, capitalsOn, randomOn, showAnswers,
@@ -60,17 +33,19 @@ make_drive() {  # soundOn
 }
 
 # Starts the program; the arguments are extra environment settings. Each
-# bell the program rings adds a line to $work/bells.
+# bell the program rings counts one in the session's option @bells, set by
+# tmux itself as it reads the bell.
 start() {
-  : >"$work/bells"
-  tmux new-session -d -x 80 -y 25 -s "$session" \
-    env VELTRIX_DRIVE_C="$work/c" "$@" "$dist/veltrix"
-  tmux set-hook -t "$session" alert-bell "run-shell 'echo ring >>$work/bells'"
+  E2E_ENV="$*" e2e_start veltrix
+  tmx set-option -t e2e @bells 0
+  tmx set-hook -t e2e alert-bell 'set-option -t e2e -F @bells "#{e|+:#{@bells},1}"'
   wait_for "Play Quiz"
   screen >"$work/at_start"
+  shown_at=$(date +%s.%N)
 }
 
-bells() { sleep 0.2; wc -l <"$work/bells"; }
+# The bells of the run, once it has ended: all it sent has been read then.
+bells() { tmx show-options -t e2e -v @bells; }
 
 no_messages() {
   ! grep -qiE "alsa|pcm|error|cannot|unable" "$work/at_start" "$work/after_game" ||
@@ -85,24 +60,23 @@ tune_took_its_time() {
 # Play Quiz; a wrong answer, a key, the right answer, a key; back at the
 # menu after the tune; then Exit (Up wraps round to it).
 play_game() {
-  tmux send-keys -t "$session" Down Enter
+  e2e_keys Down Enter
   wait_for "Question 1/1"
-  tmux send-keys -t "$session" -l "London"
-  tmux send-keys -t "$session" Enter
+  e2e_keys -l "London"
+  e2e_keys Enter
   wait_for "Incorrect"
-  sleep 0.8
-  tmux send-keys -t "$session" Space
+  e2e_keys Space  # read once the beep is over
   wait_gone "Incorrect"  # Retry: the same question again
-  tmux send-keys -t "$session" -l "Paris"
-  tmux send-keys -t "$session" Enter
+  e2e_keys -l "Paris"
+  e2e_keys Enter
   wait_for " Correct "
-  sleep 0.2
-  tmux send-keys -t "$session" Space
+  e2e_keys Space
   tune_started=$(date +%s.%N)
   wait_for "Load Quiz" 10
   tune_ended=$(date +%s.%N)
   screen >"$work/after_game"
-  tmux send-keys -t "$session" Up Enter
+  left_at=$(date +%s.%N)
+  e2e_keys Up Enter
   wait_for_exit
 }
 
@@ -119,9 +93,11 @@ make_drive 0
 start VELTRIX_SOUND_WAV="$work/off.wav"
 play_game
 $analyse check "$work/off.wav" silent || fail "Sound OFF was not silent"
-# The WAV must have followed the whole run, not stayed empty.
-python3 -c 'import sys, wave; w = wave.open(sys.argv[1]); sys.exit(w.getnframes() < w.getframerate())' \
-  "$work/off.wav" || fail "the Sound OFF run left less than a second in its WAV"
+# The WAV must have followed the whole run, not stayed empty: at least the
+# time from the menu's first showing to the keys for Exit.
+python3 -c 'import sys, wave; w = wave.open(sys.argv[1])
+sys.exit(not 0 < w.getnframes() >= w.getframerate() * (float(sys.argv[3]) - float(sys.argv[2])))' \
+  "$work/off.wav" "$shown_at" "$left_at" || fail "the Sound OFF run's WAV is shorter than the run"
 
 echo "== The bell: once for the beep, never for the tune, the tune's time kept"
 make_drive 1
@@ -138,4 +114,4 @@ play_game
 [ "$(bells)" -le 1 ] || fail "the bell rang $(bells) times"
 no_messages
 tune_took_its_time
-echo "ok"
+e2e_finish

@@ -8,32 +8,33 @@ source "$(dirname "$0")/lib.sh"
 # The state letter of the program's process (R, S, T, ...).
 state() { awk '{ print $3 }' "/proc/$(cat "$E2E_TMP/pid")/stat" 2>/dev/null; }
 
-# Until the process is in state $1, while it lives.
+# Until the process is in state $1, or gone.
+state_or_gone() { [[ $(state) == "$1" || -z $(state) ]]; }
 wait_state() {
-  local tries
-  for ((tries = 0; tries < 100; tries++)); do
-    [[ $(state) == "$1" ]] && return 0
-    [[ -n $(state) ]] || break
-    sleep 0.05
-  done
-  e2e_fail "$2: the program is in state '$(state)', not $1"
+  e2e_wait_check "$2: the program did not reach state $1" -- state_or_gone "$1" || return
+  [[ $(state) == "$1" ]] && return 0
+  e2e_fail "$2: the program is gone, not in state $1"
   return 1
 }
+# The shell's answer to jobs lists the program as stopped.
+jobs_stopped() { sed -n '/^shell> jobs/,$p' "$E2E_TMP/text" | grep -q Stopped; }
 
 # how: "bg" or "kill -CONT" continues the stopped program in the background.
 stop_continue() {
-  local how=$1 tty
-  rm -f "$E2E_TMP/pid"
-  tmx new-session -d -x 80 -y 25 -s e2e \
+  local how=$1 tty shell
+  # The pane's program is the shell; the command typed into it then
+  # writes the quiz program's own process id over the shell's.
+  e2e_run "$E2E_TMP" \
     "exec env -i PATH=$(printf %q "$PATH") HOME=$(printf %q "$E2E_TMP") LC_ALL=C.UTF-8 \
      TERM=tmux-256color VELTRIX_DRIVE_C=$(printf %q "$VELTRIX_DRIVE_C") \
-     XDG_STATE_HOME=$(printf %q "$XDG_STATE_HOME") PS1='shell> ' bash --norc --noprofile -i" ||
-    { e2e_fail "tmux would not start"; return; }
+     XDG_STATE_HOME=$(printf %q "$XDG_STATE_HOME") PS1='shell> ' bash --norc --noprofile -i"
   tty=$(e2e_pane pane_tty)
+  shell=$(cat "$E2E_TMP/pid")
   e2e_wait_for "shell>" || return
   e2e_keys -l "sh -c 'echo \$\$ > $(printf %q "$E2E_TMP/pid"); exec $(printf %q "$VELTRIX_DIST/veltrix")'"
   e2e_keys Enter
   e2e_main_menu || return
+  [[ $(cat "$E2E_TMP/pid") != "$shell" ]] || { e2e_fail "$how: the program's process id was not written"; return; }
   stty -a -F "$tty" > "$E2E_TMP/running"
 
   e2e_signal TSTP
@@ -50,13 +51,7 @@ stop_continue() {
   wait_state T "$how: in the background" || return
   e2e_keys -l jobs
   e2e_keys Enter
-  local tries
-  for ((tries = 0; tries < 100; tries++)); do
-    e2e_capture
-    sed -n '/^shell> jobs/,$p' "$E2E_TMP/text" | grep -q Stopped && break
-    sleep 0.05
-  done
-  ((tries < 100)) || { e2e_fail "$how: the shell does not list the program as stopped"; return; }
+  e2e_wait_check "$how: the shell does not list the program as stopped" -- jobs_stopped || return
   e2e_keys -l fg
   e2e_keys Enter
   e2e_main_menu || return
@@ -69,7 +64,6 @@ stop_continue() {
 
 for how in bg "kill -CONT"; do
   stop_continue "$how"
-  tmx kill-server 2>/dev/null
   echo "$how: done"
 done
 

@@ -30,21 +30,11 @@ try() {
   fi
 
   e2e_keys Down
-  local tries moved=0
-  for ((tries = 0; tries < 100; tries++)); do
-    e2e_capture
-    if [[ $(look 10 30) == "$bar" && $(look 9 30) == "$item" ]]; then moved=1; break; fi
-    sleep 0.05
-  done
-  ((moved)) || e2e_fail "$name: the bar did not move down (row 10: $(look 10 30))"
+  moved() { [[ $(look 10 30) == "$bar" && $(look 9 30) == "$item" ]]; }
+  e2e_wait_check "$name: the bar did not move down" -- moved || echo "(row 10: $(look 10 30))" >&2
 
   e2e_keys Up Up Enter  # back to Load Quiz, round to Exit
-  e2e_wait_exit 0
-  local tries
-  for ((tries = 0; tries < 100; tries++)); do
-    [[ -s $E2E_TMP/stty ]] && break
-    sleep 0.05
-  done
+  e2e_wait_exit 0       # and the terminal's modes written
   grep -qw -- -echo "$E2E_TMP/stty" && e2e_fail "$name: echo left off"
   grep -qw -- -icanon "$E2E_TMP/stty" && e2e_fail "$name: canonical input left off"
   grep -qw -- icanon "$E2E_TMP/stty" || e2e_fail "$name: stty -a did not run"
@@ -88,7 +78,6 @@ try linux colour "LINES=10 COLUMNS=20"
 E2E_TERM=dumb e2e_start veltrix
 e2e_wait_exit 1
 e2e_wait_for 'cannot use the terminal type "dumb"'
-for ((tries = 0; tries < 100; tries++)); do [[ -s $E2E_TMP/stty ]] && break; sleep 0.05; done
 grep -qw -- -icanon "$E2E_TMP/stty" && e2e_fail "TERM=dumb: canonical input left off"
 tmx kill-session -t e2e 2>/dev/null
 

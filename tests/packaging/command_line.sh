@@ -7,6 +7,7 @@ dist=${VELTRIX_DIST:?}
 version=${VELTRIX_VERSION:?}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+trap 'exit 129' HUP; trap 'exit 130' INT; trap 'exit 143' TERM
 failures=0
 
 programs=(veltrix veltrix-install)

@@ -6,6 +6,7 @@ build=${VELTRIX_BUILD:?}
 here=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+trap 'exit 129' HUP; trap 'exit 130' INT; trap 'exit 143' TERM
 prefix=$tmp/prefix
 failures=0
 
@@ -57,7 +58,7 @@ for name in $names; do
   [ -f "$doc/$name" ] || { echo "FAIL: the installed README names $name, not installed beside it" >&2; failures=$((failures + 1)); }
 done
 
-bash "$here/installed_tree.sh" "$prefix" || failures=$((failures + 1))
+TMPDIR=$tmp bash "$here/installed_tree.sh" "$prefix" || failures=$((failures + 1))
 
 # The uninstall target takes away every file the install put in place, and
 # the folders that held only ours.

@@ -12,14 +12,7 @@ source "$here/../e2e/lib.sh"
 
 [ -x "$prefix/bin/veltrix-install" ] || { echo "no $prefix/bin/veltrix-install" >&2; exit 1; }
 
-run_in() {  # DIR COMMAND
-  tmx kill-session -t e2e 2>/dev/null
-  rm -f "$E2E_TMP/rc"
-  local run
-  run=$(printf 'cd %q && %q; echo $? > %q; exec sleep 600' "$1" "$2" "$E2E_TMP/rc")
-  tmx new-session -d -x 80 -y 25 -s e2e -e TERM=tmux-256color -e LC_ALL=C.UTF-8 \
-    -e VELTRIX_DRIVE_C="$VELTRIX_DRIVE_C" -e VELTRIX_SOUND=off "exec sh -c $(printf %q "$run")"
-}
+run_in() { e2e_run "$1" "$(printf %q "$2")" VELTRIX_SOUND=off; }  # DIR PROGRAM
 
 elsewhere=$E2E_TMP/somewhere/else
 mkdir -p "$elsewhere"

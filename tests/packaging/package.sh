@@ -8,6 +8,7 @@ version=${VELTRIX_VERSION:?}
 here=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+trap 'exit 129' HUP; trap 'exit 130' INT; trap 'exit 143' TERM
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
@@ -77,5 +78,5 @@ else
   echo "package: lintian is not installed; not checked"
 fi
 
-bash "$here/installed_tree.sh" "$root/usr" || failures=$((failures + 1))
+TMPDIR=$tmp bash "$here/installed_tree.sh" "$root/usr" || failures=$((failures + 1))
 exit $((failures > 0))

@@ -7,6 +7,7 @@ set -uo pipefail
 source_dir=${VELTRIX_SOURCE:?}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+trap 'exit 129' HUP; trap 'exit 130' INT; trap 'exit 143' TERM
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 

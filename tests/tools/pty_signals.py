@@ -9,9 +9,13 @@ appears, the signal is sent; then the program must have died of that signal
 (SIGHUP and SIGTERM: exited with 128 + the signal, its options saved), the
 pty's modes must be exactly as before it started, and its last output must
 show the cursor again and leave the alternate screen.
+
+Every wait watches the program: once it has ended, the wait gives up within
+a second, saying how it ended and what its screen last showed.
 """
 import fcntl
 import os
+import re
 import resource
 import select
 import signal
@@ -19,6 +23,8 @@ import struct
 import sys
 import termios
 import time
+
+LIMIT = 10  # seconds for any one wait
 
 PROGRAM, DRIVE_C = sys.argv[1], sys.argv[2]
 
@@ -34,6 +40,28 @@ def fail(what):
     global failures
     failures += 1
     print("FAIL: " + what, flush=True)
+
+
+class Ended(Exception):
+    """The program ended while a wait was still waiting for it."""
+
+
+def how(status):
+    if status is None:
+        return "still running"
+    if os.WIFEXITED(status):
+        return f"exit status {os.WEXITSTATUS(status)}"
+    if os.WIFSIGNALED(status):
+        return f"killed by signal {os.WTERMSIG(status)}"
+    return f"status {status:#x}"
+
+
+def last_screen(output):
+    """The text of the program's last output, its control sequences left out."""
+    text = re.sub(rb"\x1b\[[0-9;?]*[ -/]*[@-~]|\x1b[()][0-9A-Za-z]|\x1b[=>78]|\x1b\][^\x07\x1b]*(\x07|\x1b\\)",
+                  b" ", output[-3000:])
+    text = re.sub(rb" {2,}", b"  ", text).decode("utf-8", "replace")
+    return "\n".join(line.rstrip() for line in text.splitlines() if line.strip())[-800:]
 
 
 def signal_number(name):
@@ -53,6 +81,7 @@ class Run:
         fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         self.modes_before = termios.tcgetattr(self.slave)
         self.output = b""
+        self.status = None
         env = dict(os.environ, TERM="xterm-256color", LC_ALL="C.UTF-8",
                    VELTRIX_DRIVE_C=DRIVE_C)
         self.pid = os.fork()
@@ -92,28 +121,47 @@ class Run:
                 return
             self.output += data
 
-    def wait_for(self, text, seconds=5):
-        end = time.monotonic() + seconds
-        while text.encode() not in self.output and time.monotonic() < end:
-            self.read(0.05)
-        return text.encode() in self.output
-
-    def wait_end(self, seconds=5):
-        end = time.monotonic() + seconds
-        while time.monotonic() < end:
-            self.read(0.02)
+    def ended(self):
+        """The program's wait status once it has ended, else None."""
+        if self.status is None:
             pid, status = os.waitpid(self.pid, os.WNOHANG)
             if pid == self.pid:
-                self.read(0.05)
-                return status
-        return None
+                self.status = status
+        return self.status
+
+    def wait_for(self, text, seconds=LIMIT):
+        """True once TEXT has come out; False after SECONDS. Ended when the
+        program ends first, after reading what it left in the pty."""
+        wanted = text.encode() if isinstance(text, str) else text
+        end = time.monotonic() + seconds
+        while wanted not in self.output:
+            if self.ended() is not None:
+                self.read(0.2)  # what it wrote before it ended
+                if wanted in self.output:
+                    return True
+                raise Ended(f"waiting for {text!r}: the program has ended, {how(self.status)}; "
+                            f"its last screen:\n{last_screen(self.output)}")
+            if time.monotonic() >= end:
+                return False
+            self.read(0.05)
+        return True
+
+    def wait_end(self, seconds=LIMIT):
+        end = time.monotonic() + seconds
+        while self.ended() is None:
+            if time.monotonic() >= end:
+                return None
+            self.read(0.02)
+        self.read(0.05)
+        return self.status
 
     def close(self):
-        try:
-            os.kill(self.pid, signal.SIGKILL)
-            os.waitpid(self.pid, 0)
-        except (ProcessLookupError, ChildProcessError):
-            pass
+        if self.status is None:
+            try:
+                os.kill(self.pid, signal.SIGKILL)
+                os.waitpid(self.pid, 0)
+            except (ProcessLookupError, ChildProcessError):
+                pass
         os.close(self.master)
         os.close(self.slave)
 
@@ -163,6 +211,8 @@ def one(name):
                 fail(f"SIG{name}: expected death by signal {sig}, status {status:#x}")
         check_restored(run, name)
         print(f"ok SIG{name}", flush=True)
+    except Ended as e:
+        fail(f"SIG{name}: {e}")
     finally:
         run.close()
 
@@ -176,16 +226,80 @@ def ignored_signal_stays_ignored():
             return
         os.kill(run.pid, signal.SIGHUP)
         os.kill(run.pid, signal.SIGPIPE)
-        if run.wait_end(0.5) is not None:
-            fail("nohup: SIGHUP or SIGPIPE ended a program that ignored them")
+        # Both are pending before the key is read, so a program that
+        # answers the key has outlived them.
+        run.output = b""
+        os.write(run.master, b"\x1b[B")  # Down: the bar moves to Play Quiz
+        try:
+            if not run.wait_for("Play Quiz"):
+                fail("nohup: the program did not answer a key after SIGHUP and SIGPIPE")
+                return
+        except Ended as e:
+            fail(f"nohup: SIGHUP or SIGPIPE ended a program that ignored them ({e})")
             return
-        os.write(run.master, b"\x1b[A\r")  # Up to Exit, Enter
+        os.write(run.master, b"\x1b[A\x1b[A\r")  # back up, round to Exit, Enter
         status = run.wait_end()
         if status is None or not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
-            fail(f"nohup: Exit did not end the program with 0 (status {status})")
+            fail(f"nohup: Exit did not end the program with 0 ({how(status)})")
         print("ok ignored SIGHUP and SIGPIPE stay ignored", flush=True)
+    except Ended as e:
+        fail(f"nohup: {e}")
     finally:
         run.close()
+
+
+class Reports:
+    """The stand-in shell's reports of its job, a line each, read with a
+    limit: "pid N", "stopped", "continued", "ended STATUS"."""
+
+    def __init__(self, fd):
+        self.fd, self.buffer, self.lines = fd, b"", []
+
+    def _take(self, seconds):
+        ready, _, _ = select.select([self.fd], [], [], max(seconds, 0))
+        if ready:
+            data = os.read(self.fd, 4096)
+            if not data:
+                self.lines.append("gone")  # the shell itself is gone
+            self.buffer += data
+            while b"\n" in self.buffer:
+                line, self.buffer = self.buffer.split(b"\n", 1)
+                self.lines.append(line.decode())
+
+    def next(self, seconds=LIMIT):
+        """The next report, or None after SECONDS."""
+        end = time.monotonic() + seconds
+        while not self.lines:
+            left = end - time.monotonic()
+            if left <= 0:
+                return None
+            self._take(left)
+        return self.lines.pop(0)
+
+    def ended(self):
+        """The job's wait status if a report says it has ended (reports
+        before that one are kept)."""
+        self._take(0)
+        for line in self.lines:
+            if line.startswith("ended"):
+                return int(line.split()[1])
+            if line == "gone":
+                return -1
+        return None
+
+
+class JobRun(Run):
+    """The program as the stand-in shell's foreground job: not our child, so
+    its end is known from the shell's reports."""
+
+    def __init__(self, master, slave, reports):
+        self.master, self.slave, self.output, self.pid = master, slave, b"", None
+        self.reports, self.status = reports, None
+
+    def ended(self):
+        if self.status is None:
+            self.status = self.reports.ended()
+        return self.status
 
 
 def stopped_and_continued():
@@ -231,25 +345,34 @@ def stopped_and_continued():
         finally:
             os._exit(0)
     os.close(report_w)
-    reports = os.fdopen(report_r)
-    run = Run.__new__(Run)
-    run.master, run.slave, run.output, run.pid = master, slave, b"", None
+    reports = Reports(report_r)
+    run = JobRun(master, slave, reports)
     try:
-        run.pid = int(reports.readline().split()[1])
+        first = reports.next()
+        if not first or not first.startswith("pid "):
+            fail(f"TSTP: the stand-in shell did not start the program ({first})")
+            return
+        run.pid = int(first.split()[1])
         if not run.wait_for("Exit"):
             fail("TSTP: the main menu did not appear")
             return
         raw = termios.tcgetattr(slave)
         os.kill(run.pid, signal.SIGTSTP)
-        if reports.readline().strip() != "stopped":
-            fail("TSTP: the program did not stop")
+        state = reports.next()
+        if state != "stopped":
+            fail(f"TSTP: the program did not stop ({state}; {how(run.ended())})")
             return
-        run.read(0.1)
+        # It gave the terminal back before it stopped: all it wrote is in
+        # the pty already.
+        run.wait_for(b"\x1b[?1049l", 1)
         run.modes_before = before
         check_restored(run, "TSTP")
         run.output = b""
         os.kill(run.pid, signal.SIGCONT)
-        reports.readline()  # continued
+        state = reports.next()
+        if state != "continued":
+            fail(f"CONT: the program did not go on ({state})")
+            return
         if not run.wait_for("Main Menu"):
             fail(f"CONT: the screen was not drawn again: {run.output[-200:]!r}")
         if termios.tcgetattr(slave) != raw:
@@ -259,19 +382,25 @@ def stopped_and_continued():
         if not run.wait_for("Play Quiz"):
             fail("CONT: no key is read after going on")
         os.kill(run.pid, signal.SIGTERM)
-        line = reports.readline().split()
+        line = (reports.next() or "none").split()
         if line[:1] != ["ended"] or not os.WIFEXITED(int(line[1])) \
                 or os.WEXITSTATUS(int(line[1])) != 143:
             fail(f"CONT: SIGTERM afterwards did not end the program with 143 ({line})")
         print("ok SIGTSTP and SIGCONT", flush=True)
+    except Ended as e:
+        fail(f"TSTP and CONT: {e}")
     finally:
         if run.pid:
             try:
                 os.kill(run.pid, signal.SIGKILL)
             except ProcessLookupError:
                 pass
+        try:
+            os.kill(shell, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
         os.waitpid(shell, 0)
-        reports.close()
+        os.close(report_r)
         os.close(master)
         os.close(slave)
 

@@ -30,6 +30,7 @@ WORKERS = int(sys.argv[4]) if len(sys.argv) > 4 else 3
 
 # How long a run may take to end before its signal counts as lost.
 LOST = 10.0
+LIMIT = 10  # seconds for any one wait
 
 QUIZ = b"Capitals\r\n2\r\nFrance\r\nParis\r\nItaly\r\nRome\r\n"
 
@@ -50,11 +51,24 @@ def prepare(c):
         f.write(b"CAPITALS\r\n0\r\n0\r\n1\r\n")
 
 
+class Ended(Exception):
+    """The program ended while a wait was still waiting for it."""
+
+
+def how(status):
+    if os.WIFEXITED(status):
+        return f"exit status {os.WEXITSTATUS(status)}"
+    if os.WIFSIGNALED(status):
+        return f"killed by signal {os.WTERMSIG(status)}"
+    return f"status {status:#x}"
+
+
 class Run:
     def __init__(self, c):
         self.master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         self.output = b""
+        self.status = None
         env = dict(os.environ, TERM="xterm-256color", LC_ALL="C.UTF-8", VELTRIX_DRIVE_C=c,
                    XDG_STATE_HOME=os.path.join(c, "state"), VELTRIX_SOUND_DEVICE="null")
         env.pop("VELTRIX_SOUND", None)
@@ -81,27 +95,46 @@ class Run:
             except OSError:
                 pass
 
-    def wait_for(self, text, seconds=5):
+    def ended(self):
+        """The program's wait status once it has ended, else None."""
+        if self.status is None:
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid == self.pid:
+                self.status = status
+        return self.status
+
+    def wait_for(self, text, seconds=LIMIT):
+        """True once TEXT has come out, False after SECONDS; Ended when the
+        program ends first, after reading what it left in the pty."""
         end = time.monotonic() + seconds
-        while text not in self.output and time.monotonic() < end:
+        while text not in self.output:
+            if self.ended() is not None:
+                self.read(0.2)  # what it wrote before it ended
+                if text in self.output:
+                    return True
+                shown = self.output[-300:].decode("utf-8", "replace")
+                raise Ended(f"waiting for {text!r}: the program has ended, {how(self.status)};"
+                            f" its last output: {shown!r}")
+            if time.monotonic() >= end:
+                return False
             self.read(0.02)
-        return text in self.output
+        return True
 
     def wait_end(self, seconds):
         end = time.monotonic() + seconds
-        while time.monotonic() < end:
+        while self.ended() is None:
+            if time.monotonic() >= end:
+                return None
             self.read(0.01)
-            pid, status = os.waitpid(self.pid, os.WNOHANG)
-            if pid == self.pid:
-                return status
-        return None
+        return self.status
 
     def close(self):
-        try:
-            os.kill(self.pid, signal.SIGKILL)
-            os.waitpid(self.pid, 0)
-        except (ProcessLookupError, ChildProcessError):
-            pass
+        if self.status is None:
+            try:
+                os.kill(self.pid, signal.SIGKILL)
+                os.waitpid(self.pid, 0)
+            except (ProcessLookupError, ChildProcessError):
+                pass
         os.close(self.master)
         os.close(self.slave)
 
@@ -147,6 +180,8 @@ def one(args):
         if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 128 + sig:
             return f"run {number}: {name}: expected exit code {128 + sig}, status {status:#x}"
         return took
+    except Ended as e:
+        return f"run {number}: {e}"
     finally:
         run.close()
 
