@@ -8,7 +8,8 @@
 EXPECTED is a list of sounds separated by ';', each a list of notes
 HERTZ/MILLISECONDS that follow one another with no silence between them;
 the sounds themselves are separated by silence. "silent" expects no sound
-at all. Each note must be within 1% of its pitch and 5 ms of its length.
+at all. Each note must be within 1% of its pitch, and no more than 5 ms
+shorter or 100 ms longer than its length.
 Example: "400/500 ; 300/450 500/350"
 
 The speaker writes exact silence (zero samples) and a square wave that
@@ -22,6 +23,11 @@ from array import array
 
 PITCH_TOLERANCE = 0.01
 LENGTH_TOLERANCE_MS = 5.0
+# The speaker writes the time as it passes, and a note lasts until the
+# program is woken after its delay: on a busy machine that can be tens of
+# milliseconds late, never early. The exact lengths are the unit tests'
+# (the headless machine's virtual clock); here a note may run late.
+LATE_TOLERANCE_MS = 100.0
 
 
 def read_samples(path):
@@ -163,7 +169,7 @@ def check(sounds, expected):
         for m, ((hz, _, ms), (whz, wms)) in enumerate(zip(got, want)):
             if abs(hz - whz) > whz * PITCH_TOLERANCE:
                 faults.append(f"sound {k + 1} note {m + 1}: {hz:.2f} Hz, expected {whz:g} Hz")
-            if abs(ms - wms) > LENGTH_TOLERANCE_MS:
+            if ms < wms - LENGTH_TOLERANCE_MS or ms > wms + LATE_TOLERANCE_MS:
                 faults.append(f"sound {k + 1} note {m + 1}: {ms:.2f} ms, expected {wms:g} ms")
     return faults
 
