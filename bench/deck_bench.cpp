@@ -31,60 +31,16 @@
 #include <string>
 #include <vector>
 
+#include "spawned_runs.h"
+
 #include "quiztool/deck_package.h"
 
-extern char** environ;
 
 namespace {
 
-struct Run {
-  double ms;
-  long peakKb;
-};
-
-// Runs `argv`, standard output to `out` (or /dev/null); its time and peak
-// memory. Ends the benchmark if the program fails.
-Run Spawn(const std::vector<std::string>& argv, const std::string& out = "/dev/null") {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const auto t0 = std::chrono::steady_clock::now();
-  pid_t pid;
-  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
-    std::fprintf(stderr, "cannot start %s\n", args[0]);
-    std::exit(1);
-  }
-  int status;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  const double ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s failed\n", args[0]);
-    std::exit(1);
-  }
-  return {ms, usage.ru_maxrss};
-}
-
-struct Series {
-  std::vector<double> ms;
-  double Quantile(double q) const {
-    std::vector<double> v = ms;
-    std::sort(v.begin(), v.end());
-    const double at = q * static_cast<double>(v.size() - 1);
-    const auto lo = static_cast<std::size_t>(at);
-    const std::size_t hi = std::min(lo + 1, v.size() - 1);
-    return v[lo] + (v[hi] - v[lo]) * (at - static_cast<double>(lo));
-  }
-  void Print(const char* name) const {
-    std::printf("%-8s median %7.2f ms  quartiles %7.2f-%7.2f  min %7.2f  max %7.2f\n", name,
-                Quantile(0.5), Quantile(0.25), Quantile(0.75), Quantile(0.0), Quantile(1.0));
-  }
-};
+using bench::Run;
+using bench::Series;
+using bench::Spawn;
 
 // A package of ordinary vocabulary with accents and a little HTML.
 std::string Package(int notes) {
