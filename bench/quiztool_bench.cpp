@@ -38,7 +38,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "spawned_runs.h"
 
 namespace {
 
@@ -69,32 +69,13 @@ void DurableReplace(const std::string& written, const std::string& target) {
 // over that path. Ends the benchmark if the program fails.
 Run Spawn(const std::vector<std::string>& argv, const std::string& out = "/dev/null",
           const std::string& durableTo = "") {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const bench::Run run = bench::Spawn(argv, out);
+  if (durableTo.empty()) return {run.ms, run.peakKb, run.ms};
   const auto t0 = std::chrono::steady_clock::now();
-  pid_t pid;
-  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
-    std::fprintf(stderr, "cannot start %s\n", args[0]);
-    std::exit(1);
-  }
-  int status;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  const auto since = [&] {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  };
-  const double bare = since();
-  posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s failed\n", args[0]);
-    std::exit(1);
-  }
-  if (!durableTo.empty()) DurableReplace(out, durableTo);
-  return {durableTo.empty() ? bare : since(), usage.ru_maxrss, bare};
+  DurableReplace(out, durableTo);
+  const double replace =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  return {run.ms + replace, run.peakKb, run.ms};
 }
 
 double Median(std::vector<double> v) {
