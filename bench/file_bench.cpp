@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "goal_verdict.h"
 #include "platform/files/dos_files.h"
 #include "platform/headless.h"
 #include "quiz/browser.h"
@@ -47,11 +48,7 @@ constexpr int kReps = 5;  // repetitions of each operation per round
 std::string floorProgram;
 std::string root;
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using bench::Median;
 
 // Runs the floor program with `args`; its output is the median time of one
 // repetition in microseconds.
@@ -297,15 +294,11 @@ int main(int argc, char** argv) {
   std::printf("|---|---|---|---|---|---|---|---|\n");
   std::string notes;
   for (const Row& row : rows) {
-    const double ratio = Median(row.ratios);
-    const auto [lo, hi] = std::minmax_element(row.ratios.begin(), row.ratios.end());
-    const double spread = (*hi - *lo) / 2;
-    const bool met = ratio <= row.goal;
-    const bool failed = ratio - row.goal > spread;
-    if (failed) ++missed;
+    const bench::Verdict v = bench::Judge(row.ratios, row.goal);
+    if (v.missed) ++missed;
     std::printf("| %s | %.3f ms | %s | %.3f ms | %.2f | %.2f | <= %.1f | %s |\n", row.operation,
-                Median(row.productTimes), row.floor, Median(row.floorTimes), ratio, spread, row.goal,
-                met ? "met" : failed ? "missed" : "within the spread");
+                Median(row.productTimes), row.floor, Median(row.floorTimes), v.median, v.spread,
+                row.goal, v.word);
     if (row.allowance) {
       char note[200];
       std::snprintf(note, sizeof note, "%s: the ratio is (median - %.3f ms, the pair's synced append) / floor\n",

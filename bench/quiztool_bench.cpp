@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "goal_verdict.h"
 #include "spawned_runs.h"
 
 namespace {
@@ -78,11 +79,7 @@ Run Spawn(const std::vector<std::string>& argv, const std::string& out = "/dev/n
   return {run.ms + replace, run.peakKb, run.ms};
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using bench::Median;
 
 // A word list of ordinary vocabulary with accents, precomposed (iconv
 // would stop at a combining mark).
@@ -225,15 +222,11 @@ int main(int argc, char** argv) {
   std::printf("|---|---|---|---|---|---|---|---|\n");
   int missed = 0;
   for (const Row& row : rows) {
-    const double ratio = Median(row.ratios);
-    const auto [lo, hi] = std::minmax_element(row.ratios.begin(), row.ratios.end());
-    const double spread = (*hi - *lo) / 2;
-    const bool met = ratio <= row.goal;
-    const bool failed = ratio - row.goal > spread;
-    if (failed) ++missed;
+    const bench::Verdict v = bench::Judge(row.ratios, row.goal);
+    if (v.missed) ++missed;
     std::printf("| %s | %.2f ms | %s | %.2f ms | %.2f | %.2f | <= %.1f | %s |\n", row.operation,
-                Median(row.productTimes), row.floor, Median(row.floorTimes), ratio, spread, row.goal,
-                met ? "met" : failed ? "missed" : "within the spread");
+                Median(row.productTimes), row.floor, Median(row.floorTimes), v.median, v.spread,
+                row.goal, v.word);
   }
   for (const Row& row : rows)
     if (!row.floorCommand.durableTo.empty())

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "goal_verdict.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -155,11 +157,7 @@ bool Measure(const char* program, const char* dir, Run& run) {
   return true;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2]
-                                      : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
+using bench::Median;
 
 struct Summary {
   std::vector<double> start;
@@ -246,14 +244,10 @@ int main(int argc, char** argv) {
   std::printf("\n| figure | median of the rounds | spread (+/-) | goal | |\n|---|---|---|---|---|\n");
   bool missed = program.badExits > 0;
   for (const Figure* fig : {&start, &bytes, &bar, &peak}) {
-    const double median = Median(fig->rounds);
-    const auto [lo, hi] = std::minmax_element(fig->rounds.begin(), fig->rounds.end());
-    const double spread = (*hi - *lo) / 2;
-    const bool met = median <= fig->goal;
-    const bool failed = median - fig->goal > spread;
-    missed = missed || failed;
-    std::printf("| %s | %.3f | %.3f | <= %.2f | %s |\n", fig->name, median, spread, fig->goal,
-                met ? "met" : failed ? "missed" : "within the spread");
+    const bench::Verdict v = bench::Judge(fig->rounds, fig->goal);
+    missed = missed || v.missed;
+    std::printf("| %s | %.3f | %.3f | <= %.2f | %s |\n", fig->name, v.median, v.spread, fig->goal,
+                v.word);
   }
   std::string cleanup = std::string("rm -rf ") + dir;  // our own mkdtemp name
   if (std::system(cleanup.c_str()) != 0) return 1;
