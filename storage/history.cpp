@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -173,6 +174,65 @@ std::string FormatTime(const platform::LocalDateTime& when) {
   text += ':';
   PutDigits(text, offset % 60, 2);
   return text;
+}
+
+namespace {
+
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+long long CivilDays(int year, int month, int day) {
+  year -= month <= 2;
+  const long long era = (year >= 0 ? year : year - 399) / 400;
+  const int yoe = year - static_cast<int>(era * 400);
+  const int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+int Two(std::string_view t, std::size_t at) { return (t[at] - '0') * 10 + (t[at + 1] - '0'); }
+
+}  // namespace
+
+bool SecondsOfTime(std::string_view time, long long& seconds) {
+  if (!IsTime(time)) return false;
+  const int year = Two(time, 0) * 100 + Two(time, 2), month = Two(time, 5), day = Two(time, 8);
+  const int hour = Two(time, 11), minute = Two(time, 14), second = Two(time, 17);
+  const std::string_view zone = time.substr(19);
+  if (zone.empty()) {
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    local.tm_isdst = -1;
+    const std::time_t t = std::mktime(&local);
+    if (t == static_cast<std::time_t>(-1)) return false;
+    seconds = static_cast<long long>(t);
+    return true;
+  }
+  long long offset = 0;
+  if (zone != "Z")
+    offset = (zone[0] == '-' ? -60 : 60) * (Two(zone, 1) * 60 + Two(zone, 4));
+  seconds = CivilDays(year, month, day) * 86400 + hour * 3600 + minute * 60 + second - offset;
+  return true;
+}
+
+std::string TimeOfSeconds(long long seconds) {
+  const auto t = static_cast<std::time_t>(seconds);
+  if (static_cast<long long>(t) != seconds) return "";
+  std::tm local{};
+  if (!localtime_r(&t, &local) || local.tm_year + 1900 < 1 || local.tm_year + 1900 > 9999)
+    return "";
+  platform::LocalDateTime when{};
+  when.date.year = static_cast<decltype(when.date.year)>(local.tm_year + 1900);
+  when.date.month = static_cast<decltype(when.date.month)>(local.tm_mon + 1);
+  when.date.day = static_cast<decltype(when.date.day)>(local.tm_mday);
+  when.hour = local.tm_hour;
+  when.minute = local.tm_min;
+  when.second = local.tm_sec;
+  when.utcOffsetMinutes = static_cast<int>(local.tm_gmtoff / 60);
+  return FormatTime(when);
 }
 
 std::string FormatLine(const Try& entry) {
@@ -591,6 +651,16 @@ int RecordTry(std::string_view dosQuizPath, int question, bool right, std::strin
   }
   FormatLine(entry, session.line);
   return session.history.Append(session.historyPath, session.line);
+}
+
+int AppendTry(const Try& entry) {
+  Session& session = TheSession();
+  // The path as RecordTry finds it; looked up for each line, as a line
+  // brought in costs its write anyway.
+  const std::string path = HistoryPath();
+  if (path.empty()) return ENOENT;
+  FormatLine(entry, session.line);
+  return session.history.Append(path, session.line);
 }
 
 void EndSession() {

@@ -73,6 +73,15 @@ std::string QuizKey(const std::string& hostPath);
 // "2026-12-22T09:05:07+01:00".
 std::string FormatTime(const platform::LocalDateTime& when);
 
+// The instant a time stamp of the history names, in seconds since
+// 1970-01-01 UTC: a stamp with an offset (or Z) by it, one without as local
+// time. False when the text is no time stamp of the history's form.
+bool SecondsOfTime(std::string_view time, long long& seconds);
+// The time stamp of an instant as the history writes it: the local time
+// then, with that moment's UTC offset. "" when its local year is not
+// 0001 to 9999, which the form cannot hold.
+std::string TimeOfSeconds(long long seconds);
+
 // The line for a try, line feed included. A TAB, CR or LF in a field
 // becomes a blank.
 std::string FormatLine(const Try& entry);
@@ -156,6 +165,13 @@ bool IsOriginQuizKey(std::string_view key);
 // that a try costs about its one write.
 int RecordTry(std::string_view dosQuizPath, int question, bool right, std::string_view questionText,
               std::string_view storedAnswer, std::string_view typedAnswer);
+
+// Appends a try made elsewhere (another trainer's review, with its own time
+// and quiz key) the way RecordTry appends the play screen's: the same line,
+// one write on the same open history. Unlike RecordTry it does not look at
+// VELTRIX_HISTORY (the caller decides) and is not silent: 0 or the errno of
+// the failure (ENOENT when the user has no state directory).
+int AppendTry(const Try& entry);
 
 // Closes the history and forgets the quiz looked up (tests, between runs
 // of the program in one process).

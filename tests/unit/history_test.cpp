@@ -87,6 +87,53 @@ TEST(HistoryFormat, TimeInIsoWithTheOffset) {
   for (const Case& c : cases) EXPECT_EQ(history::FormatTime(c.when), c.text);
 }
 
+// Tries brought in from another trainer's log carry their own instant: it
+// becomes the local time of that moment (the offset of summer or winter
+// then, not now's), and reads back to the same second.
+TEST(HistoryFormat, InstantsAndTimeStampsTurnIntoEachOther) {
+  setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+  tzset();
+  struct Case {
+    long long seconds;
+    const char* text;
+  } cases[] = {
+      {0, "1970-01-01T01:00:00+01:00"},
+      {1798971600, "2027-01-03T11:20:00+01:00"},
+      {1785748800, "2026-08-03T11:20:00+02:00"},    // summer time
+      {1774745999, "2026-03-29T01:59:59+01:00"},    // the last second before the change
+      {1774746000, "2026-03-29T03:00:00+02:00"},
+      {-62135596800, "0001-01-01T01:00:00+01:00"},  // the earliest the form holds
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(history::TimeOfSeconds(c.seconds), c.text) << c.seconds;
+    long long back = 0;
+    ASSERT_TRUE(history::SecondsOfTime(c.text, back)) << c.text;
+    EXPECT_EQ(back, c.seconds) << c.text;
+  }
+  EXPECT_EQ(history::TimeOfSeconds(-62135683200), "") << "year 0 has no four-digit form";
+  EXPECT_EQ(history::TimeOfSeconds(253402300800), "") << "nor year 10000";
+
+  long long seconds = 0;
+  struct Read {
+    const char* text;
+    long long seconds;
+  } reads[] = {
+      {"2027-01-03T10:20:00Z", 1798971600},
+      {"2027-01-03T05:50:00-04:30", 1798971600},
+      {"2027-01-03T11:20:00", 1798971600},  // no zone: local time
+      {"2026-08-03T11:20:00", 1785748800},
+  };
+  for (const Read& r : reads) {
+    ASSERT_TRUE(history::SecondsOfTime(r.text, seconds)) << r.text;
+    EXPECT_EQ(seconds, r.seconds) << r.text;
+  }
+  for (const char* bad : {"", "2027-01-03", "2027-13-03T10:20:00Z", "2027-01-03T10:20:00+1:00",
+                          "2027-01-03 10:20:00Z"})
+    EXPECT_FALSE(history::SecondsOfTime(bad, seconds)) << bad;
+  unsetenv("TZ");
+  tzset();
+}
+
 TEST(HistoryFormat, Cp437TextBecomesUtf8WithBreaksAsBlanks) {
   EXPECT_EQ(history::TextFromCp437("caf\x82"), "caf\xC3\xA9");             // é
   EXPECT_EQ(history::TextFromCp437("\x9A" "ber"), "\xC3\x9C" "ber");       // Ü
@@ -295,6 +342,34 @@ TEST(HistoryAppend, OnlyARegularFileIsWrittenOrRead) {
   EXPECT_EQ(hostfiles::AppendRecord(SandboxRoot(), "one\n"), EISDIR);
   EXPECT_EQ(hostfiles::ReadWholeFile(SandboxRoot(), bytes), EISDIR);
   EXPECT_EQ(hostfiles::ReadWholeFile(SandboxRoot() + "/none.tsv", bytes), ENOENT);
+}
+
+// A try brought in goes to the play screen's history as its line, and a
+// history that cannot take it says so (play's own tries are given up
+// silently; a command must report what it did not write).
+TEST(HistoryAppend, ATryBroughtInIsAppendedAsPlaysAreAndAFailureIsSaid) {
+  history::EndSession();
+  MakeHostDirectory(SandboxRoot() + "/state");
+  std::remove(HistoryFile().c_str());
+  history::Try t;
+  t.time = "2026-12-22T09:05:07+01:00";
+  t.quizPath = "/q/WORDS.VLX";
+  t.question = 3;
+  t.right = true;
+  t.questionText = "la mer";
+  t.storedAnswer = "the sea";
+  EXPECT_EQ(history::AppendTry(t), 0);
+  t.right = false;
+  EXPECT_EQ(history::AppendTry(t), 0);
+  EXPECT_EQ(ReadHostFile(HistoryFile()),
+            "2026-12-22T09:05:07+01:00\t/q/WORDS.VLX\t3\t1\tla mer\tthe sea\t\n"
+            "2026-12-22T09:05:07+01:00\t/q/WORDS.VLX\t3\t0\tla mer\tthe sea\t\n");
+  history::EndSession();
+  std::remove(HistoryFile().c_str());
+  MakeHostDirectory(HistoryFile());  // a directory where the file goes
+  EXPECT_EQ(history::AppendTry(t), EISDIR);
+  rmdir(HistoryFile().c_str());
+  history::EndSession();
 }
 
 TEST(HistoryAppend, AfterATornLineTheNextRecordStartsALineOfItsOwn) {
