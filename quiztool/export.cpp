@@ -16,6 +16,7 @@
 #include "platform/text_convert.h"
 #include "quiztool/commands.h"
 #include "quiztool/formats/deck_package.h"
+#include "quiztool/package_history.h"
 #include "quiztool/quiz_model.h"
 #include "quiztool/formats/word_list.h"
 
@@ -27,6 +28,7 @@ struct ExportOptions {
   std::string output;
   std::string format;
   bool force = false;
+  bool history = false;  // apkg: the answer history's tries and schedule too
 };
 
 // Where the list goes: a file written beside and renamed, or standard
@@ -239,8 +241,12 @@ bool WritePackage(const ExportOptions& o, Sink& sink, Diagnostics& diagnostics) 
   const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
+  std::vector<PackageCardLog> logs;
+  long long created = 0;
+  if (o.history && !ScheduleOfQuiz(o.quiz, logs, created, diagnostics)) return false;
   std::string problem;
-  const std::string bytes = MakeDeckPackage(deck, pairs, now, problem);
+  const std::string bytes =
+      MakeDeckPackage(deck, pairs, now, problem, o.history ? &logs : nullptr, created);
   if (bytes.empty()) {
     diagnostics.Error(o.output.empty() ? "standard output" : o.output,
                       "cannot make the deck package: " + problem);
@@ -256,6 +262,10 @@ int RunExport(ExportOptions o, CommandContext& context) {
   const std::string format = FormatOf(o);
   if (format.empty()) {
     diagnostics.Error(o.output, kUnknownFormatMessage);
+    return kExitUsage;
+  }
+  if (o.history && format != "apkg") {
+    diagnostics.Error("--history", "only a deck package (--format apkg) carries a review log");
     return kExitUsage;
   }
   // The quiz is read more than once (a first pass before standard output
@@ -319,18 +329,25 @@ void RegisterExport(CLI::App& app, CommandContext& context) {
       "description: give it back with import --description. kvtml is version 2 XML.\n"
       "apkg is a flash-card deck package (older layout, which every current version\n"
       "imports): one Basic note (Front, Back) per pair, in a deck named by the\n"
-      "description.\n"
+      "description. With --history the package carries the quiz's tries from the answer\n"
+      "history as its review log and each card's schedule (due date, interval) as\n"
+      "review and due compute it, so that the other trainer goes on from there.\n"
       "Export and import give back the same quiz file byte for byte for tsv and kvtml.\n"
       "Examples:\n"
       "  veltrix-quiz export FRENCH03.VLX -o french.tsv\n"
       "  veltrix-quiz export FRENCH03.VLX -o - --format csv | less\n"
-      "  veltrix-quiz export FRENCH03.VLX -o french.apkg     (for the phone)");
+      "  veltrix-quiz export FRENCH03.VLX -o french.apkg     (for the phone)\n"
+      "  veltrix-quiz export FRENCH03.VLX -o french.apkg --history");
   command->add_option("QUIZ", options->quiz, "The quiz file to read")->required();
   command->add_option("-o,--output", options->output,
                       "The word list to write ('-' or none: standard output, tsv unless --format)");
   command->add_option("--format", options->format,
                       "tsv, csv, kvtml or apkg; by default OUTPUT's extension decides")
       ->check(CLI::IsMember({"tsv", "csv", "kvtml", "apkg"}));
+  command->add_flag("--history", options->history,
+                    "apkg: also write the answer history's tries of the quiz into the "
+                    "package's review log (right as grade 3, wrong as 1) and each card's due "
+                    "date and interval as review schedules them");
   command->add_flag("-f,--force", options->force, "Replace OUTPUT if it exists");
   command->callback([options, &context] { context.exitCode = RunExport(*options, context); });
 }

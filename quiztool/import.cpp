@@ -15,10 +15,12 @@
 #include "quiztool/commands.h"
 #include "quiztool/formats/html_text.h"
 #include "quiztool/import_options.h"
+#include "quiztool/package_history.h"
 #include "quiztool/formats/import_text.h"
 #include "quiztool/quiz_model.h"
 #include "quiztool/reshape.h"
 #include "quiztool/formats/word_list.h"
+#include "storage/history.h"
 
 namespace quiztool {
 namespace {
@@ -59,6 +61,12 @@ class ImportSink : public PairSink {
 
   bool checkHeader = false;  // a first row like a header is warned about
   bool skipEmpty = false;    // pairs with an empty side are left out
+  ReviewImport* reviews = nullptr;  // --history: the cards' review log is gathered
+
+  void Card(long long id) override { card_ = id; }
+  void Review(long long card, long long id, int ease, int type) override {
+    if (reviews) reviews->Review(card, id, ease, type);
+  }
 
   void Description(const SourceField& text) override {
     description_ = text;
@@ -66,6 +74,8 @@ class ImportSink : public PairSink {
   }
 
   void Pair(const SourceField& question, const SourceField& answer) override {
+    const long long card = card_;
+    card_ = 0;
     if (checkHeader) {
       checkHeader = false;
       if (HeaderWord(question.text) && HeaderWord(answer.text))
@@ -96,7 +106,10 @@ class ImportSink : public PairSink {
         ConvertField(file_, question, "question", replacement_, typography_, q_, diagnostics_);
     const bool answerOk =
         ConvertField(file_, answer, "answer", replacement_, typography_, a_, diagnostics_);
-    if (questionOk && answerOk && diagnostics_.errors() == 0) writer_.Add(q_, a_);
+    if (questionOk && answerOk && diagnostics_.errors() == 0) {
+      writer_.Add(q_, a_);
+      if (reviews && card) reviews->Pair(card, static_cast<int>(pairs_), q_, a_);
+    }
   }
 
   void Explain(std::string_view why) override { why_ = why; }
@@ -114,6 +127,7 @@ class ImportSink : public PairSink {
   QuizWriter& writer_;
   long pairs_ = 0;
   long leftOut_ = 0;
+  long long card_ = 0;  // the card the next pair comes from
   std::string why_;
   std::optional<SourceField> description_;
   std::string q_, a_;
@@ -209,6 +223,10 @@ int ListOptionsOf(const ImportOptions& o, std::string& format, WordListOptions& 
     diagnostics.Error("--lesson", "only vocabulary documents (kvtml) have lessons");
     return kExitUsage;
   }
+  if (o.history && format != "apkg") {
+    diagnostics.Error("--history", "only deck packages (apkg, colpkg) have a review log");
+    return kExitUsage;
+  }
   if (!o.deck.empty() && format != "apkg") {
     diagnostics.Error("--deck", "only deck packages (apkg, colpkg) have decks");
     return kExitUsage;
@@ -237,6 +255,12 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
   const bool lines = format == "tsv" || format == "csv";
   const Reader read = ReaderOf(format);
 
+  if (o.history && !history::HistoryEnabled()) {
+    diagnostics.Error("--history", "VELTRIX_HISTORY=off stops the answer history; unset it to "
+                                   "bring the review log in; nothing was written");
+    return kExitProblem;
+  }
+  list.reviews = o.history;
   if (!MayWrite(o.output, o.force, diagnostics)) return kExitProblem;
 
   QuizWriter writer;
@@ -250,6 +274,8 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
   ImportSink sink(o.input, diagnostics, replacement, typography, writer);
   sink.checkHeader = lines && !o.header;
   sink.skipEmpty = o.skipEmpty;
+  ReviewImport reviews;
+  if (o.history) sink.reviews = &reviews;
   if (!read(o.input, list, sink, diagnostics)) return kExitProblem;
 
   std::string description;
@@ -285,11 +311,31 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
   if (diagnostics.errors()) return kExitProblem;  // the writer leaves nothing
 
   if (!CommitQuiz(writer, o.output, diagnostics, description)) return kExitProblem;
+  long added = 0, present = 0;
+  if (o.history) {
+    if (reviews.ungraded())
+      diagnostics.Warning(o.input, WithThousands(reviews.ungraded()) +
+                                       (reviews.ungraded() == 1 ? " review log entry" : " review log entries") +
+                                       " without a grade (a due date set by hand, a card "
+                                       "rescheduled, a filtered deck that did not reschedule) "
+                                       "left out of the answer history");
+    if (reviews.outOfRange())
+      diagnostics.Warning(o.input, WithThousands(reviews.outOfRange()) +
+                                       (reviews.outOfRange() == 1 ? " review" : " reviews") +
+                                       " dated before year 1 or after 9999 left out");
+    if (!reviews.Write(history::QuizKey(o.output), diagnostics, added, present))
+      return kExitProblem;
+  }
   if (!o.quiet) {
     std::string line = PairsWord(sink.pairs()) + " written from " +
                        (o.input == "-" ? std::string("standard input") : o.input);
     if (sink.leftOut())
       line += " (" + PairsWord(sink.leftOut()) + " with an empty side left out)";
+    if (o.history) {
+      line += "; " + WithThousands(added) + (added == 1 ? " try" : " tries") +
+              " added to the answer history";
+      if (present) line += " (" + WithThousands(present) + " already there)";
+    }
     diagnostics.Note(o.output, line);
   }
   return kExitOk;
@@ -376,6 +422,10 @@ void RegisterImport(CLI::App& app, CommandContext& context) {
                     "Typographic punctuation without a code page 437 form is an error too");
   command->add_flag("--skip-empty", options->skipEmpty,
                     "Leave out pairs whose question or answer is empty");
+  command->add_flag("--history", options->history,
+                    "apkg: also write each imported card's reviews from the package's review "
+                    "log to the answer history, as tries of OUTPUT (grades 2-4 right, 1 wrong; "
+                    "a try the history holds already is not written again)");
   command->add_flag("-q,--quiet", options->quiet, "No closing line on standard error");
   command->add_flag("-f,--force", options->force, "Replace OUTPUT if it exists");
   command->callback([options, &context] { context.exitCode = RunImport(*options, context); });

@@ -32,6 +32,7 @@ struct ImportOptions {
   bool quiet = false;
   std::string lesson;
   std::string deck;
+  bool history = false;  // import: the package's review log to the answer history
 };
 
 // The options of how the input is read (--format, --columns, --header,

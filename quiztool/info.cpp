@@ -5,12 +5,14 @@
 
 #include <sstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/files/dos_files.h"
 #include "quiztool/commands.h"
 #include "quiztool/formats/deck_package.h"
 #include "quiztool/import_options.h"
+#include "quiztool/package_history.h"
 #include "quiztool/formats/import_text.h"
 #include "quiztool/quiz_model.h"
 #include "quiztool/terminal_text.h"
@@ -29,9 +31,21 @@ class CountingSink : public PairSink {
     text_.clear();
     const bool q = ConvertField(file_, question, "question", replacement_, typography_, text_, diagnostics_);
     const bool a = ConvertField(file_, answer, "answer", replacement_, typography_, text_, diagnostics_);
-    if (q && a) ++pairs_;
+    if (q && a) {
+      ++pairs_;
+      if (card_) cards_.insert(card_);
+    }
+    card_ = 0;
   }
   void Explain(std::string_view why) override { why_ = why; }
+  // The review log of the cards counted, as import --history takes it.
+  void Card(long long id) override { card_ = id; }
+  void Review(long long card, long long, int ease, int type) override {
+    if (!cards_.count(card)) return;
+    ++(IsGradedReview(ease, type) ? graded_ : ungraded_);
+  }
+  long graded() const { return graded_; }
+  long ungraded() const { return ungraded_; }
 
   long pairs() const { return pairs_; }
   const std::string& description() const { return description_; }
@@ -44,6 +58,9 @@ class CountingSink : public PairSink {
   Typography typography_;
   std::string text_, description_, why_;
   long pairs_ = 0;
+  long long card_ = 0;
+  std::unordered_set<long long> cards_;
+  long graded_ = 0, ungraded_ = 0;
 };
 
 std::string Safe(std::string_view text) { return TerminalSafe(text, UnsafeShown::kEscaped); }
@@ -159,7 +176,9 @@ int RunInfo(const ImportOptions& o, CommandContext& context) {
   std::ostringstream messages;
   Diagnostics quiet(messages);
   CountingSink sink(o.input, replacement, quiet);
-  const bool read = ReaderOf(format)(o.input, list, sink, quiet);
+  WordListOptions counted = list;
+  counted.reviews = format == "apkg";
+  const bool read = ReaderOf(format)(o.input, counted, sink, quiet);
   if (!sink.description().empty()) out << "description: " << Safe(sink.description()) << '\n';
   if (!read || quiet.errors()) {
     const std::string first = messages.str().substr(0, messages.str().find('\n'));
@@ -169,6 +188,14 @@ int RunInfo(const ImportOptions& o, CommandContext& context) {
         << ")\n";
   } else {
     out << "pairs: " << WithThousands(sink.pairs()) << '\n';
+    if (format == "apkg") {
+      out << "reviews: " << WithThousands(sink.graded())
+          << " in the review log for these cards (import --history takes them)";
+      if (sink.ungraded())
+        out << "; " << WithThousands(sink.ungraded())
+            << (sink.ungraded() == 1 ? " entry" : " entries") << " without a grade left out";
+      out << '\n';
+    }
   }
   return kExitOk;
 }
@@ -183,7 +210,9 @@ void RegisterInfo(CLI::App& app, CommandContext& context) {
       "importing it: its format, encoding, separator and columns; a document's\n"
       "identifiers (names and locales) and lessons; a package's layout, note types and\n"
       "decks, with their counts; and the number of pairs import would give with the\n"
-      "same options. Nothing is written. Exit 1 when the input cannot be read.\n"
+      "same options, and for a package the reviews its log holds of those cards (what\n"
+      "import --history brings in). Nothing is written. Exit 1 when the input cannot\n"
+      "be read.\n"
       "Examples:\n"
       "  veltrix-quiz info words.csv\n"
       "  veltrix-quiz info animals.kvtml --lesson Birds\n"

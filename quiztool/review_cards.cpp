@@ -112,7 +112,9 @@ void CardCollector::Take(const history::TryView& t) {
     ++quiz->recentReviews;
     quiz->recentRight += t.right;
   }
+  const int lastInterval = card.interval;
   scheduler_.Review(card, lastDay_, t.right);
+  if (onReview) onReview(*quiz, at, t, lastInterval);
 }
 
 int CardCollector::ReadHistory(Diagnostics& diagnostics) {

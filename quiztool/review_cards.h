@@ -75,6 +75,12 @@ class CardCollector {
   // failure (no tries).
   int ReadHistory(Diagnostics& diagnostics);
 
+  // Called after each review a try makes, with the card's interval before
+  // it (export --history writes them to a package's review log).
+  std::function<void(const QuizCards& quiz, std::size_t pair, const history::TryView& t,
+                     int lastInterval)>
+      onReview;
+
   std::vector<QuizCards>& quizzes() { return quizzes_; }
   const fsrs::Scheduler& scheduler() const { return scheduler_; }
   long today() const { return todayNumber_; }

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "platform/files/dos_files.h"
 #include "quiztool/quiz_model.h"
@@ -280,7 +281,7 @@ bool DeckPackage::Open(std::string_view path, Diagnostics& diagnostics) {
 
   sqlite3_stmt* statement = nullptr;
   if (!Prepare("SELECT name FROM sqlite_schema WHERE type = 'table' AND name IN ('notes', "
-               "'cards', 'decks', 'col')",
+               "'cards', 'decks', 'col', 'revlog')",
                &statement))
     return false;
   bool row = false, notes = false, cards = false, decks = false, col = false;
@@ -290,6 +291,7 @@ bool DeckPackage::Open(std::string_view path, Diagnostics& diagnostics) {
     cards |= name == "cards";
     decks |= name == "decks";
     col |= name == "col";
+    log_ |= name == "revlog";
   }
   Finish(statement);
   if (reported_) return false;
@@ -430,15 +432,48 @@ bool DeckPackage::NotesQuery(const std::vector<long long>& deckIds, sqlite3_stmt
   std::string ids;
   for (long long id : deckIds) ids += (ids.empty() ? "" : ",") + std::to_string(id);
   noteIds_.clear();
-  if (!Prepare("SELECT nid FROM cards WHERE did IN (" + ids + ")", statement)) return false;
+  noteCards_.clear();
+  struct NoteCard {
+    long long note, ord, card;
+  };
+  std::vector<NoteCard> found;
+  if (!Prepare("SELECT nid, ord, id FROM cards WHERE did IN (" + ids + ")", statement)) return false;
   bool row = false;
-  while (Step(*statement, row) && row) noteIds_.push_back(sqlite3_column_int64(*statement, 0));
+  while (Step(*statement, row) && row)
+    found.push_back({sqlite3_column_int64(*statement, 0), sqlite3_column_int64(*statement, 1),
+                     sqlite3_column_int64(*statement, 2)});
   Finish(*statement);
   *statement = nullptr;
   if (reported_) return false;
-  std::sort(noteIds_.begin(), noteIds_.end());
-  noteIds_.erase(std::unique(noteIds_.begin(), noteIds_.end()), noteIds_.end());
+  std::sort(found.begin(), found.end(), [](const NoteCard& a, const NoteCard& b) {
+    return a.note != b.note ? a.note < b.note : a.ord != b.ord ? a.ord < b.ord : a.card < b.card;
+  });
+  for (const NoteCard& f : found)
+    if (noteIds_.empty() || noteIds_.back() != f.note) {
+      noteIds_.push_back(f.note);
+      noteCards_.push_back(f.card);
+    }
   return Prepare("SELECT id, flds FROM notes ORDER BY id", statement);
+}
+
+long long DeckPackage::CardOf(long long noteId) const {
+  const auto at = std::lower_bound(noteIds_.begin(), noteIds_.end(), noteId);
+  return at != noteIds_.end() && *at == noteId ? noteCards_[static_cast<std::size_t>(at - noteIds_.begin())] : 0;
+}
+
+bool DeckPackage::NextReview(sqlite3_stmt* statement, long long& id, long long& card, int& ease,
+                             int& type, bool& failed) {
+  bool row = false;
+  if (!Step(statement, row)) {
+    failed = true;
+    return false;
+  }
+  if (!row) return false;
+  id = sqlite3_column_int64(statement, 0);
+  card = sqlite3_column_int64(statement, 1);
+  ease = sqlite3_column_int(statement, 2);
+  type = sqlite3_column_int(statement, 3);
+  return true;
 }
 
 bool DeckPackage::NextNote(sqlite3_stmt* statement, long long& id, std::string_view& fields,
@@ -571,7 +606,8 @@ const char* const kSchema =
 
 std::string MakeDeckPackage(std::string_view deckName,
                             const std::vector<std::pair<std::string, std::string>>& pairs,
-                            long long now, std::string& problem) {
+                            long long now, std::string& problem,
+                            const std::vector<PackageCardLog>* logs, long long created) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) !=
       SQLITE_OK) {
@@ -653,9 +689,10 @@ std::string MakeDeckPackage(std::string_view deckName,
   };
   if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return failed();
   if (!run("INSERT INTO col VALUES (1, ?, ?, ?, 11, 0, 0, 0, ?, ?, ?, ?, '{}')",
-           {seconds, now, now, conf, models, decks, dconf}))
+           {logs ? created : seconds, now, now, conf, models, decks, dconf}))
     return failed();
   long long id = now + 2;
+  std::set<long long> reviewIds;
   for (std::size_t k = 0; k < pairs.size(); ++k) {
     const std::string front = Html(pairs[k].first), back = Html(pairs[k].second);
     // The checksum is of the first field as text: the first 32 bits of
@@ -676,10 +713,33 @@ std::string MakeDeckPackage(std::string_view deckName,
     }
     const long long noteId = id++, cardId = id++;
     if (!run("INSERT INTO notes VALUES (?, ?, ?, ?, -1, '', ?, ?, ?, 0, '')",
-             {noteId, guid, modelId, seconds, front + '\x1F' + back, front, checksum}) ||
-        !run("INSERT INTO cards VALUES (?, ?, ?, 0, ?, -1, 0, 0, ?, 0, 0, 0, 0, 0, 0, 0, 0, '')",
-             {cardId, noteId, deckId, seconds, static_cast<long long>(k + 1)}))
+             {noteId, guid, modelId, seconds, front + '\x1F' + back, front, checksum}))
       return failed();
+    const PackageCardLog* log = logs && k < logs->size() ? &(*logs)[k] : nullptr;
+    if (!log || log->reviews.empty()) {
+      if (!run("INSERT INTO cards VALUES (?, ?, ?, 0, ?, -1, 0, 0, ?, 0, 0, 0, 0, 0, 0, 0, 0, '')",
+               {cardId, noteId, deckId, seconds, static_cast<long long>(k + 1)}))
+        return failed();
+      continue;
+    }
+    // A card reviewed is in review (type and queue 2), due on its day.
+    if (!run("INSERT INTO cards VALUES (?, ?, ?, 0, ?, -1, 2, 2, ?, ?, 2500, ?, ?, 0, 0, 0, 0, '')",
+             {cardId, noteId, deckId, seconds, static_cast<long long>(log->due),
+              static_cast<long long>(log->interval), static_cast<long long>(log->reviews.size()),
+              static_cast<long long>(log->lapses)}))
+      return failed();
+    for (std::size_t r = 0; r < log->reviews.size(); ++r) {
+      const PackageReviewRow& review = log->reviews[r];
+      // A row's id is its time in milliseconds and must be unique: tries
+      // of the same second take the milliseconds after it.
+      long long rowId = review.seconds * 1000;
+      while (!reviewIds.insert(rowId).second) ++rowId;
+      // The first review is the card's learning; time taken: not known.
+      if (!run("INSERT INTO revlog VALUES (?, ?, -1, ?, ?, ?, 2500, 0, ?)",
+               {rowId, cardId, review.right ? 3LL : 1LL, static_cast<long long>(review.interval),
+                static_cast<long long>(review.lastInterval), r == 0 ? 0LL : 1LL}))
+        return failed();
+    }
   }
   if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return failed();
   sqlite3_int64 size = 0;

@@ -11,6 +11,7 @@
 // archive entry named by a path refuses the package, and every query runs
 // under a time limit on a read-only, defensive connection.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -65,6 +66,16 @@ class DeckPackage {
   template <typename Take>
   bool Notes(const std::vector<long long>& deckIds, Take take);
 
+  // The card a note of the last Notes gives its pair from: of its cards in
+  // the decks, the first of its note type (the lowest ord); 0 for none.
+  long long CardOf(long long noteId) const;
+
+  // Each row of the review log (revlog) of the cards `cardIds`, in time
+  // order: take(card, id, ease, type). A collection without a log has
+  // none. false when the collection cannot be read (reported).
+  template <typename Take>
+  bool Reviews(std::vector<long long> cardIds, Take take);
+
   // The number of notes and cards (for info).
   bool Count(const char* table, long long& count);
 
@@ -75,6 +86,8 @@ class DeckPackage {
   bool NotesQuery(const std::vector<long long>& deckIds, sqlite3_stmt** statement);
   // The next note of the query: false at the end or on a failure.
   bool NextNote(sqlite3_stmt* statement, long long& id, std::string_view& fields, bool& failed);
+  bool NextReview(sqlite3_stmt* statement, long long& id, long long& card, int& ease, int& type,
+                  bool& failed);
   void Finish(sqlite3_stmt* statement);
 
   std::string path_;
@@ -85,6 +98,8 @@ class DeckPackage {
   bool reported_ = false;
   double started_ = 0;  // when the current query began (its time limit)
   std::vector<long long> noteIds_;  // Notes: those with a card in the decks, sorted
+  std::vector<long long> noteCards_;  // the card of each of noteIds_
+  bool log_ = false;                  // the collection has a revlog table
   friend int PackageProgress(void*);
 };
 
@@ -110,12 +125,47 @@ bool DeckPackage::Notes(const std::vector<long long>& deckIds, Take take) {
   return !failed;
 }
 
+template <typename Take>
+bool DeckPackage::Reviews(std::vector<long long> cardIds, Take take) {
+  if (!log_) return true;
+  std::sort(cardIds.begin(), cardIds.end());
+  sqlite3_stmt* statement = nullptr;
+  if (!Prepare("SELECT id, cid, ease, type FROM revlog ORDER BY id", &statement)) return false;
+  long long id, card;
+  int ease, type;
+  bool failed = false;
+  while (NextReview(statement, id, card, ease, type, failed))
+    if (std::binary_search(cardIds.begin(), cardIds.end(), card)) take(card, id, ease, type);
+  Finish(statement);
+  return !failed;
+}
+
+// A pair's reviews and schedule, for a package written with its history.
+struct PackageReviewRow {
+  long long seconds = 0;  // the review's time, since 1970 UTC
+  bool right = false;     // written as the grade good (3), or again (1)
+  int interval = 0;       // whole days to the next review, after this one
+  int lastInterval = 0;   // and before it (0 for the first)
+};
+struct PackageCardLog {
+  std::vector<PackageReviewRow> reviews;  // in time order; none: a new card
+  long due = 0;       // the day it falls due, counted from the collection's creation
+  int interval = 0;   // its interval after the last review
+  long lapses = 0;    // wrong answers after its first review
+};
+
 // Writes a deck package of the older layout (collection.anki2), which
 // every current version reads: one note of the Basic type (Front, Back)
 // and one card per pair, all in the deck `deckName`. The pairs are UTF-8
-// text, written as HTML. The package's bytes, or "" with `problem` said.
+// text, written as HTML. With `logs` (one per pair), each card's reviews go
+// into the review log and a card reviewed is in review, due on its day,
+// in a collection created at `created` (seconds since 1970, a local
+// midnight: the day its day numbers count from). The package's bytes, or
+// "" with `problem` said.
 std::string MakeDeckPackage(std::string_view deckName,
                             const std::vector<std::pair<std::string, std::string>>& pairs,
-                            long long now, std::string& problem);
+                            long long now, std::string& problem,
+                            const std::vector<PackageCardLog>* logs = nullptr,
+                            long long created = 0);
 
 }  // namespace quiztool

@@ -92,6 +92,7 @@ bool ReadApkg(std::string_view path, const WordListOptions& options, PairSink& s
   const std::size_t q = options.questionColumn, a = options.answerColumn;
   const std::size_t wanted = std::max(q, a);
   std::size_t place = 0, media = 0;
+  std::vector<long long> cards;  // those sent, for their reviews
   const bool read = package.Notes(chosen, [&](long long id, const std::vector<std::string_view>& fields) {
     ++place;
     if (fields.size() < wanted) {
@@ -107,10 +108,17 @@ bool ReadApkg(std::string_view path, const WordListOptions& options, PairSink& s
       field->text.assign(fields[index - 1]);
       MakePlainText(*field, media);
     }
+    const long long card = package.CardOf(id);
+    if (options.reviews) cards.push_back(card);
+    sink.Card(card);
     sink.Pair(question, answer);
     return true;
   });
   WarnMediaDropped(path, media, diagnostics);
+  if (read && options.reviews)
+    return package.Reviews(std::move(cards), [&](long long card, long long id, int ease, int type) {
+      sink.Review(card, id, ease, type);
+    });
   return read;
 }
 

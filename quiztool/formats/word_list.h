@@ -70,6 +70,7 @@ struct WordListOptions {
   bool html = false;   // fields are HTML, to be made plain text
   std::string lesson;  // kvtml: the lesson whose entries are taken ("": all)
   std::string deck;    // deck packages: the deck whose notes are taken ("": the one)
+  bool reviews = false;  // deck packages: the review log of the cards taken, too
 };
 
 // Where a format reader sends what it reads, in file order.
@@ -81,6 +82,16 @@ class PairSink {
   // Why the list gives no pair, where the reader can tell (said only when
   // no pair came).
   virtual void Explain(std::string_view why) { (void)why; }
+  // Deck packages: the card the next pair comes from (before its Pair), and,
+  // with WordListOptions::reviews, after the pairs, each row of the review
+  // log of a card sent: the card, the row's id (the review's time in
+  // milliseconds since 1970), its ease (the grade, 1 to 4; 0 none) and its
+  // type (0 learn, 1 review, 2 relearn, 3 filtered, 4 manual, 5
+  // rescheduled), in the log's order.
+  virtual void Card(long long id) { (void)id; }
+  virtual void Review(long long card, long long id, int ease, int type) {
+    (void)card, (void)id, (void)ease, (void)type;
+  }
 };
 
 // Each reads the word list at `path`, reports its problems (a line

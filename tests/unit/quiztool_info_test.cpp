@@ -45,7 +45,16 @@ TEST(QuizToolInfo, SaysWhatTheInputHoldsAndWhatAnImportWouldGive) {
       {{"info", kFixtures + "woerter.apkg"},
        "file: @\nformat: apkg\nlayout: older (collection.anki2)\nnote types:\n"
        "  W\xC3\xB6rter (Front, Back): 6 notes\ndecks with cards:\n  W\xC3\xB6rter: 6 notes\n"
-       "notes: 6, cards: 6\ndescription: W\xC3\xB6rter\npairs: 6\n"},
+       "notes: 6, cards: 6\ndescription: W\xC3\xB6rter\npairs: 6\n"
+       "reviews: 0 in the review log for these cards (import --history takes them)\n"},
+      // Its log also holds entries without a grade, and rows of a card
+      // since deleted, which count for none.
+      {{"info", kFixtures + "reviewed.apkg"},
+       "file: @\nformat: apkg\nlayout: older (collection.anki2)\nnote types:\n"
+       "  Reviewed (Front, Back): 5 notes\ndecks with cards:\n  Reviewed: 5 notes\n"
+       "notes: 5, cards: 5\ndescription: Reviewed\npairs: 5\n"
+       "reviews: 16 in the review log for these cards (import --history takes them); 4 entries "
+       "without a grade left out\n"},
       {{"info", WorkPath("bad.tsv")},
        "file: @\nformat: tsv\nencoding: UTF-8\nseparator: TAB\ncolumns: 2 in the first row\n"
        "pairs: none; import would say: @:1:3: '\xC5\x82' (U+0142) has no code page 437 form\n"},

@@ -1,0 +1,130 @@
+// A deck package's review log and the answer history, both ways.
+#include "quiztool/package_history.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <set>
+#include <utility>
+
+#include "quiztool/history_report.h"
+#include "quiztool/review_cards.h"
+#include "storage/history.h"
+
+namespace quiztool {
+
+bool IsGradedReview(int ease, int type) { return ease >= 1 && ease <= 4 && type != 4 && type != 5; }
+
+void ReviewImport::Pair(long long card, int question, std::string_view questionText,
+                        std::string_view answerText) {
+  questionOfCard_[card] = question;
+  questions_.resize(static_cast<std::size_t>(question));
+  answers_.resize(static_cast<std::size_t>(question));
+  history::TextFromCp437(questionText, questions_[static_cast<std::size_t>(question - 1)]);
+  history::TextFromCp437(answerText, answers_[static_cast<std::size_t>(question - 1)]);
+}
+
+void ReviewImport::Review(long long card, long long id, int ease, int type) {
+  const auto found = questionOfCard_.find(card);
+  if (found == questionOfCard_.end()) return;
+  if (!IsGradedReview(ease, type)) {
+    ++ungraded_;
+    return;
+  }
+  // The id is milliseconds since 1970; the history keeps whole seconds.
+  const long long seconds = id / 1000 - (id % 1000 < 0 ? 1 : 0);
+  if (history::TimeOfSeconds(seconds).empty()) {
+    ++outOfRange_;
+    return;
+  }
+  reviews_.push_back({seconds, found->second, ease >= 2});
+  right_ += ease >= 2;
+}
+
+bool ReviewImport::Write(const std::string& quizKey, Diagnostics& diagnostics, long& added,
+                         long& present) {
+  added = present = 0;
+  // The history is let go when the command is done with it.
+  struct Closer {
+    ~Closer() { history::EndSession(); }
+  } closer;
+  const std::string path = history::HistoryPath();
+  if (path.empty()) {
+    diagnostics.Error("--history", "there is no state directory for the answer history (HOME "
+                                   "and XDG_STATE_HOME are unset); no try was written");
+    return false;
+  }
+  // What the history holds of this quiz already: its questions' times.
+  std::set<std::pair<int, long long>> held;
+  const int read = history::ScanHistoryViews(
+      path,
+      [&held](const history::TryView& t) {
+        long long seconds = 0;
+        if (history::SecondsOfTime(t.time, seconds)) held.emplace(t.question, seconds);
+      },
+      nullptr, [&quizKey](std::string_view key) { return key == quizKey; });
+  if (read && read != ENOENT) {
+    diagnostics.Error(path, std::string("cannot read it: ") + std::strerror(read) +
+                                "; no try was written (the quiz was)");
+    return false;
+  }
+  // In time order, as they were made; the ones of one second in the log's.
+  std::stable_sort(reviews_.begin(), reviews_.end(),
+                   [](const Entry& a, const Entry& b) { return a.seconds < b.seconds; });
+  history::Try t;
+  t.quizPath = quizKey;
+  for (const Entry& r : reviews_) {
+    if (held.count({r.question, r.seconds})) {
+      ++present;
+      continue;
+    }
+    t.time = history::TimeOfSeconds(r.seconds);
+    t.question = r.question;
+    t.right = r.right;
+    t.questionText = questions_[static_cast<std::size_t>(r.question - 1)];
+    t.storedAnswer = answers_[static_cast<std::size_t>(r.question - 1)];
+    if (const int error = history::AppendTry(t)) {
+      diagnostics.Error(path, std::string("cannot write it: ") + std::strerror(error) + "; " +
+                                  WithThousands(added) + " of " +
+                                  WithThousands(graded() - present) +
+                                  " tries were written (the quiz was); import again with "
+                                  "--force --history to add the rest");
+      return false;
+    }
+    ++added;
+  }
+  return true;
+}
+
+bool ScheduleOfQuiz(const std::string& quizPath, std::vector<PackageCardLog>& cards,
+                    long long& created, Diagnostics& diagnostics) {
+  const std::string today = Today();
+  CardCollector collector(fsrs::kDefaultRetention, today);
+  if (!collector.AddQuiz(quizPath, diagnostics)) return false;
+  cards.assign(collector.quizzes().front().pairs.size(), PackageCardLog());
+  long firstDay = DayNumber(today);
+  collector.onReview = [&](const QuizCards& quiz, std::size_t pair, const history::TryView& t,
+                           int lastInterval) {
+    PackageCardLog& card = cards[pair];
+    PackageReviewRow row;
+    history::SecondsOfTime(t.time, row.seconds);  // the reader took only times that read
+    row.right = t.right;
+    row.interval = quiz.cards[pair].interval;
+    row.lastInterval = lastInterval;
+    if (!t.right && !card.reviews.empty()) ++card.lapses;
+    card.reviews.push_back(row);
+    firstDay = std::min(firstDay, DayNumber(t.Date()));
+  };
+  if (collector.ReadHistory(diagnostics)) return false;
+  // The collection counts its days from the local midnight of the first
+  // try's date (or today's), so that every card's day is 0 or more.
+  if (!history::SecondsOfTime(DateOfDay(firstDay) + "T00:00:00", created)) created = 0;
+  const QuizCards& quiz = collector.quizzes().front();
+  for (std::size_t k = 0; k < cards.size(); ++k) {
+    cards[k].interval = quiz.cards[k].interval;
+    cards[k].due = quiz.cards[k].DueDay() - firstDay;
+  }
+  return true;
+}
+
+}  // namespace quiztool

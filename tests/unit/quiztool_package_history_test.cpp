@@ -1,0 +1,350 @@
+// Deck packages' review logs and the answer history: a package whose log
+// another trainer wrote (made by an npm library, its log filled by a kept
+// script) imported with --history and scheduled as ts-fsrs schedules the
+// same reviews; imported again without doubling; the round trip of a
+// history through export --history and import --history, the package read
+// back by the sqlite3 program; and the refusals.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "quiztool/history_report.h"
+#include "quiztool/review_cards.h"
+#include "storage/history.h"
+#include "tests/unit/file_sandbox.h"
+#include "tests/unit/quiztool_support.h"
+
+using namespace testing_support;
+
+namespace {
+
+const std::string kFixtures = std::string(VELTRIX_SOURCE_DIR) + "/tests/fixtures/quiztool/";
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> out;
+  std::stringstream in(line);
+  for (std::string field; std::getline(in, field, '\t');) out.push_back(field);
+  if (!line.empty() && line.back() == '\t') out.emplace_back();
+  return out;
+}
+
+std::string Sqlite3(const std::string& database, const std::string& query) {
+  const std::string command = "sqlite3 '" + database + "' \"" + query + "\"";
+  FILE* pipe = popen(command.c_str(), "r");
+  std::string out;
+  char buffer[4096];
+  for (std::size_t n; pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  if (pipe) {
+    EXPECT_EQ(pclose(pipe), 0) << command;
+  }
+  return out;
+}
+
+std::string Line(const std::string& time, const std::string& quiz, int number, bool right,
+                 const std::string& q, const std::string& a, const std::string& typed) {
+  history::Try t;
+  t.time = time;
+  t.quizPath = quiz;
+  t.question = number;
+  t.right = right;
+  t.questionText = q;
+  t.storedAnswer = a;
+  t.typedAnswer = typed;
+  return history::FormatLine(t);
+}
+
+class PackageHistory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MakeHostDirectory(SandboxRoot() + "/state");
+    MakeHostDirectory(SandboxRoot() + "/state/veltrix");
+    std::remove(HistoryFile().c_str());
+    setenv("LC_ALL", "C.UTF-8", 1);
+  }
+  void TearDown() override {
+    std::remove(HistoryFile().c_str());
+    unsetenv("LC_ALL");
+    unsetenv("TZ");
+    tzset();
+  }
+  static void Zone(const char* tz) {
+    setenv("TZ", tz, 1);
+    tzset();
+  }
+};
+
+// The package of tests/fixtures/quiztool/make_reviewed_package.js: five
+// cards, three studied (learning steps, a lapse, relearning, hard and easy
+// grades, two reviews in one second, two on either side of midnight), one
+// never, one only rescheduled by hand; entries without a grade; rows of a
+// card since deleted.
+TEST_F(PackageHistory, AnotherTrainersLogBecomesTriesScheduledAsTsFsrsSchedulesThem) {
+  Zone("UTC0");
+  const std::string package = kFixtures + "reviewed.apkg";
+  const std::string quiz = WorkPath("REVIEWED.VLX");
+  CompanionRun run = RunQuizTool({"import", package, "-o", quiz, "--history"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, package + ": warning: 4 review log entries without a grade (a due date set "
+                               "by hand, a card rescheduled, a filtered deck that did not "
+                               "reschedule) left out of the answer history\n" +
+                         quiz + ": 5 pairs written from " + package +
+                         "; 16 tries added to the answer history\n");
+  // Each at its second, in time order, right for grades 2 to 4; the
+  // filtered deck's graded review is one of them.
+  const std::string k = history::QuizKey(quiz);
+  const auto dog = [&](const char* time, bool right) {
+    return Line(time, k, 1, right, "le chien", "the dog", "");
+  };
+  const auto house = [&](const char* time) {
+    return Line(time, k, 2, true, "la maison", "the house", "");
+  };
+  const auto tree = [&](const char* time, bool right) {
+    return Line(time, k, 3, right, "der Baum", "the tree", "");
+  };
+  const std::string expected =
+      dog("2026-09-01T10:00:00+00:00", false) + dog("2026-09-01T10:00:00+00:00", false) +
+      dog("2026-09-01T10:01:05+00:00", true) + dog("2026-09-01T10:11:30+00:00", true) +
+      dog("2026-09-02T08:30:00+00:00", true) + house("2026-09-03T12:00:00+00:00") +
+      house("2026-09-04T12:00:00+00:00") + dog("2026-09-05T19:45:10+00:00", true) +
+      house("2026-09-10T09:00:00+00:00") + dog("2026-09-17T07:00:00+00:00", false) +
+      dog("2026-09-17T07:10:00+00:00", true) + dog("2026-09-18T07:00:00+00:00", true) +
+      tree("2026-10-01T23:59:59+00:00", false) + tree("2026-10-02T00:00:00+00:00", true) +
+      tree("2026-10-04T15:00:00+00:00", true) + house("2026-10-20T09:00:00+00:00");
+  EXPECT_EQ(ReadHostFile(HistoryFile()), expected);
+
+  // ts-fsrs's figures for the same reviews, card by card.
+  const std::string table = ReadHostFile(kFixtures + "reviewed_expected.tsv");
+  ASSERT_FALSE(table.empty());
+  std::ostringstream messages;
+  quiztool::Diagnostics diagnostics(messages);
+  quiztool::CardCollector cards(0.9, "2026-12-01");
+  ASSERT_TRUE(cards.AddQuiz(quiz, diagnostics));
+  ASSERT_EQ(cards.ReadHistory(diagnostics), 0) << messages.str();
+  const quiztool::QuizCards& q = cards.quizzes().front();
+  const std::string now = "2026-10-21";
+  long tries = 0, right = 0, dueToday = 0, overdue = 0, notTried = 0;
+  std::stringstream lines(table);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::vector<std::string> f = Fields(line);
+    ASSERT_EQ(f.size(), 8u) << line;
+    const auto at = q.firstWithText.find(f[0]);
+    ASSERT_NE(at, q.firstWithText.end()) << f[0];
+    const quiztool::fsrs::Card& card = q.cards[at->second];
+    EXPECT_EQ(card.reviews, std::stol(f[1])) << f[0];
+    tries += std::stol(f[1]);
+    right += std::stol(f[2]);
+    if (f[1] == "0") {
+      ++notTried;
+      continue;
+    }
+    EXPECT_EQ(quiztool::DateOfDay(card.lastDay), f[3]) << f[0];
+    EXPECT_NEAR(card.stability, std::stod(f[4]), 1e-4) << f[0];
+    EXPECT_NEAR(card.difficulty, std::stod(f[5]), 1e-4) << f[0];
+    EXPECT_EQ(card.interval, std::stoi(f[6])) << f[0];
+    EXPECT_EQ(quiztool::DateOfDay(card.DueDay()), f[7]) << f[0];
+    dueToday += f[7] == now;
+    overdue += f[7] < now;
+  }
+  EXPECT_EQ(tries, 16);
+  EXPECT_EQ(notTried, 2);
+
+  // What history and due say of them, by the reference's counts.
+  const std::string counts =
+      "\"tries\": " + std::to_string(tries) + ", \"right\": " + std::to_string(right) + ",";
+  run = RunQuizTool({"history", quiz, "--format", "json", "--days", "36500"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find(counts), std::string::npos) << run.out;
+  run = RunQuizTool({"due", quiz, "--format", "json", "--now", now, "--days", "3"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string due = "\"questions\": 5, \"due_today\": " + std::to_string(dueToday) +
+                          ", \"overdue\": " + std::to_string(overdue) +
+                          ", \"not_tried\": " + std::to_string(notTried) + ",";
+  EXPECT_NE(run.out.find(due), std::string::npos) << run.out;
+
+  // Imported again: nothing doubles, and it says so.
+  const std::string dueBefore = run.out;
+  run = RunQuizTool({"import", package, "-o", quiz, "--history", "--force", "-q"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  run = RunQuizTool({"import", package, "-o", quiz, "--history", "--force"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("; 0 tries added to the answer history (16 already there)\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(ReadHostFile(HistoryFile()), expected);
+  run = RunQuizTool({"due", quiz, "--format", "json", "--now", now, "--days", "3"});
+  EXPECT_EQ(run.out, dueBefore);
+
+  // A try the history lost is brought back alone; one played since stays.
+  const std::string played = Line("2026-11-01T10:00:00+00:00", k, 2, false, "la maison",
+                                  "the house", "the home");
+  WriteHostFile(HistoryFile(), expected.substr(0, expected.rfind(house("2026-10-20T09:00:00+00:00"))) + played);
+  run = RunQuizTool({"import", package, "-o", quiz, "--history", "--force"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("; 1 try added to the answer history (15 already there)\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(ReadHostFile(HistoryFile()),
+            expected.substr(0, expected.rfind(house("2026-10-20T09:00:00+00:00"))) + played +
+                house("2026-10-20T09:00:00+00:00"));
+}
+
+// A quiz's history out to a package and back, across a change to summer
+// time, with tries of one second (two questions, and one question twice),
+// a try of a question no longer in the quiz and one of another quiz.
+TEST_F(PackageHistory, ExportThenImportGivesBackTheSameTriesAndTheSameDueFigures) {
+  Zone("CET-1CEST,M3.5.0,M10.5.0/3");
+  const std::string quiz = WorkPath("ROUND.VLX");
+  const std::string bytes = QuizBytes(
+      "Round trip", {{"eins", "one"}, {"zwei", "two"}, {"drei", "three"}, {"vier", "four"}});
+  WriteHostFile(quiz, bytes);
+  const std::string k = history::QuizKey(quiz);
+  struct Try {
+    const char* time;
+    int question;
+    bool right;
+    const char* typed;
+  };
+  const char* const texts[][2] = {{"eins", "one"}, {"zwei", "two"}, {"drei", "three"}};
+  const std::vector<Try> tries = {
+      {"2026-03-27T21:15:00+01:00", 1, false, "on"},
+      {"2026-03-27T21:15:00+01:00", 2, true, "two"},
+      {"2026-03-27T21:15:09+01:00", 1, true, "one"},
+      {"2026-03-28T23:59:59+01:00", 3, true, "three"},
+      {"2026-03-29T03:00:00+02:00", 2, false, "tow"},
+      {"2026-03-29T03:00:00+02:00", 2, true, "two"},
+      {"2026-04-02T08:00:00+02:00", 1, true, "one"},
+      {"2026-04-20T08:00:00+02:00", 3, false, "tree"},
+  };
+  std::string original, back;
+  for (std::size_t i = 0; i < tries.size(); ++i) {
+    const Try& t = tries[i];
+    const auto& [q, a] = texts[t.question - 1];
+    original += Line(t.time, k, t.question, t.right, q, a, t.typed);
+    back += Line(t.time, k, t.question, t.right, q, a, "");  // nothing was typed here
+    if (i == 5)
+      original += Line("2026-03-30T10:00:00+02:00", k, 9, false, "gone?", "x", "y") +
+                  Line("2026-03-30T10:00:00+02:00", "/elsewhere/OTHER.VLX", 1, true, "eins",
+                       "one", "one");
+  }
+  WriteHostFile(HistoryFile(), original);
+  const std::vector<std::string> due = {"due", quiz, "--format", "json", "--now", "2026-04-21",
+                                        "--days", "40"};
+  const CompanionRun dueBefore = RunQuizTool(due);
+  ASSERT_EQ(dueBefore.exitCode, 0) << dueBefore.err;
+
+  const std::string package = WorkPath("round.apkg");
+  CompanionRun run = RunQuizTool({"export", quiz, "-o", package, "--history"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+
+  // The sqlite3 program reads the log rows and the due dates back.
+  const std::string database = WorkPath("collection.anki2");
+  ASSERT_EQ(std::system(("unzip -p '" + package + "' collection.anki2 > '" + database + "'").c_str()), 0);
+  std::string rows;
+  for (const Try& t : tries) {
+    long long seconds = 0;
+    ASSERT_TRUE(history::SecondsOfTime(t.time, seconds));
+    rows += std::to_string(seconds) + "|" + texts[t.question - 1][0] + "|" +
+            (t.right ? "3" : "1") + "\n";
+  }
+  EXPECT_EQ(Sqlite3(database, "SELECT r.id / 1000, n.sfld, r.ease FROM revlog r JOIN cards c ON "
+                              "c.id = r.cid JOIN notes n ON n.id = c.nid ORDER BY r.id"),
+            rows);
+  EXPECT_EQ(Sqlite3(database, "SELECT count(DISTINCT id), min(type), max(type), sum(type = 0) FROM revlog"),
+            "8|0|1|3\n")
+      << "ids unique; each card's first review its learning";
+  // Each card's due date and interval as due computes them.
+  std::ostringstream messages;
+  quiztool::Diagnostics diagnostics(messages);
+  quiztool::CardCollector cards(0.9, quiztool::Today());
+  ASSERT_TRUE(cards.AddQuiz(quiz, diagnostics));
+  ASSERT_EQ(cards.ReadHistory(diagnostics), 0);
+  std::string schedule;
+  const quiztool::QuizCards& q = cards.quizzes().front();
+  for (std::size_t i = 0; i < q.cards.size(); ++i) {
+    const quiztool::fsrs::Card& c = q.cards[i];
+    schedule += std::string(i < 3 ? texts[i][0] : "vier") + "|" +
+                (c.reviews ? "2|" + quiztool::DateOfDay(c.DueDay()) + "|" + std::to_string(c.interval) + "|" +
+                                 std::to_string(c.reviews)
+                           : std::string("0||0|0")) +
+                "\n";
+  }
+  EXPECT_EQ(Sqlite3(database, "SELECT n.sfld, c.type, CASE c.type WHEN 2 THEN date(col.crt + "
+                              "c.due * 86400, 'unixepoch', 'localtime') ELSE '' END, c.ivl, "
+                              "c.reps FROM cards c JOIN notes n ON n.id = c.nid, col ORDER BY n.id"),
+            schedule);
+  EXPECT_EQ(Sqlite3(database, "SELECT time(crt, 'unixepoch', 'localtime') FROM col"), "00:00:00\n");
+  EXPECT_EQ(Sqlite3(database, "PRAGMA integrity_check"), "ok\n");
+
+  // Into an empty history: the same tries, to the second, and the same
+  // figures, byte for byte.
+  std::remove(HistoryFile().c_str());
+  run = RunQuizTool({"import", package, "-o", quiz, "--force", "--history", "--description",
+                     "Round trip"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, quiz + ": 4 pairs written from " + package +
+                         "; 8 tries added to the answer history\n");
+  EXPECT_EQ(ReadHostFile(quiz), bytes);
+  EXPECT_EQ(ReadHostFile(HistoryFile()), back);
+  const CompanionRun dueAfter = RunQuizTool(due);
+  EXPECT_EQ(dueAfter.out, dueBefore.out);
+
+  // Without --history, export is as it was: no log, every card new.
+  ASSERT_EQ(RunQuizTool({"export", quiz, "-o", package, "--force"}).exitCode, 0);
+  ASSERT_EQ(std::system(("unzip -p '" + package + "' collection.anki2 > '" + database + "'").c_str()), 0);
+  EXPECT_EQ(Sqlite3(database, "SELECT (SELECT count(*) FROM revlog), max(type), max(ivl) FROM cards"),
+            "0|0|0\n");
+}
+
+TEST_F(PackageHistory, RefusalsAndFailuresSayWhatWasWritten) {
+  const std::string package = kFixtures + "reviewed.apkg";
+  WriteHostFile(WorkPath("w.tsv"), "a\tb\n");
+  WriteHostFile(WorkPath("Q.VLX"), QuizBytes("Q", {{"a", "b"}}));
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string err;
+  } cases[] = {
+      {{"import", WorkPath("w.tsv"), "-o", WorkPath("W.VLX"), "--history"},
+       2,
+       "--history: only deck packages (apkg, colpkg) have a review log\n"},
+      {{"export", WorkPath("Q.VLX"), "-o", WorkPath("q.tsv"), "--history"},
+       2,
+       "--history: only a deck package (--format apkg) carries a review log\n"},
+  };
+  for (const Case& c : cases) {
+    const CompanionRun run = RunQuizTool(c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.args[0];
+    EXPECT_EQ(run.err, c.err);
+  }
+  EXPECT_EQ(DirectoryNames(WorkPath("")), (std::vector<std::string>{"Q.VLX", "w.tsv"}));
+
+  // The history turned off: nothing at all is written.
+  setenv("VELTRIX_HISTORY", "off", 1);
+  CompanionRun run = RunQuizTool({"import", package, "-o", WorkPath("R.VLX"), "--history"});
+  unsetenv("VELTRIX_HISTORY");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "--history: VELTRIX_HISTORY=off stops the answer history; unset it to "
+                     "bring the review log in; nothing was written\n");
+  EXPECT_EQ(DirectoryNames(WorkPath("")), (std::vector<std::string>{"Q.VLX", "w.tsv"}));
+
+  // A history that cannot be read: the quiz is written, no try, and the
+  // message says both.
+  MakeHostDirectory(HistoryFile());
+  run = RunQuizTool({"import", package, "-o", WorkPath("R.VLX"), "--history"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find(HistoryFile() + ": cannot read it: Is a directory; no try was written "
+                                         "(the quiz was)\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(ReadHostFile(WorkPath("R.VLX")), "");
+  std::remove(HistoryFile().c_str());
+}
+
+}  // namespace
