@@ -1,14 +1,17 @@
 // The companion's reader of deck packages. The first byte says how the
 // rest becomes a package: the collection of the older layout, the
 // current layout's zstd-compressed collection, or the whole archive as it
-// is. Nothing crashes or writes outside its files, a package that does not
-// import writes nothing, and info on it ends as import does.
+// is; every other input is imported with --history, its review log read
+// too. Nothing crashes or writes outside its files, a package that does
+// not import writes nothing, and info on it ends as import does.
 #include <zip.h>
 #include <zstd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tests/fuzz/import_round_trip.h"
 
@@ -60,7 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string input = base + "/deck.apkg", output = base + "/DECK.VLX";
   fuzz::WriteHostFile(input, package);
   std::string errors;
-  const int imported = fuzz::Companion({"import", input, "-o", output}, errors);
+  // Every other input also brings its review log in, to a history of its
+  // own (removed after, so that no run reads the ones before).
+  const bool history = (data[0] / 3) % 2 == 1;
+  std::vector<std::string> args = {"import", input, "-o", output};
+  if (history) args.push_back("--history");
+  const int imported = fuzz::Companion(args, errors);
+  if (history) std::remove((fuzz::SandboxRoot() + "/xdg-state/veltrix/history.tsv").c_str());
   if (imported != 0 && fuzz::HostExists(output))
     fuzz::Fail("a failed package import (exit %d) wrote %s", imported, output.c_str());
   if (imported != 0 && imported != 1) fuzz::Fail("package import gave exit %d: %s", imported, errors.c_str());
