@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "quiztool/history_report.h"
-#include "quiztool/review_cards.h"
+#include "quiztool/schedule/review_cards.h"
 #include "storage/history.h"
 
 namespace quiztool {
