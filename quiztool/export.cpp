@@ -16,6 +16,7 @@
 #include "platform/text_convert.h"
 #include "quiztool/commands.h"
 #include "quiztool/formats/deck_package.h"
+#include "quiztool/formats/formats.h"
 #include "quiztool/package_history.h"
 #include "quiztool/quiz_model.h"
 #include "quiztool/formats/word_list.h"

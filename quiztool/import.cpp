@@ -135,13 +135,6 @@ class ImportSink : public PairSink {
 
 }  // namespace
 
-Reader ReaderOf(const std::string& format) {
-  if (format == "tsv") return ReadTsv;
-  if (format == "csv") return ReadCsv;
-  if (format == "apkg") return ReadApkg;
-  return ReadKvtml;
-}
-
 static bool ParseColumns(std::string_view text, std::size_t& first, std::size_t& second) {
   const std::size_t comma = text.find(',');
   if (comma == std::string_view::npos) return false;

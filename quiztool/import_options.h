@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "quiztool/diagnostics.h"
+#include "quiztool/formats/formats.h"
 #include "quiztool/formats/word_list.h"
 
 namespace CLI {
@@ -43,8 +44,5 @@ void AddListOptions(CLI::App* command, ImportOptions& options);
 // --replace stand-in: kExitOk, or kExitUsage with the mistake reported.
 int ListOptionsOf(const ImportOptions& o, std::string& format, WordListOptions& list,
                   char& replacement, Diagnostics& diagnostics);
-
-using Reader = bool (*)(std::string_view, const WordListOptions&, PairSink&, Diagnostics&);
-Reader ReaderOf(const std::string& format);
 
 }  // namespace quiztool

@@ -18,6 +18,7 @@
 #include <set>
 
 #include "platform/files/dos_files.h"
+#include "quiztool/formats/html_text.h"
 #include "quiztool/quiz_model.h"
 #include "quiztool/formats/word_list.h"
 
@@ -26,7 +27,6 @@ namespace {
 
 constexpr double kQuerySeconds = 30;           // a damaged database must not hang
 constexpr zip_int64_t kMaxEntries = 1000000;   // media files included
-constexpr std::size_t kMaxPackageOnInput = std::size_t{1} << 30;  // "-": held in memory
 
 double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -173,30 +173,33 @@ bool DeckPackage::Open(std::string_view path, Diagnostics& diagnostics) {
   zip_error_t error;
   zip_error_init(&error);
   if (path == "-") {
-    // Standard input cannot be read twice: it is held, within a bound.
-    dos::TextFile file;
-    if (dos::OpenHostFileForReading(file, InputHostPath(path)) != dos::kOk)
+    // Standard input cannot be read twice, and an archive is read from
+    // its end: it is copied once into an unnamed scratch file, which the
+    // zip reader then reads as it reads a named package, so memory holds
+    // no more than for one (the collection alone).
+    dos::TextFile in, spool;
+    if (dos::OpenHostFileForReading(in, InputHostPath(path)) != dos::kOk)
       return fail("cannot read standard input");
-    std::string bytes;
-    while (dos::PeekByte(file) >= 0) {
-      bytes.append(reinterpret_cast<const char*>(file.buffer) + file.bufferPosition,
-                   file.bufferLength - file.bufferPosition);
-      file.bufferPosition = file.bufferLength;
-      if (bytes.size() > kMaxPackageOnInput)
-        return fail("more than " + MiB(kMaxPackageOnInput) + " on standard input; give the "
-                    "package by its name");
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string beside = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/veltrix-package";
+    if (const int rc = dos::CreateScratchFile(spool, beside); rc != dos::kOk)
+      return fail("cannot keep standard input in a scratch file: " + DescribeFileCode(rc));
+    while (dos::PeekByte(in) >= 0) {
+      const std::string_view run(reinterpret_cast<const char*>(in.buffer) + in.bufferPosition,
+                                 in.bufferLength - in.bufferPosition);
+      in.bufferPosition = in.bufferLength;
+      if (const int rc = dos::Write(spool, run); rc != dos::kOk)
+        return fail("cannot keep standard input in a scratch file: " + DescribeFileCode(rc));
     }
-    if (file.readFailed) return fail(CannotRead(InputHostPath(path), dos::kDiskReadError));
-    // The zip reader frees its copy of the bytes when the archive closes.
-    void* held = std::malloc(bytes.size() + 1);
-    if (!held) return fail("out of memory");
-    std::memcpy(held, bytes.data(), bytes.size());
-    zip_source_t* source = zip_source_buffer_create(held, bytes.size(), 1, &error);
-    if (source) {
-      zip = zip_open_from_source(source, ZIP_RDONLY, &error);
-      if (!zip) zip_source_free(source);
-    } else {
-      std::free(held);
+    if (in.readFailed) return fail(CannotRead(InputHostPath(path), dos::kDiskReadError));
+    int descriptor = -1;
+    if (const int rc = dos::HandOverScratchFile(spool, descriptor); rc != dos::kOk)
+      return fail("cannot keep standard input in a scratch file: " + DescribeFileCode(rc));
+    int code = 0;
+    zip = zip_fdopen(descriptor, ZIP_RDONLY, &code);
+    if (!zip) {
+      dos::CloseHandedOver(descriptor);
+      zip_error_init_with_code(&error, code);
     }
   } else {
     bool regular = false;
@@ -545,19 +548,6 @@ std::array<std::uint8_t, 20> Sha1(std::string_view text) {
   return digest;
 }
 
-std::string Html(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 std::string Json(std::string_view text) {
   std::string out = "\"";
   for (char c : text) {
@@ -694,7 +684,7 @@ std::string MakeDeckPackage(std::string_view deckName,
   long long id = now + 2;
   std::set<long long> reviewIds;
   for (std::size_t k = 0; k < pairs.size(); ++k) {
-    const std::string front = Html(pairs[k].first), back = Html(pairs[k].second);
+    const std::string front = TextToHtml(pairs[k].first), back = TextToHtml(pairs[k].second);
     // The checksum is of the first field as text: the first 32 bits of
     // its SHA-1.
     const std::array<std::uint8_t, 20> sum = Sha1(pairs[k].first);

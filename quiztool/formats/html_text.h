@@ -21,6 +21,11 @@ void HtmlToText(std::string_view html, std::string& out, std::size_t& media);
 // is one; a reference to no Unicode character is none.
 bool DecodeEntity(std::string_view html, std::size_t p, std::string& out, std::size_t& end);
 
+// Plain text as HTML that HtmlToText gives back as it was: the three
+// characters HTML gives a meaning escaped, and each blank that HTML would
+// run together or drop (at an edge, or after another) a non-breaking one.
+std::string TextToHtml(std::string_view text);
+
 // The field's text made plain; its place becomes that of its first
 // character (a column reported later names where the field begins).
 void MakePlainText(SourceField& field, std::size_t& media);

@@ -182,16 +182,6 @@ bool LineReader::Utf16() {
   return (a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF);
 }
 
-std::string WordListFormat(std::string_view given, std::string_view hostPath) {
-  if (!given.empty()) return std::string(given);
-  const std::string ext = ExtensionOf(hostPath);
-  if (ext == "tsv" || ext == "txt") return "tsv";
-  if (ext == "csv") return "csv";
-  if (ext == "kvtml") return "kvtml";
-  if (ext == "apkg" || ext == "colpkg") return "apkg";
-  return "";
-}
-
 bool OpenWordList(LineReader& reader, std::string_view path, const WordListOptions& options,
                   Diagnostics& diagnostics) {
   const int rc = reader.Open(path);

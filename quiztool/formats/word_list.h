@@ -193,14 +193,6 @@ class LineReader {
 // is standard input.
 std::string InputHostPath(std::string_view path);
 
-// The format `given` (by --format), else the one the file's extension
-// names (.tsv and .txt: tsv, .csv: csv, .kvtml: kvtml, .apkg and .colpkg:
-// apkg); "" when neither tells, which is reported with
-// kUnknownFormatMessage.
-std::string WordListFormat(std::string_view given, std::string_view hostPath);
-inline constexpr const char* kUnknownFormatMessage =
-    "cannot tell the format from the name; give --format tsv, csv, kvtml or apkg";
-
 // Opens a word list that is read a line at a time, decoding it from the
 // encoding the options name (or UTF-16, where a byte-order mark says so);
 // false when there is nothing to read, reported: the file cannot be opened.
