@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "quiztool/history_report.h"
@@ -55,12 +56,24 @@ bool ReviewImport::Write(const std::string& quizKey, Diagnostics& diagnostics, l
     return false;
   }
   // What the history holds of this quiz already: its questions' times.
+  // A try names its question as review and missed find it: by number while
+  // the text is that question's, else by its text (a quiz imported again
+  // may number its pairs otherwise).
+  std::unordered_map<std::string_view, int> firstWithText;
+  for (std::size_t k = questions_.size(); k-- > 0;) firstWithText[questions_[k]] = static_cast<int>(k + 1);
   std::set<std::pair<int, long long>> held;
   const int read = history::ScanHistoryViews(
       path,
-      [&held](const history::TryView& t) {
+      [&](const history::TryView& t) {
         long long seconds = 0;
-        if (history::SecondsOfTime(t.time, seconds)) held.emplace(t.question, seconds);
+        if (!history::SecondsOfTime(t.time, seconds)) return;
+        int question = 0;
+        if (t.question >= 1 && static_cast<std::size_t>(t.question) <= questions_.size() &&
+            questions_[static_cast<std::size_t>(t.question - 1)] == t.questionText)
+          question = t.question;
+        else if (const auto found = firstWithText.find(t.questionText); found != firstWithText.end())
+          question = found->second;
+        if (question) held.emplace(question, seconds);
       },
       nullptr, [&quizKey](std::string_view key) { return key == quizKey; });
   if (read && read != ENOENT) {

@@ -180,18 +180,36 @@ TEST_F(PackageHistory, AnotherTrainersLogBecomesTriesScheduledAsTsFsrsSchedulesT
   run = RunQuizTool({"due", quiz, "--format", "json", "--now", now, "--days", "3"});
   EXPECT_EQ(run.out, dueBefore);
 
-  // A try the history lost is brought back alone; one played since stays.
-  const std::string played = Line("2026-11-01T10:00:00+00:00", k, 2, false, "la maison",
+  // Tries held under other numbers (the quiz was numbered otherwise) are
+  // the same questions, found by their text.
+  std::string renumbered;
+  std::stringstream held(expected);
+  for (std::string line; std::getline(held, line);) {
+    std::vector<std::string> f = Fields(line);
+    renumbered += Line(f[0], f[1], std::stoi(f[2]) + 10, f[3] == "1", f[4], f[5], f[6]);
+  }
+  WriteHostFile(HistoryFile(), renumbered);
+  run = RunQuizTool({"import", package, "-o", quiz, "--history", "--force"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("; 0 tries added to the answer history (16 already there)\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(ReadHostFile(HistoryFile()), renumbered);
+
+  // A try the history lost is brought back alone, though another question
+  // was tried in the same second; one played since stays.
+  const std::string last = house("2026-10-20T09:00:00+00:00");
+  const std::string played = dog("2026-10-20T09:00:00+00:00", true) +
+                             Line("2026-11-01T10:00:00+00:00", k, 2, false, "la maison",
                                   "the house", "the home");
-  WriteHostFile(HistoryFile(), expected.substr(0, expected.rfind(house("2026-10-20T09:00:00+00:00"))) + played);
+  const std::string kept = expected.substr(0, expected.rfind(last)) + played;
+  WriteHostFile(HistoryFile(), kept);
   run = RunQuizTool({"import", package, "-o", quiz, "--history", "--force"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.err.find("; 1 try added to the answer history (15 already there)\n"),
             std::string::npos)
       << run.err;
-  EXPECT_EQ(ReadHostFile(HistoryFile()),
-            expected.substr(0, expected.rfind(house("2026-10-20T09:00:00+00:00"))) + played +
-                house("2026-10-20T09:00:00+00:00"));
+  EXPECT_EQ(ReadHostFile(HistoryFile()), kept + last);
 }
 
 // A quiz's history out to a package and back, across a change to summer
