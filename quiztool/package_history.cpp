@@ -62,6 +62,7 @@ bool ReviewImport::Write(const std::string& quizKey, Diagnostics& diagnostics, l
   std::unordered_map<std::string_view, int> firstWithText;
   for (std::size_t k = questions_.size(); k-- > 0;) firstWithText[questions_[k]] = static_cast<int>(k + 1);
   std::set<std::pair<int, long long>> held;
+  std::unordered_map<int, long long> latest;  // each question's last try held
   const int read = history::ScanHistoryViews(
       path,
       [&](const history::TryView& t) {
@@ -73,7 +74,10 @@ bool ReviewImport::Write(const std::string& quizKey, Diagnostics& diagnostics, l
           question = t.question;
         else if (const auto found = firstWithText.find(t.questionText); found != firstWithText.end())
           question = found->second;
-        if (question) held.emplace(question, seconds);
+        if (!question) return;
+        held.emplace(question, seconds);
+        long long& last = latest.try_emplace(question, seconds).first->second;
+        last = std::max(last, seconds);
       },
       nullptr, [&quizKey](std::string_view key) { return key == quizKey; });
   if (read && read != ENOENT) {
@@ -84,6 +88,21 @@ bool ReviewImport::Write(const std::string& quizKey, Diagnostics& diagnostics, l
   // In time order, as they were made; the ones of one second in the log's.
   std::stable_sort(reviews_.begin(), reviews_.end(),
                    [](const Entry& a, const Entry& b) { return a.seconds < b.seconds; });
+  long missing = 0, early = 0;
+  for (const Entry& r : reviews_) {
+    if (held.count({r.question, r.seconds})) continue;
+    ++missing;
+    const auto last = latest.find(r.question);
+    early += last != latest.end() && r.seconds < last->second;
+  }
+  // The history is read in its order: a try added behind a later one of
+  // its question counts as made on that one's day.
+  if (early)
+    diagnostics.Warning(path, WithThousands(early) + " of the tries to add " +
+                                  (early == 1 ? "is" : "are") +
+                                  " older than a try of the same question the history holds "
+                                  "already; review and due read the history in its order and "
+                                  "count " + (early == 1 ? "it" : "each") + " on that later day");
   history::Try t;
   t.quizPath = quizKey;
   for (const Entry& r : reviews_) {
@@ -98,8 +117,7 @@ bool ReviewImport::Write(const std::string& quizKey, Diagnostics& diagnostics, l
     t.storedAnswer = answers_[static_cast<std::size_t>(r.question - 1)];
     if (const int error = history::AppendTry(t)) {
       diagnostics.Error(path, std::string("cannot write it: ") + std::strerror(error) + "; " +
-                                  WithThousands(added) + " of " +
-                                  WithThousands(graded() - present) +
+                                  WithThousands(added) + " of " + WithThousands(missing) +
                                   " tries were written (the quiz was); import again with "
                                   "--force --history to add the rest");
       return false;

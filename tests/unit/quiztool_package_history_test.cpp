@@ -3,8 +3,10 @@
 // script) imported with --history and scheduled as ts-fsrs schedules the
 // same reviews; imported again without doubling; the round trip of a
 // history through export --history and import --history, the package read
-// back by the sqlite3 program; and the refusals.
+// back by the sqlite3 program; and the refusals, and a history that cannot
+// be read or fails part way.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/file_calls.h"
 #include "quiztool/history_report.h"
 #include "quiztool/schedule/review_cards.h"
 #include "storage/history.h"
@@ -197,7 +200,7 @@ TEST_F(PackageHistory, AnotherTrainersLogBecomesTriesScheduledAsTsFsrsSchedulesT
   EXPECT_EQ(ReadHostFile(HistoryFile()), renumbered);
 
   // A try the history lost is brought back alone, though another question
-  // was tried in the same second; one played since stays.
+  // was tried in the same second; one played since stays where it is.
   const std::string last = house("2026-10-20T09:00:00+00:00");
   const std::string played = dog("2026-10-20T09:00:00+00:00", true) +
                              Line("2026-11-01T10:00:00+00:00", k, 2, false, "la maison",
@@ -207,6 +210,13 @@ TEST_F(PackageHistory, AnotherTrainersLogBecomesTriesScheduledAsTsFsrsSchedulesT
   run = RunQuizTool({"import", package, "-o", quiz, "--history", "--force"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.err.find("; 1 try added to the answer history (15 already there)\n"),
+            std::string::npos)
+      << run.err;
+  // It goes in behind the try played since, which the reader's order says.
+  EXPECT_NE(run.err.find(HistoryFile() + ": warning: 1 of the tries to add is older than a try "
+                                         "of the same question the history holds already; "
+                                         "review and due read the history in its order and "
+                                         "count it on that later day\n"),
             std::string::npos)
       << run.err;
   EXPECT_EQ(ReadHostFile(HistoryFile()), kept + last);
@@ -362,7 +372,36 @@ TEST_F(PackageHistory, RefusalsAndFailuresSayWhatWasWritten) {
             std::string::npos)
       << run.err;
   EXPECT_NE(ReadHostFile(WorkPath("R.VLX")), "");
+  rmdir(HistoryFile().c_str());
+
+  // A disk that fails on the seventh line: six are in, the message says
+  // so, and importing again adds the rest and no line twice.
+  filecalls::Arm({filecalls::Call::kWrite, 1000000, 0});
+  ASSERT_EQ(RunQuizTool({"import", package, "-o", WorkPath("R.VLX"), "--history", "--force", "-q"})
+                .exitCode,
+            0);
+  const long writes = filecalls::CallsMade(filecalls::Call::kWrite);  // the last 16 are the lines
+  filecalls::Disarm();
+  const std::string full = ReadHostFile(HistoryFile());
   std::remove(HistoryFile().c_str());
+  filecalls::Arm({filecalls::Call::kWrite, writes - 16 + 7, ENOSPC});
+  run = RunQuizTool({"import", package, "-o", WorkPath("R.VLX"), "--history", "--force", "-q"});
+  filecalls::Disarm();
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find(HistoryFile() + ": cannot write it: No space left on device; 6 of 16 "
+                                         "tries were written (the quiz was); import again with "
+                                         "--force --history to add the rest\n"),
+            std::string::npos)
+      << run.err;
+  std::size_t lines = 0;
+  for (char c : ReadHostFile(HistoryFile())) lines += c == '\n';
+  EXPECT_EQ(lines, 6u);
+  run = RunQuizTool({"import", package, "-o", WorkPath("R.VLX"), "--history", "--force"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("; 10 tries added to the answer history (6 already there)\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(ReadHostFile(HistoryFile()), full);
 }
 
 }  // namespace
