@@ -33,10 +33,11 @@ struct ImportOptions {
   bool quiet = false;
   std::string lesson;
   std::string deck;
+  std::string cards = "all";
 };
 
 // The options of how the input is read (--format, --columns, --header,
-// --separator, --encoding, --html, --lesson, --deck).
+// --separator, --encoding, --html, --lesson, --deck, --cards).
 void AddListOptions(CLI::App* command, ImportOptions& options);
 
 // The format and the reading options the command line gives, and the

@@ -70,6 +70,7 @@ struct WordListOptions {
   bool html = false;   // fields are HTML, to be made plain text
   std::string lesson;  // kvtml: the lesson whose entries are taken ("": all)
   std::string deck;    // deck packages: the deck whose notes are taken ("": the one)
+  bool firstCardOnly = false;  // deck packages, cloze rows: the first card of a note alone
 };
 
 // Where a format reader sends what it reads, in file order.
