@@ -213,6 +213,31 @@ void CardPairs::PairsOf(const PackageNote& note, CardChoice choice, std::vector<
   pairs.push_back(std::move(pair));
 }
 
+void RowPairs(const SourceField& question, const SourceField& answer, bool firstOnly,
+              PairSink& sink) {
+  if (question.text.find("{{c") == std::string::npos) {
+    sink.Pair(question, answer);
+    return;
+  }
+  const std::vector<int> numbers = ClozeNumbers(question.text);
+  if (numbers.empty()) {
+    sink.Pair(question, answer);
+    return;
+  }
+  SourceField q, a;
+  for (int number : numbers) {
+    q.Clear();
+    a.Clear();
+    q.segments.push_back(question.segments.empty() ? SourceField::Segment{0, 0, 0}
+                                                    : question.segments.front());
+    q.segments.front().offset = 0;
+    a.segments = q.segments;
+    ClozeCard(question.text, number, q.text, a.text);
+    sink.Pair(q, a);
+    if (firstOnly) break;
+  }
+}
+
 std::string OtherNotesMessage(const std::map<std::string, std::size_t>& notes) {
   std::size_t total = 0;
   std::string names;

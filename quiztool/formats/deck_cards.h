@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "quiztool/formats/deck_package.h"
+#include "quiztool/formats/word_list.h"
 
 namespace quiztool {
 
@@ -62,6 +63,13 @@ std::vector<int> ClozeNumbers(std::string_view text);
 // (or "[hint]") and the others as their text, into `question`; the
 // deleted text (several of one number parted by ", ") into `answer`.
 void ClozeCard(std::string_view text, int number, std::string& question, std::string& answer);
+
+// A row of a flash-card text export: a pair, or where the question holds
+// cloze deletions one pair per deletion number (the first alone with
+// `firstOnly`), each at the question's place, whatever the answer column
+// holds.
+void RowPairs(const SourceField& question, const SourceField& answer, bool firstOnly,
+              PairSink& sink);
 
 // The one warning for notes taken by their first template's or first two
 // fields.
