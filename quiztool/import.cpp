@@ -220,6 +220,11 @@ int ListOptionsOf(const ImportOptions& o, std::string& format, WordListOptions& 
     diagnostics.Error("--history", "only deck packages (apkg, colpkg) have a review log");
     return kExitUsage;
   }
+  list.firstCardOnly = o.cards == "first";
+  if (list.firstCardOnly && format == "kvtml") {
+    diagnostics.Error("--cards", "only deck packages and flash-card text exports have cards");
+    return kExitUsage;
+  }
   if (!o.deck.empty() && format != "apkg") {
     diagnostics.Error("--deck", "only deck packages (apkg, colpkg) have decks");
     return kExitUsage;
@@ -356,6 +361,10 @@ void AddListOptions(CLI::App* command, ImportOptions& options) {
                     "tsv, csv: the fields are HTML: tags removed, entities decoded");
   command->add_option("--lesson", options.lesson,
                       "NAME: kvtml: only the entries of this lesson");
+  command->add_option("--cards", options.cards,
+                      "all or first: apkg, and cloze rows of tsv and csv: a pair for every "
+                      "card a note has (the default), or for its first card alone")
+      ->check(CLI::IsMember({"all", "first"}));
   command->add_option("--deck", options.deck,
                       "NAME: apkg: the notes of this deck and its subdecks (where cards are in "
                       "several)");

@@ -34,10 +34,11 @@ struct ImportOptions {
   std::string lesson;
   std::string deck;
   bool history = false;  // import: the package's review log to the answer history
+  std::string cards = "all";
 };
 
 // The options of how the input is read (--format, --columns, --header,
-// --separator, --encoding, --html, --lesson, --deck).
+// --separator, --encoding, --html, --lesson, --deck, --cards).
 void AddListOptions(CLI::App* command, ImportOptions& options);
 
 // The format and the reading options the command line gives, and the

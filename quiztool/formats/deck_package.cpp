@@ -426,42 +426,27 @@ bool DeckPackage::NoteTypes(std::vector<PackageNoteType>& types) {
     types.push_back(type);
   }
   Finish(statement);
-  return !reported_;
+  return !reported_ && Templates(types);
 }
 
 bool DeckPackage::NotesQuery(const std::vector<long long>& deckIds, sqlite3_stmt** statement) {
-  // The notes with a card in the decks, found in one pass over the cards;
-  // then the notes are read in the order they are stored, by id.
+  // The cards of the decks, found in one pass over the cards; then the
+  // notes are read in the order they are stored, by id, each with its
+  // cards.
   std::string ids;
   for (long long id : deckIds) ids += (ids.empty() ? "" : ",") + std::to_string(id);
-  noteIds_.clear();
-  noteCards_.clear();
-  struct NoteCard {
-    long long note, ord, card;
-  };
-  std::vector<NoteCard> found;
+  cards_.clear();
+  nextCard_ = 0;
   if (!Prepare("SELECT nid, ord, id FROM cards WHERE did IN (" + ids + ")", statement)) return false;
   bool row = false;
   while (Step(*statement, row) && row)
-    found.push_back({sqlite3_column_int64(*statement, 0), sqlite3_column_int64(*statement, 1),
-                     sqlite3_column_int64(*statement, 2)});
+    cards_.push_back({sqlite3_column_int64(*statement, 0), sqlite3_column_int64(*statement, 1),
+                      sqlite3_column_int64(*statement, 2)});
   Finish(*statement);
   *statement = nullptr;
   if (reported_) return false;
-  std::sort(found.begin(), found.end(), [](const NoteCard& a, const NoteCard& b) {
-    return a.note != b.note ? a.note < b.note : a.ord != b.ord ? a.ord < b.ord : a.card < b.card;
-  });
-  for (const NoteCard& f : found)
-    if (noteIds_.empty() || noteIds_.back() != f.note) {
-      noteIds_.push_back(f.note);
-      noteCards_.push_back(f.card);
-    }
-  return Prepare("SELECT id, flds FROM notes ORDER BY id", statement);
-}
-
-long long DeckPackage::CardOf(long long noteId) const {
-  const auto at = std::lower_bound(noteIds_.begin(), noteIds_.end(), noteId);
-  return at != noteIds_.end() && *at == noteId ? noteCards_[static_cast<std::size_t>(at - noteIds_.begin())] : 0;
+  std::sort(cards_.begin(), cards_.end());
+  return Prepare("SELECT id, mid, flds FROM notes ORDER BY id", statement);
 }
 
 bool DeckPackage::NextReview(sqlite3_stmt* statement, long long& id, long long& card, int& ease,
@@ -479,7 +464,7 @@ bool DeckPackage::NextReview(sqlite3_stmt* statement, long long& id, long long& 
   return true;
 }
 
-bool DeckPackage::NextNote(sqlite3_stmt* statement, long long& id, std::string_view& fields,
+bool DeckPackage::NextNote(sqlite3_stmt* statement, PackageNote& note, std::string_view& fields,
                            bool& failed) {
   for (;;) {
     bool row = false;
@@ -488,14 +473,136 @@ bool DeckPackage::NextNote(sqlite3_stmt* statement, long long& id, std::string_v
       return false;
     }
     if (!row) return false;
-    id = sqlite3_column_int64(statement, 0);
-    if (!std::binary_search(noteIds_.begin(), noteIds_.end(), id)) continue;
-    const unsigned char* text = sqlite3_column_text(statement, 1);
+    const long long id = sqlite3_column_int64(statement, 0);
+    // Both run in id order: the cards of notes before this one have none.
+    while (nextCard_ < cards_.size() && cards_[nextCard_].note < id) ++nextCard_;
+    if (nextCard_ == cards_.size() || cards_[nextCard_].note != id) continue;
+    note.id = id;
+    note.type = sqlite3_column_int64(statement, 1);
+    note.cards.clear();
+    for (; nextCard_ < cards_.size() && cards_[nextCard_].note == id; ++nextCard_)
+      note.cards.push_back({cards_[nextCard_].card, cards_[nextCard_].ord});
+    const unsigned char* text = sqlite3_column_text(statement, 2);
     fields = text ? std::string_view(reinterpret_cast<const char*>(text),
-                                     static_cast<std::size_t>(sqlite3_column_bytes(statement, 1)))
+                                     static_cast<std::size_t>(sqlite3_column_bytes(statement, 2)))
                   : std::string_view();
     return true;
   }
+}
+
+namespace {
+
+// The current layout keeps a note type's and a template's settings as
+// protocol buffers. Only a few fields of them are read: a varint or a
+// string at a field number of the top message.
+struct Protobuf {
+  std::string_view bytes;
+
+  static bool Varint(std::string_view b, std::size_t& at, std::uint64_t& value) {
+    value = 0;
+    for (int shift = 0; shift < 64 && at < b.size(); shift += 7) {
+      const auto byte = static_cast<unsigned char>(b[at++]);
+      value |= std::uint64_t{byte & 0x7Fu} << shift;
+      if (!(byte & 0x80)) return true;
+    }
+    return false;
+  }
+  // The last value of field `number`: a varint in `number`, a string in
+  // `text`; false when the field is not there (or the bytes are damaged).
+  bool Find(std::uint64_t wanted, std::uint64_t* number, std::string_view* text) const {
+    bool found = false;
+    for (std::size_t at = 0; at < bytes.size();) {
+      std::uint64_t key = 0, value = 0;
+      if (!Varint(bytes, at, key)) return found;
+      const std::uint64_t field = key >> 3;
+      switch (key & 7) {
+        case 0:
+          if (!Varint(bytes, at, value)) return found;
+          if (field == wanted && number) *number = value, found = true;
+          break;
+        case 1: at += 8; break;
+        case 5: at += 4; break;
+        case 2:
+          if (!Varint(bytes, at, value) || value > bytes.size() - at) return found;
+          if (field == wanted && text) *text = bytes.substr(at, value), found = true;
+          at += value;
+          break;
+        default: return found;
+      }
+    }
+    return found;
+  }
+};
+
+}  // namespace
+
+bool DeckPackage::Templates(std::vector<PackageNoteType>& types) {
+  std::map<long long, PackageNoteType*> byId;
+  for (PackageNoteType& t : types) byId[t.id] = &t;
+  sqlite3_stmt* statement = nullptr;
+  bool row = false;
+  if (current_) {
+    // The kind (normal or cloze) is field 1 of the note type's config;
+    // the front and back formats fields 1 and 2 of a template's.
+    if (!Prepare("SELECT id, config FROM notetypes", &statement)) return false;
+    while (Step(statement, row) && row) {
+      const auto it = byId.find(sqlite3_column_int64(statement, 0));
+      if (it == byId.end()) continue;
+      const void* blob = sqlite3_column_blob(statement, 1);
+      const Protobuf config{std::string_view(static_cast<const char*>(blob),
+                                             blob ? static_cast<std::size_t>(sqlite3_column_bytes(statement, 1)) : 0)};
+      std::uint64_t kind = 0;
+      config.Find(1, &kind, nullptr);
+      it->second->cloze = kind == 1;
+    }
+    Finish(statement);
+    if (reported_) return false;
+    if (!Prepare("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'templates'",
+                 &statement))
+      return false;
+    const bool templates = Step(statement, row) && row && sqlite3_column_int64(statement, 0) > 0;
+    Finish(statement);
+    if (reported_ || !templates) return !reported_;
+    if (!Prepare("SELECT ntid, ord, config FROM templates ORDER BY ntid, ord", &statement))
+      return false;
+    while (Step(statement, row) && row) {
+      const auto it = byId.find(sqlite3_column_int64(statement, 0));
+      if (it == byId.end()) continue;
+      const void* blob = sqlite3_column_blob(statement, 2);
+      const Protobuf config{std::string_view(static_cast<const char*>(blob),
+                                             blob ? static_cast<std::size_t>(sqlite3_column_bytes(statement, 2)) : 0)};
+      PackageTemplate t;
+      t.ord = sqlite3_column_int64(statement, 1);
+      std::string_view front, back;
+      config.Find(1, nullptr, &front);
+      config.Find(2, nullptr, &back);
+      t.front = std::string(front);
+      t.back = std::string(back);
+      it->second->templates.push_back(t);
+    }
+  } else {
+    if (!Prepare("SELECT CAST(j.key AS INTEGER), json_extract(j.value, '$.type'), "
+                 "json_extract(t.value, '$.ord'), json_extract(t.value, '$.qfmt'), "
+                 "json_extract(t.value, '$.afmt') FROM col, json_each(col.models) AS j, "
+                 "json_each(j.value, '$.tmpls') AS t",
+                 &statement))
+      return false;
+    while (Step(statement, row) && row) {
+      const auto it = byId.find(sqlite3_column_int64(statement, 0));
+      if (it == byId.end()) continue;
+      it->second->cloze = sqlite3_column_int64(statement, 1) == 1;
+      PackageTemplate t;
+      t.ord = sqlite3_column_int64(statement, 2);
+      t.front = Text(statement, 3);
+      t.back = Text(statement, 4);
+      it->second->templates.push_back(t);
+    }
+  }
+  Finish(statement);
+  for (PackageNoteType& t : types)
+    std::sort(t.templates.begin(), t.templates.end(),
+              [](const PackageTemplate& a, const PackageTemplate& b) { return a.ord < b.ord; });
+  return !reported_;
 }
 
 }  // namespace quiztool

@@ -32,11 +32,33 @@ struct PackageDeck {
   std::size_t notes = 0;  // notes with a card in this deck
 };
 
+// A card template: what the front and the back of its cards show, in
+// the program's template language ({{Field}}, {{cloze:Field}} ...).
+struct PackageTemplate {
+  long long ord = 0;
+  std::string front, back;
+};
+
 struct PackageNoteType {
   long long id = 0;
   std::string name;
   std::vector<std::string> fields;  // their names, in order
   std::size_t notes = 0;
+  bool cloze = false;                       // one card per deletion number
+  std::vector<PackageTemplate> templates;   // by ord; none when the package keeps none
+};
+
+// A note with the cards it has in the chosen decks (card id and ord,
+// by ord).
+struct PackageCard {
+  long long id = 0;
+  long long ord = 0;
+};
+struct PackageNote {
+  long long id = 0;
+  long long type = 0;  // its note type's id
+  std::vector<std::string_view> fields;
+  std::vector<PackageCard> cards;
 };
 
 class DeckPackage {
@@ -60,15 +82,14 @@ class DeckPackage {
   bool NoteTypes(std::vector<PackageNoteType>& types);
 
   // Each note with a card in one of the decks `deckIds`, in creation
-  // order: its id and its fields (split at the unit separator). `take`
-  // gives false to stop. false when the collection cannot be read
-  // (reported).
+  // order: its id, its note type, its fields (split at the unit
+  // separator) and those cards. `take` gives false to stop. false when the
+  // collection cannot be read (reported).
   template <typename Take>
   bool Notes(const std::vector<long long>& deckIds, Take take);
 
-  // The card a note of the last Notes gives its pair from: of its cards in
-  // the decks, the first of its note type (the lowest ord); 0 for none.
-  long long CardOf(long long noteId) const;
+  // The number of cards of the decks `deckIds`.
+  std::size_t CardsOfNotes() const { return cards_.size(); }
 
   // Each row of the review log (revlog) of the cards `cardIds`, in time
   // order: take(card, id, ease, type). A collection without a log has
@@ -85,7 +106,8 @@ class DeckPackage {
   bool Failed();  // reports the connection's error once; false
   bool NotesQuery(const std::vector<long long>& deckIds, sqlite3_stmt** statement);
   // The next note of the query: false at the end or on a failure.
-  bool NextNote(sqlite3_stmt* statement, long long& id, std::string_view& fields, bool& failed);
+  bool NextNote(sqlite3_stmt* statement, PackageNote& note, std::string_view& fields, bool& failed);
+  bool Templates(std::vector<PackageNoteType>& types);
   bool NextReview(sqlite3_stmt* statement, long long& id, long long& card, int& ease, int& type,
                   bool& failed);
   void Finish(sqlite3_stmt* statement);
@@ -97,9 +119,17 @@ class DeckPackage {
   bool current_ = false;
   bool reported_ = false;
   double started_ = 0;  // when the current query began (its time limit)
-  std::vector<long long> noteIds_;  // Notes: those with a card in the decks, sorted
-  std::vector<long long> noteCards_;  // the card of each of noteIds_
-  bool log_ = false;                  // the collection has a revlog table
+  // Notes: the cards of the decks as (note, ord, card), sorted, and where
+  // the next note's cards begin.
+  struct CardRow {
+    long long note, ord, card;
+    bool operator<(const CardRow& o) const {
+      return note != o.note ? note < o.note : ord != o.ord ? ord < o.ord : card < o.card;
+    }
+  };
+  std::vector<CardRow> cards_;
+  std::size_t nextCard_ = 0;
+  bool log_ = false;  // the collection has a revlog table
   friend int PackageProgress(void*);
 };
 
@@ -107,19 +137,18 @@ template <typename Take>
 bool DeckPackage::Notes(const std::vector<long long>& deckIds, Take take) {
   sqlite3_stmt* statement = nullptr;
   if (!NotesQuery(deckIds, &statement)) return false;
-  long long id;
+  PackageNote note;
   std::string_view fields;
   bool failed = false;
-  std::vector<std::string_view> split;
-  while (NextNote(statement, id, fields, failed)) {
-    split.clear();
+  while (NextNote(statement, note, fields, failed)) {
+    note.fields.clear();
     for (std::size_t from = 0;;) {
       const std::size_t us = fields.find('\x1F', from);
-      split.push_back(fields.substr(from, us == std::string_view::npos ? us : us - from));
+      note.fields.push_back(fields.substr(from, us == std::string_view::npos ? us : us - from));
       if (us == std::string_view::npos) break;
       from = us + 1;
     }
-    if (!take(id, split)) break;
+    if (!take(static_cast<const PackageNote&>(note))) break;
   }
   Finish(statement);
   return !failed;

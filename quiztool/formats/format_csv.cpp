@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "quiztool/formats/deck_cards.h"
 #include "quiztool/formats/html_text.h"
 #include "quiztool/quiz_model.h"
 #include "quiztool/formats/word_list.h"
@@ -193,7 +194,7 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
       MakePlainText(question, media);
       MakePlainText(answer, media);
     }
-    sink.Pair(question, answer);
+    RowPairs(question, answer, options.firstCardOnly, sink);
   }
   WarnMediaDropped(path, media, diagnostics);
   if (options.header && headerSkipped && !anyRecord) sink.Explain("only a header row was found");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "quiztool/formats/deck_cards.h"
 #include "quiztool/formats/html_text.h"
 #include "quiztool/quiz_model.h"
 #include "quiztool/formats/word_list.h"
@@ -267,7 +268,7 @@ bool ReadTsv(std::string_view path, const WordListOptions& options, PairSink& si
       MakePlainText(answer, media);
     }
     anyRow = true;
-    sink.Pair(question, answer);
+    RowPairs(question, answer, options.firstCardOnly, sink);
   }
   WarnMediaDropped(path, media, diagnostics);
   if (skippedHeader && !anyRow) sink.Explain("only a header row was found");

@@ -71,6 +71,7 @@ struct WordListOptions {
   std::string lesson;  // kvtml: the lesson whose entries are taken ("": all)
   std::string deck;    // deck packages: the deck whose notes are taken ("": the one)
   bool reviews = false;  // deck packages: the review log of the cards taken, too
+  bool firstCardOnly = false;  // deck packages, cloze rows: the first card of a note alone
 };
 
 // Where a format reader sends what it reads, in file order.

@@ -338,6 +338,15 @@ TEST(QuizToolImport, TextExportHeaderLines) {
       {"comma.txt", "#separator:Comma\n#html:false\n\"a, b\",<b>c</b>\n\"say \"\"hi\"\"\",x\n", {},
        QuizBytes("OUT", {{"a, b", "<b>c</b>"}, {"say \"hi\"", "x"}})},
       {"semi.txt", "#separator:Semicolon\n#columns:Front;Back\nq;a\n", {}, QuizBytes("OUT", {{"q", "a"}})},
+      // Cloze rows give a pair per deletion number, whatever their second
+      // column holds; --cards first takes the first deletion alone.
+      {"cloze.txt", "#separator:tab\n#html:true\n#notetype column:3\n"
+                    "{{c1::Paris}} is in <b>{{c2::France::country}}</b>\tan extra\tCloze\nHund\tdog\tBasic\n",
+       {}, QuizBytes("OUT", {{"[...] is in France", "Paris"}, {"Paris is in [country]", "France"},
+                              {"Hund", "dog"}})},
+      {"cloze.txt", "#separator:tab\n{{c1::Paris}} is in {{c2::France}}\t\n", {"--cards", "first"},
+       QuizBytes("OUT", {{"[...] is in France", "Paris"}})},
+      {"cloze.csv", "\"{{c1::Bern}}, {{c1::Genf}}\",x\n", {}, QuizBytes("OUT", {{"[...], [...]", "Bern, Genf"}})},
       {"pipe.txt", "#separator:Pipe\nq|a\n", {}, QuizBytes("OUT", {{"q", "a"}})},
       {"space.txt", "#separator:Space\nq a\n", {}, QuizBytes("OUT", {{"q", "a"}})},
       {"colon.txt", "#separator:Colon\nq:a\n", {}, QuizBytes("OUT", {{"q", "a"}})},
