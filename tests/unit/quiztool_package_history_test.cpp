@@ -6,7 +6,9 @@
 // back by the sqlite3 program; and the refusals, and a history that cannot
 // be read or fails part way.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -328,6 +330,77 @@ TEST_F(PackageHistory, ExportThenImportGivesBackTheSameTriesAndTheSameDueFigures
   ASSERT_EQ(std::system(("unzip -p '" + package + "' collection.anki2 > '" + database + "'").c_str()), 0);
   EXPECT_EQ(Sqlite3(database, "SELECT (SELECT count(*) FROM revlog), max(type), max(ivl) FROM cards"),
             "0|0|0\n");
+}
+
+// A package with the review log added to a collection written by an
+// independent library (tests/fixtures/quiztool/cards.apkg, genanki-js).
+std::string WithLog(const std::string& package, const std::string& rows) {
+  int code = 0;
+  zip_t* in = zip_open(package.c_str(), ZIP_RDONLY, &code);
+  EXPECT_NE(in, nullptr);
+  zip_stat_t stat;
+  EXPECT_EQ(zip_stat(in, "collection.anki2", 0, &stat), 0);
+  std::string collection(stat.size, '\0');
+  zip_file_t* file = zip_fopen(in, "collection.anki2", 0);
+  zip_fread(file, collection.data(), collection.size());
+  zip_fclose(file);
+  zip_discard(in);
+  const std::string database = WorkPath("log.db");
+  WriteHostFile(database, collection);
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, rows.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+  collection = ReadHostFile(database);
+  std::remove(database.c_str());
+  const std::string out = WorkPath("logged.apkg");
+  zip_t* zip = zip_open(out.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  zip_file_add(zip, "collection.anki2", zip_source_buffer(zip, collection.data(), collection.size(), 0), 0);
+  zip_file_add(zip, "media", zip_source_buffer(zip, "{}", 2, 0), 0);
+  EXPECT_EQ(zip_close(zip), 0);
+  return out;
+}
+
+// Every card is a pair of its own, and its reviews are its own: the two
+// directions of a reversed note and each deletion of a cloze note keep
+// apart; with --cards first, the other cards' reviews stay out.
+TEST_F(PackageHistory, EachCardsReviewsGoToItsOwnPair) {
+  Zone("UTC0");
+  // Card 2 die Katze -> the cat, card 3 the other way, card 8 the second
+  // deletion of the Paris note; card 1 rescheduled only.
+  const std::string package = WithLog(
+      kFixtures + "cards.apkg",
+      "INSERT INTO revlog VALUES (1790000000000, 2, -1, 3, 1, 0, 2500, 5000, 0);"
+      "INSERT INTO revlog VALUES (1790000060000, 3, -1, 1, -60, 0, 2500, 5000, 0);"
+      "INSERT INTO revlog VALUES (1790086400000, 3, -1, 2, 1, -60, 2500, 5000, 1);"
+      "INSERT INTO revlog VALUES (1790000120000, 8, -1, 4, 4, 0, 2500, 5000, 0);"
+      "INSERT INTO revlog VALUES (1790000180000, 1, -1, 0, 5, 0, 0, 0, 5);");
+  const std::string quiz = WorkPath("KARTEN.VLX");
+  CompanionRun run = RunQuizTool({"info", package});
+  EXPECT_NE(run.out.find("\nreviews: 4 in the review log for these cards (import --history "
+                         "takes them); 1 entry without a grade left out\n"),
+            std::string::npos)
+      << run.out;
+  run = RunQuizTool({"import", package, "-o", quiz, "--history", "-q"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string k = history::QuizKey(quiz);
+  EXPECT_EQ(ReadHostFile(HistoryFile()),
+            Line("2026-09-21T14:13:20+00:00", k, 2, true, "die Katze", "the cat", "") +
+                Line("2026-09-21T14:14:20+00:00", k, 3, false, "the cat", "die Katze", "") +
+                Line("2026-09-21T14:15:20+00:00", k, 8, true,
+                     "Paris is the capital of [country].", "France", "") +
+                Line("2026-09-22T14:13:20+00:00", k, 3, true, "the cat", "die Katze", ""));
+
+  std::remove(HistoryFile().c_str());
+  run = RunQuizTool({"info", package, "--cards", "first"});
+  EXPECT_NE(run.out.find("\nreviews: 1 in the review log for these cards (import --history "
+                         "takes them); 1 entry without a grade left out\n"),
+            std::string::npos)
+      << run.out;
+  run = RunQuizTool({"import", package, "-o", quiz, "--history", "--force", "--cards", "first", "-q"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ReadHostFile(HistoryFile()),
+            Line("2026-09-21T14:13:20+00:00", k, 2, true, "die Katze", "the cat", ""));
 }
 
 TEST_F(PackageHistory, RefusalsAndFailuresSayWhatWasWritten) {
