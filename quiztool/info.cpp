@@ -28,9 +28,14 @@ class CountingSink : public PairSink {
   void Pair(const SourceField& question, const SourceField& answer) override {
     text_.clear();
     const bool q = ConvertField(file_, question, "question", replacement_, typography_, text_, diagnostics_);
+    const std::size_t questionEnd = text_.size();
     const bool a = ConvertField(file_, answer, "answer", replacement_, typography_, text_, diagnostics_);
-    if (q && a) ++pairs_;
+    if (!q || !a) return;
+    if (!long_.Judge(questionEnd, text_.size() - questionEnd, "").empty() && skipLong)
+      return;
+    ++pairs_;
   }
+  bool skipLong = false;
   void Explain(std::string_view why) override { why_ = why; }
 
   long pairs() const { return pairs_; }
@@ -42,6 +47,7 @@ class CountingSink : public PairSink {
   char replacement_;
   Diagnostics& diagnostics_;
   Typography typography_;
+  LongPairs long_;
   std::string text_, description_, why_;
   long pairs_ = 0;
 };
@@ -159,6 +165,7 @@ int RunInfo(const ImportOptions& o, CommandContext& context) {
   std::ostringstream messages;
   Diagnostics quiet(messages);
   CountingSink sink(o.input, replacement, quiet);
+  sink.skipLong = o.longPairs == "skip";
   const bool read = ReaderOf(format)(o.input, list, sink, quiet);
   if (!sink.description().empty()) out << "description: " << Safe(sink.description()) << '\n';
   if (!read || quiet.errors()) {
