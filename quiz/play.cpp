@@ -10,6 +10,7 @@
 #include "quiz/screens.h"
 #include "quiz/window_text.h"
 #include "storage/history.h"
+#include "storage/quiz_format.h"
 #include "storage/quizfile.h"
 #include "storage/records.h"
 #include "toolkit/screen.h"
@@ -93,7 +94,7 @@ bool TryQuestion() {
     quizUnreadable = true;
     return true;
   }
-  WriteInWindow(7, 12, 72, 13, QuizSession.questionText);
+  WriteInWindow(7, 12, 7 + kQuestionColumns - 1, 12 + kQuestionRows - 1, QuizSession.questionText);
 
   DrawAnswerBox();
   SetColours(10, 4);

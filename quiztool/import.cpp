@@ -61,6 +61,7 @@ class ImportSink : public PairSink {
 
   bool checkHeader = false;  // a first row like a header is warned about
   bool skipEmpty = false;    // pairs with an empty side are left out
+  bool skipLong = false;     // pairs play cannot use whole are left out
   ReviewImport* reviews = nullptr;  // --history: the cards' review log is gathered
 
   void Card(long long id) override { card_ = id; }
@@ -94,11 +95,6 @@ class ImportSink : public PairSink {
       diagnostics_.Warning(file_, question.line(),
                            std::string(side) + " (--skip-empty leaves such pairs out)");
     }
-    ++pairs_;
-    if (pairs_ == kMaxPairs + 1)
-      diagnostics_.Error(file_, question.line(),
-                         "more than " + WithThousands(kMaxPairs) + " pairs; a quiz holds at most " +
-                             WithThousands(kMaxPairs));
     q_.clear();
     a_.clear();
     // Both fields are converted, so that the problems of each are reported.
@@ -106,7 +102,25 @@ class ImportSink : public PairSink {
         ConvertField(file_, question, "question", replacement_, typography_, q_, diagnostics_);
     const bool answerOk =
         ConvertField(file_, answer, "answer", replacement_, typography_, a_, diagnostics_);
-    if (questionOk && answerOk && diagnostics_.errors() == 0) {
+    // What play cannot use whole is said, and with --long skip left out.
+    if (questionOk && answerOk) {
+      const std::vector<std::string> tooLong = long_.Judge(
+          q_.size(), a_.size(), skipLong ? "left out, --long skip" : "--long skip leaves such pairs out");
+      for (const std::string& message : tooLong)
+        diagnostics_.Warning(file_, question.line(), message);
+      if (skipLong && !tooLong.empty()) {
+        ++longLeftOut_;
+        return;
+      }
+    }
+    ++pairs_;
+    if (pairs_ == kMaxPairs + 1)
+      diagnostics_.Error(file_, question.line(),
+                         "more than " + WithThousands(kMaxPairs) + " pairs; a quiz holds at most " +
+                             WithThousands(kMaxPairs));
+    if (!questionOk || !answerOk) return;
+    if (a_.empty()) ++emptyAnswers_;
+    if (diagnostics_.errors() == 0) {
       writer_.Add(q_, a_);
       if (reviews && card) reviews->Pair(card, static_cast<int>(pairs_), q_, a_);
     }
@@ -117,6 +131,9 @@ class ImportSink : public PairSink {
   const std::optional<SourceField>& description() const { return description_; }
   long pairs() const { return pairs_; }
   long leftOut() const { return leftOut_; }
+  long longLeftOut() const { return longLeftOut_; }
+  long emptyAnswers() const { return emptyAnswers_; }
+  const LongPairs& longPairs() const { return long_; }
   const std::string& why() const { return why_; }
 
  private:
@@ -128,6 +145,9 @@ class ImportSink : public PairSink {
   long pairs_ = 0;
   long leftOut_ = 0;
   long long card_ = 0;  // the card the next pair comes from
+  long longLeftOut_ = 0;
+  long emptyAnswers_ = 0;
+  LongPairs long_;
   std::string why_;
   std::optional<SourceField> description_;
   std::string q_, a_;
@@ -274,6 +294,7 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
   sink.skipEmpty = o.skipEmpty;
   ReviewImport reviews;
   if (o.history) sink.reviews = &reviews;
+  sink.skipLong = o.longPairs == "skip";
   if (!read(o.input, list, sink, diagnostics)) return kExitProblem;
 
   std::string description;
@@ -298,12 +319,15 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
                                                               " typographic characters") +
                                      " (curly quotes, dashes, ..., blanks, bullets) taken in "
                                      "plain form (--strict makes them errors)");
+  if (sink.longPairs().any()) diagnostics.Warning(o.input, sink.longPairs().Summary());
   if (diagnostics.errors() == 0 && sink.pairs() == 0) {
     std::string why = sink.why();
     if (why.empty())
-      why = sink.leftOut() ? "every pair has an empty question or answer, and --skip-empty "
-                             "leaves them out"
-                           : "the list holds no pair";
+      why = sink.longLeftOut() && !sink.leftOut()
+                ? "every pair is too long for play, and --long skip leaves them out"
+            : sink.leftOut() ? "every pair has an empty question or answer, and --skip-empty "
+                               "leaves them out"
+                             : "the list holds no pair";
     diagnostics.Error(o.input, "nothing to import: " + why + "; no quiz was written");
   }
   if (diagnostics.errors()) return kExitProblem;  // the writer leaves nothing
@@ -327,8 +351,14 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
   if (!o.quiet) {
     std::string line = PairsWord(sink.pairs()) + " written from " +
                        (o.input == "-" ? std::string("standard input") : o.input);
-    if (sink.leftOut())
-      line += " (" + PairsWord(sink.leftOut()) + " with an empty side left out)";
+    std::vector<std::string> notes;
+    if (sink.leftOut()) notes.push_back(PairsWord(sink.leftOut()) + " with an empty side left out");
+    if (sink.longLeftOut()) notes.push_back(PairsWord(sink.longLeftOut()) + " too long for play left out");
+    if (sink.emptyAnswers())
+      notes.push_back(WithThousands(sink.emptyAnswers()) +
+                      " with an empty answer, which Enter on nothing answers right");
+    for (std::size_t k = 0; k < notes.size(); ++k) line += (k ? "; " : " (") + notes[k];
+    if (!notes.empty()) line += ")";
     if (o.history) {
       line += "; " + WithThousands(added) + (added == 1 ? " try" : " tries") +
               " added to the answer history";
@@ -361,6 +391,11 @@ void AddListOptions(CLI::App* command, ImportOptions& options) {
                     "tsv, csv: the fields are HTML: tags removed, entities decoded");
   command->add_option("--lesson", options.lesson,
                       "NAME: kvtml: only the entries of this lesson");
+  command->add_option("--long", options.longPairs,
+                      "warn or skip: a pair whose answer is longer than a typed line holds (126) "
+                      "or whose question is longer than play shows whole (131) is warned about "
+                      "(the default), or left out")
+      ->check(CLI::IsMember({"warn", "skip"}));
   command->add_option("--cards", options.cards,
                       "all or first: apkg, and cloze rows of tsv and csv: a pair for every "
                       "card a note has (the default), or for its first card alone")

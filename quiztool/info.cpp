@@ -30,13 +30,17 @@ class CountingSink : public PairSink {
   void Pair(const SourceField& question, const SourceField& answer) override {
     text_.clear();
     const bool q = ConvertField(file_, question, "question", replacement_, typography_, text_, diagnostics_);
+    const std::size_t questionEnd = text_.size();
     const bool a = ConvertField(file_, answer, "answer", replacement_, typography_, text_, diagnostics_);
-    if (q && a) {
-      ++pairs_;
-      if (card_) cards_.insert(card_);
-    }
+    const long long card = card_;
     card_ = 0;
+    if (!q || !a) return;
+    if (!long_.Judge(questionEnd, text_.size() - questionEnd, "").empty() && skipLong)
+      return;
+    ++pairs_;
+    if (card) cards_.insert(card);
   }
+  bool skipLong = false;
   void Explain(std::string_view why) override { why_ = why; }
   // The review log of the cards counted, as import --history takes it.
   void Card(long long id) override { card_ = id; }
@@ -56,6 +60,7 @@ class CountingSink : public PairSink {
   char replacement_;
   Diagnostics& diagnostics_;
   Typography typography_;
+  LongPairs long_;
   std::string text_, description_, why_;
   long pairs_ = 0;
   long long card_ = 0;
@@ -176,6 +181,7 @@ int RunInfo(const ImportOptions& o, CommandContext& context) {
   std::ostringstream messages;
   Diagnostics quiet(messages);
   CountingSink sink(o.input, replacement, quiet);
+  sink.skipLong = o.longPairs == "skip";
   WordListOptions counted = list;
   counted.reviews = format == "apkg";
   const bool read = ReaderOf(format)(o.input, counted, sink, quiet);

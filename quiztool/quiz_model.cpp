@@ -177,4 +177,36 @@ std::string ExtensionOf(std::string_view hostPath) {
   return ext;
 }
 
+std::vector<std::string> LongPairs::Judge(std::size_t question, std::size_t answer,
+                                          std::string_view advice) {
+  std::vector<std::string> messages;
+  const std::string tail = advice.empty() ? "" : " (" + std::string(advice) + ")";
+  if (question > kLongestQuestionShown) {
+    ++questions;
+    messages.push_back("the question is " + WithThousands(static_cast<long>(question)) +
+                       " characters long; play shows " + std::to_string(kLongestQuestionShown) +
+                       " at most, and of a longer one only its end" + tail);
+  }
+  if (answer > kLongestTypedAnswer) {
+    ++answers;
+    messages.push_back("the answer is " + WithThousands(static_cast<long>(answer)) +
+                       " characters long; a typed answer holds at most " +
+                       std::to_string(kLongestTypedAnswer) + ", so this one is never judged right" +
+                       tail);
+  }
+  return messages;
+}
+
+std::string LongPairs::Summary() const {
+  std::string parts;
+  if (answers)
+    parts = WithThousands(answers) + (answers == 1 ? " answer" : " answers") + " longer than " +
+            std::to_string(kLongestTypedAnswer) + " characters (never judged right)";
+  if (questions)
+    parts += (parts.empty() ? "" : " and ") + WithThousands(questions) +
+             (questions == 1 ? " question" : " questions") + " longer than " +
+             std::to_string(kLongestQuestionShown) + " characters (only the end shows)";
+  return parts;
+}
+
 }  // namespace quiztool

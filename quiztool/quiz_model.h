@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "platform/files/dos_files.h"
@@ -117,6 +118,20 @@ std::string_view FileNameOf(std::string_view hostPath);
 std::string_view BaseNameOf(std::string_view hostPath);
 // The extension in lower case without its dot ("tsv"), "" when none.
 std::string ExtensionOf(std::string_view hostPath);
+
+// Pairs play cannot use whole: an answer longer than a typed line holds
+// (never judged right), a question too long for its window (only its end
+// shows). Import and check give the same messages: one per pair, and one
+// count at the end. `advice` follows each pair's message ("" for none).
+struct LongPairs {
+  long answers = 0, questions = 0;
+
+  // Counts the pair and gives its messages (none, one or two).
+  // Lengths in characters (code page 437 bytes).
+  std::vector<std::string> Judge(std::size_t question, std::size_t answer, std::string_view advice);
+  bool any() const { return answers || questions; }
+  std::string Summary() const;  // "" when there were none
+};
 
 
 }  // namespace quiztool

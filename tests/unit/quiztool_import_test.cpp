@@ -32,6 +32,7 @@ struct ParseCase {
   std::vector<std::string> options;
   std::string expected;  // the quiz file
   std::string warnings = "";  // before the closing line; "@" stands for the input's path
+  std::string closingNote = "";  // what the closing line says after its count
 };
 
 // ASCII text in UTF-16, little- or big-endian.
@@ -45,9 +46,10 @@ std::string Utf16(const std::string& ascii, bool bigEndian = false) {
 }
 
 // The closing line of an import of `pairs` pairs.
-std::string Closing(const std::string& output, const std::string& input, long pairs) {
+std::string Closing(const std::string& output, const std::string& input, long pairs,
+                    const std::string& note = "") {
   return output + ": " + std::to_string(pairs) + (pairs == 1 ? " pair" : " pairs") +
-         " written from " + input + "\n";
+         " written from " + input + note + "\n";
 }
 
 std::string WithPath(std::string text, const std::string& path) {
@@ -68,7 +70,7 @@ void ExpectImports(const ParseCase& c) {
   const std::size_t countAt = c.expected.find("\r\n") + 2;
   const long pairs = std::stol(c.expected.substr(countAt, c.expected.find('\r', countAt) - countAt));
   const bool quiet = std::find(args.begin(), args.end(), "-q") != args.end();
-  EXPECT_EQ(run.err, WithPath(c.warnings, input) + (quiet ? "" : Closing(output, input, pairs)))
+  EXPECT_EQ(run.err, WithPath(c.warnings, input) + (quiet ? "" : Closing(output, input, pairs, c.closingNote)))
       << c.name << ": " << c.input;
   EXPECT_EQ(ReadHostFile(output), c.expected) << c.name << ": " << c.input;
 }
@@ -91,7 +93,8 @@ TEST(QuizToolImport, TsvLinesHeadersAndColumns) {
       {"empty.tsv", "\tonly an answer\nonly a question\t\n", {},
        QuizBytes("OUT", {{"", "only an answer"}, {"only a question", ""}}),
        "@:1: warning: an empty question (--skip-empty leaves such pairs out)\n"
-       "@:2: warning: an empty answer (--skip-empty leaves such pairs out)\n"},
+       "@:2: warning: an empty answer (--skip-empty leaves such pairs out)\n",
+       " (1 with an empty answer, which Enter on nothing answers right)"},
       {"skip.tsv", "\tonly an answer\nq\ta\nonly a question\t\n", {"--skip-empty", "-q"},
        QuizBytes("OUT", {{"q", "a"}})},
       {"blanks.tsv", "  padded  \t kept \n", {}, QuizBytes("OUT", {{"  padded  ", " kept "}})},
@@ -661,6 +664,97 @@ TEST(QuizToolNames, ShortNamesAreThoseTheProgramListsAsTheyAre) {
       {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(dos::HasOwnDosName(c.name), c.shortName) << c.name;
+}
+
+}  // namespace
+
+namespace {
+
+// Pairs play cannot use whole: an answer longer than the 126 characters a
+// typed line holds, a question longer than the 131 its window shows.
+TEST(QuizToolImport, PairsPlayCannotUseWholeAreWarnedAboutOrLeftOut) {
+  const std::string a126(126, 'a'), a127(127, 'a'), q131(131, 'q'), q132(132, 'q');
+  const std::string answerWarning =
+      "@:L: warning: the answer is 127 characters long; a typed answer holds at most 126, so this "
+      "one is never judged right (ADVICE)\n";
+  const std::string questionWarning =
+      "@:L: warning: the question is 132 characters long; play shows 131 at most, and of a longer "
+      "one only its end (ADVICE)\n";
+  const auto at = [](std::string text, const std::string& line, const std::string& advice) {
+    text.replace(text.find('L'), 1, line);
+    text.replace(text.find("ADVICE"), 6, advice);
+    return text;
+  };
+  const std::string warn = "--long skip leaves such pairs out", skip = "left out, --long skip";
+  const struct {
+    std::string what, list;
+    std::vector<std::string> options;
+    int exitCode;
+    std::string err;  // "@" the list, "%" the quiz
+    std::vector<std::pair<std::string, std::string>> pairs;
+  } cases[] = {
+      {"at the limits", q131 + "\t" + a126 + "\n", {}, 0, "%: 1 pair written from @\n",
+       {{q131, a126}}},
+      {"past them", q132 + "\t" + a127 + "\nok\tfine\n", {}, 0,
+       at(questionWarning, "1", warn) + at(answerWarning, "1", warn) +
+           "@: warning: 1 answer longer than 126 characters (never judged right) and 1 question "
+           "longer than 131 characters (only the end shows)\n%: 2 pairs written from @\n",
+       {{q132, a127}, {"ok", "fine"}}},
+      {"left out", "ok\tfine\nq\t" + a127 + "\n", {"--long", "skip"}, 0,
+       at(answerWarning, "2", skip) +
+           "@: warning: 1 answer longer than 126 characters (never judged right)\n"
+           "%: 1 pair written from @ (1 pair too long for play left out)\n",
+       {{"ok", "fine"}}},
+      {"every pair left out", q132 + "\ta\n", {"--long", "skip"}, 1,
+       at(questionWarning, "1", skip) +
+           "@: warning: 1 question longer than 131 characters (only the end shows)\n"
+           "@: nothing to import: every pair is too long for play, and --long skip leaves them "
+           "out; no quiz was written\n",
+       {}},
+      {"empty answers counted", "a\t\nb\t\nc\td\n", {}, 0,
+       "@:1: warning: an empty answer (--skip-empty leaves such pairs out)\n"
+       "@:2: warning: an empty answer (--skip-empty leaves such pairs out)\n"
+       "%: 3 pairs written from @ (2 with an empty answer, which Enter on nothing answers right)\n",
+       {{"a", ""}, {"b", ""}, {"c", "d"}}},
+  };
+  for (const auto& c : cases) {
+    const std::string list = WorkPath("long.tsv"), quiz = WorkPath("LONG.VLX");
+    WriteHostFile(list, c.list);
+    std::remove(quiz.c_str());
+    std::vector<std::string> args{"import", list, "-o", quiz};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const auto run = RunQuizTool(args);
+    std::string err = WithPath(c.err, list);
+    for (std::size_t p; (p = err.find('%')) != std::string::npos;) err.replace(p, 1, quiz);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.what;
+    EXPECT_EQ(run.err, err) << c.what;
+    if (c.exitCode == 0) {
+      EXPECT_EQ(ReadHostFile(quiz), QuizBytes("LONG", c.pairs)) << c.what;
+      // info counts as import did.
+      std::vector<std::string> info{"info", list};
+      info.insert(info.end(), c.options.begin(), c.options.end());
+      EXPECT_NE(RunQuizTool(info).out.find("pairs: " + std::to_string(c.pairs.size()) + "\n"),
+                std::string::npos)
+          << c.what;
+    }
+  }
+
+  // check says the same of a quiz, as warnings; fix leaves such a quiz alone.
+  const std::string quiz = WorkPath("HAND.VLX");
+  const std::string bytes = QuizBytes("Hand", {{"ok", "fine"}, {q132, a127}});
+  WriteHostFile(quiz, bytes);
+  const auto checked = RunQuizTool({"check", quiz});
+  EXPECT_EQ(checked.exitCode, 0);
+  EXPECT_EQ(checked.err,
+            quiz + ":5: warning: the question is 132 characters long; play shows 131 at most, "
+                   "and of a longer one only its end\n" +
+                quiz + ":5: warning: the answer is 127 characters long; a typed answer holds at "
+                       "most 126, so this one is never judged right\n" +
+                quiz + ": warning: 1 answer longer than 126 characters (never judged right) and "
+                       "1 question longer than 131 characters (only the end shows)\n");
+  const auto fixed = RunQuizTool({"fix", quiz, "--in-place"});
+  EXPECT_EQ(fixed.exitCode, 0) << fixed.err;
+  EXPECT_EQ(ReadHostFile(quiz), bytes);
 }
 
 }  // namespace
