@@ -64,8 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::WriteHostFile(input, package);
   std::string errors;
   // Every other input also brings its review log in, to a history of its
-  // own (removed after, so that no run reads the ones before).
+  // own (removed after, so that no run reads the ones before). Its folder
+  // is there already: the writer would otherwise make each folder of its
+  // path, which the guard refuses outside the sandbox, there or not.
   const bool history = (data[0] / 3) % 2 == 1;
+  if (history)
+    for (const char* d : {"/xdg-state", "/xdg-state/veltrix"}) fuzz::MakeHostDirectory(fuzz::SandboxRoot() + d);
   std::vector<std::string> args = {"import", input, "-o", output};
   if (history) args.push_back("--history");
   const int imported = fuzz::Companion(args, errors);
