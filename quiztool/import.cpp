@@ -258,6 +258,7 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
   if (!MayWrite(o.output, o.force, diagnostics)) return kExitProblem;
 
   QuizWriter writer;
+  writer.StandardOutput(context.out);
   int rc = writer.BeginWithoutHead(o.output, o.force);
   if (rc != dos::kOk) {
     diagnostics.Error(o.output, "cannot write it: " + DescribeFileCode(rc));
@@ -318,7 +319,7 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
                       " with an empty answer, which Enter on nothing answers right");
     for (std::size_t k = 0; k < notes.size(); ++k) line += (k ? "; " : " (") + notes[k];
     if (!notes.empty()) line += ")";
-    diagnostics.Note(o.output, line);
+    diagnostics.Note(IsStandardOutput(o.output) ? "standard output" : o.output, line);
   }
   return kExitOk;
 }

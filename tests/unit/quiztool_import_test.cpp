@@ -758,3 +758,46 @@ TEST(QuizToolImport, PairsPlayCannotUseWholeAreWarnedAboutOrLeftOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// "-o -" is standard output for every command that writes a quiz: the quiz
+// goes there whole, nothing is made under the name "-", and what the
+// command says besides goes to standard error.
+TEST(QuizToolImport, DashOutputIsStandardOutputForEveryCommand) {
+  const std::string quiz = WorkPath("TWO.VLX");
+  const std::string bytes = QuizBytes("Two", {{"q1", "a1"}, {"q2", "a2"}});
+  WriteHostFile(quiz, bytes);
+  WriteHostFile(WorkPath("two.tsv"), "#description:Two\nq1\ta1\nq2\ta2\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;  // "@" the quiz
+  } cases[] = {
+      {{"import", WorkPath("two.tsv"), "-o", "-"}, bytes,
+       "standard output: 2 pairs written from " + WorkPath("two.tsv") + "\n"},
+      {{"reverse", quiz, "-o", "-"}, QuizBytes("Two", {{"a1", "q1"}, {"a2", "q2"}}), ""},
+      {{"shuffle", quiz, "--seed", "1", "-o", "-"}, "", ""},
+      {{"merge", quiz, quiz, "-o", "-"},
+       QuizBytes("Two", {{"q1", "a1"}, {"q2", "a2"}, {"q1", "a1"}, {"q2", "a2"}}), ""},
+      {{"fix", quiz, "-o", "-"}, bytes, ""},
+      {{"review", quiz, "--new", "5", "-o", "-"}, QuizBytes("Review: 0 due, 2 new", {{"q1", "a1"}, {"q2", "a2"}}),
+       "standard output: warning: no side file of origins goes with a quiz on standard output: "
+       "tries of it will count for it, not for the questions it holds\n"
+       "standard output: 0 due, 2 new, from 1 quiz\n"},
+  };
+  for (const auto& c : cases) {
+    const auto run = RunQuizTool(c.args);
+    EXPECT_EQ(run.exitCode, 0) << c.args[0] << ": " << run.err;
+    if (!c.out.empty()) {
+      EXPECT_EQ(run.out, c.out) << c.args[0];
+    } else {
+      EXPECT_EQ(run.out.size(), bytes.size()) << c.args[0];
+    }
+    EXPECT_EQ(run.err, c.err) << c.args[0];
+    struct stat st;
+    EXPECT_NE(stat("-", &st), 0) << c.args[0] << " made a file named -";
+  }
+}
+
+}  // namespace
