@@ -14,6 +14,18 @@ namespace {
 
 constexpr std::size_t kMaxHtmlField = 1 << 16;
 
+std::string SeparatorWord(char c) { return c == '\t' ? "TABs" : std::string("'") + c + "'"; }
+
+// Another of ',', ';' and TAB that the line holds outside quotes, or 0.
+char OtherSeparator(std::string_view line, char chosen) {
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"') quoted = !quoted;
+    if (!quoted && c != chosen && (c == ',' || c == ';' || c == '\t')) return c;
+  }
+  return 0;
+}
+
 }  // namespace
 
 char SniffSeparator(std::string_view line) {
@@ -54,12 +66,17 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
       continue;
     }
     if (!sep) {
+      // The guess is said only where it was one: the first line holds
+      // another of the separators too.
       sep = SniffSeparator(line);
-      if (sep != ',')
+      const char other = OtherSeparator(line, sep);
+      if (other)
         diagnostics.Warning(path, n,
-                            std::string("the fields are separated by ") +
-                                (sep == '\t' ? "TABs" : "';'") +
-                                ", as this first line shows (--separator says otherwise)");
+                            "the fields are taken as separated by " + SeparatorWord(sep) +
+                                "; this first line holds " + SeparatorWord(other) +
+                                " too (--separator " +
+                                (other == '\t' ? std::string("\\t") : std::string(1, other)) +
+                                " takes that one)");
     }
     const std::size_t recordLine = n;
     std::size_t count = 0;

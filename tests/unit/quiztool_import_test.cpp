@@ -155,17 +155,18 @@ struct ErrorCase {
 };
 
 TEST(QuizToolImport, SeparatorsAndEncodings) {
-  const std::string semicolon =
-      "@:1: warning: the fields are separated by ';', as this first line shows (--separator "
-      "says otherwise)\n";
   const ParseCase cases[] = {
-      // A spreadsheet of a German, French or Dutch locale.
+      // A spreadsheet of a German, French or Dutch locale: the separator
+      // is found, and said only where the line holds another one too.
       {"de.csv", "Hund;dog\r\n\"Katze; klein\";\"kitten\"\r\n", {},
-       QuizBytes("OUT", {{"Hund", "dog"}, {"Katze; klein", "kitten"}}), semicolon},
-      {"tabs.csv", "Hund\tdog\n", {}, QuizBytes("OUT", {{"Hund", "dog"}}),
-       "@:1: warning: the fields are separated by TABs, as this first line shows (--separator "
-       "says otherwise)\n"},
-      {"tie.csv", "a;b,c\n", {}, QuizBytes("OUT", {{"a;b", "c"}})},  // a comma where they tie
+       QuizBytes("OUT", {{"Hund", "dog"}, {"Katze; klein", "kitten"}})},
+      {"tabs.csv", "Hund\tdog\n", {}, QuizBytes("OUT", {{"Hund", "dog"}})},
+      {"both.csv", "a;b;c,d\n", {}, QuizBytes("OUT", {{"a", "b"}}),
+       "@:1: warning: the fields are taken as separated by ';'; this first line holds ',' too "
+       "(--separator , takes that one)\n"},
+      {"tie.csv", "a;b,c\n", {}, QuizBytes("OUT", {{"a;b", "c"}}),  // a comma where they tie
+       "@:1: warning: the fields are taken as separated by ','; this first line holds ';' too "
+       "(--separator ; takes that one)\n"},
       {"given.csv", "a;b,c\n", {"--separator", ";"}, QuizBytes("OUT", {{"a", "b,c"}})},
       {"tab.csv", "a\tb\n", {"--separator", "\\t"}, QuizBytes("OUT", {{"a", "b"}})},
       {"pipe.tsv", "a|b|c\n", {"--separator", "|", "--columns", "3,1"}, QuizBytes("OUT", {{"c", "a"}})},
@@ -179,7 +180,7 @@ TEST(QuizToolImport, SeparatorsAndEncodings) {
       // Encodings by name, and UTF-16 by its byte-order mark.
       {"cp1252.csv", "Stra\xDF" "e;street\n\x93" "gut\x94;\x85" "good\n", {"--encoding", "windows-1252"},
        QuizBytes("OUT", {{"Stra\xE1" "e", "street"}, {"\"gut\"", "...good"}}),
-       semicolon + "@: warning: 3 typographic characters (curly quotes, dashes, ..., blanks, "
+       "@: warning: 3 typographic characters (curly quotes, dashes, ..., blanks, "
                    "bullets) taken in plain form (--strict makes them errors)\n"},
       {"latin9.tsv", "caf\xE9\tcoffee\n", {"--encoding", "ISO-8859-15"}, QuizBytes("OUT", {{"caf\x82", "coffee"}})},
       {"le.tsv", "\xFF\xFE" + Utf16("q\t\xE9\r\n"), {}, QuizBytes("OUT", {{"q", "\x82"}})},
