@@ -52,7 +52,7 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
   bool headerSkipped = !options.header;
   bool anyRecord = false;
   char sep = options.separator;
-  std::size_t media = 0;
+  std::size_t media = 0, htmlLike = 0;
   bool more = reader.Next(line);
   while (more) {
     std::size_t n = reader.lineNumber();
@@ -210,10 +210,13 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
     if (options.html) {
       MakePlainText(question, media);
       MakePlainText(answer, media);
+    } else {
+      htmlLike += LooksLikeHtml(question.text) + LooksLikeHtml(answer.text);
     }
     RowPairs(question, answer, options.firstCardOnly, sink);
   }
   WarnMediaDropped(path, media, diagnostics);
+  WarnHtmlLeftAsText(path, htmlLike, diagnostics);
   if (options.header && headerSkipped && !anyRecord) sink.Explain("only a header row was found");
   return EndOfWordList(reader, path, diagnostics);
 }

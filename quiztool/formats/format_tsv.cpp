@@ -188,7 +188,8 @@ bool ReadTsv(std::string_view path, const WordListOptions& options, PairSink& si
   bool quotes = false, html = options.html;
   std::size_t questionColumn = options.questionColumn, answerColumn = options.answerColumn;
   bool skippedHeader = false, anyRow = false;
-  std::size_t media = 0;
+  std::size_t media = 0, htmlLike = 0;
+  bool htmlSaid = options.html;  // --html or a #html: line said how the fields are written
   while (reader.Next(line)) {
     const std::size_t n = reader.lineNumber();
     if (reader.cut()) {
@@ -228,6 +229,7 @@ bool ReadTsv(std::string_view path, const WordListOptions& options, PairSink& si
         quotes = true;
       }
       if (header.html >= 0 && !options.html) html = header.html == 1;
+      htmlSaid |= header.html >= 0;
       if (!header.otherColumns.empty() && !options.columnsGiven) {
         std::size_t found = 0;
         for (std::size_t c = 1; found < 2; ++c) {
@@ -266,11 +268,14 @@ bool ReadTsv(std::string_view path, const WordListOptions& options, PairSink& si
     if (html) {
       MakePlainText(question, media);
       MakePlainText(answer, media);
+    } else if (!htmlSaid) {
+      htmlLike += LooksLikeHtml(question.text) + LooksLikeHtml(answer.text);
     }
     anyRow = true;
     RowPairs(question, answer, options.firstCardOnly, sink);
   }
   WarnMediaDropped(path, media, diagnostics);
+  WarnHtmlLeftAsText(path, htmlLike, diagnostics);
   if (skippedHeader && !anyRow) sink.Explain("only a header row was found");
   return EndOfWordList(reader, path, diagnostics);
 }

@@ -323,8 +323,17 @@ TEST(QuizToolImport, HtmlBecomesPlainText) {
   // In HTML a line break inside a quoted field is a blank.
   ExpectImports({"lines.csv", "q,\"<div>one</div>\r\n<div>\"\"two\"\"</div>\"\r\nr,s\r\n", {"--html"},
                  QuizBytes("OUT", {{"q", "one \"two\""}, {"r", "s"}})});
-  // Without --html, HTML is text like any other.
-  ExpectImports({"plain.tsv", "<b>q</b>\ta&amp;b\n", {}, QuizBytes("OUT", {{"<b>q</b>", "a&amp;b"}})});
+  // Without --html, HTML is text like any other, said once; a list that
+  // says it holds none (#html:false), and text that only looks a little
+  // like it, are taken without a word.
+  const std::string htmlLike = "@: warning: 2 fields hold HTML tags or entities (<b>, &amp; ...), "
+                               "taken as they stand (--html makes them plain text)\n";
+  ExpectImports({"plain.tsv", "<b>q</b>\ta&amp;b\n", {}, QuizBytes("OUT", {{"<b>q</b>", "a&amp;b"}}),
+                 htmlLike});
+  ExpectImports({"plain.csv", "q<br/>,a\nx,&eacute;\n", {}, QuizBytes("OUT", {{"q<br/>", "a"}, {"x", "&eacute;"}}),
+                 htmlLike});
+  ExpectImports({"said.txt", "#html:false\n<b>q</b>\ta\n", {}, QuizBytes("OUT", {{"<b>q</b>", "a"}})});
+  ExpectImports({"maths.tsv", "a < b & c\tx<y, R&D;\n", {}, QuizBytes("OUT", {{"a < b & c", "x<y, R&D;"}})});
   ExpectImports({"media.tsv", "[sound:hund.mp3]Hund<img src=\"dog.jpg\">\tdog&hellip;\n", {"--html"},
                  QuizBytes("OUT", {{"Hund", "dog..."}}),
                  "@: warning: 2 media references ([sound:...], <img ...>) left out; a quiz holds "
