@@ -60,6 +60,7 @@ class ImportSink : public PairSink {
   bool checkHeader = false;  // a first row like a header is warned about
   bool skipEmpty = false;    // pairs with an empty side are left out
   bool skipLong = false;     // pairs play cannot use whole are left out
+  bool skipBad = false;      // a pair goes on whatever the rows before it held
 
   void Description(const SourceField& text) override {
     description_ = text;
@@ -104,13 +105,14 @@ class ImportSink : public PairSink {
       }
     }
     ++pairs_;
+    if (pairs_ == kMaxPairs + 1) fatal_ = true;
     if (pairs_ == kMaxPairs + 1)
       diagnostics_.Error(file_, question.line(),
                          "more than " + WithThousands(kMaxPairs) + " pairs; a quiz holds at most " +
                              WithThousands(kMaxPairs));
     if (!questionOk || !answerOk) return;
     if (a_.empty()) ++emptyAnswers_;
-    if (diagnostics_.errors() == 0) writer_.Add(q_, a_);
+    if (skipBad || diagnostics_.errors() == 0) writer_.Add(q_, a_);
   }
 
   void Explain(std::string_view why) override { why_ = why; }
@@ -120,6 +122,7 @@ class ImportSink : public PairSink {
   long leftOut() const { return leftOut_; }
   long longLeftOut() const { return longLeftOut_; }
   long emptyAnswers() const { return emptyAnswers_; }
+  bool fatal() const { return fatal_; }  // a problem no row's leaving out mends
   const LongPairs& longPairs() const { return long_; }
   const std::string& why() const { return why_; }
 
@@ -133,6 +136,7 @@ class ImportSink : public PairSink {
   long leftOut_ = 0;
   long longLeftOut_ = 0;
   long emptyAnswers_ = 0;
+  bool fatal_ = false;
   LongPairs long_;
   std::string why_;
   std::optional<SourceField> description_;
@@ -270,7 +274,9 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
   sink.checkHeader = lines && !o.header;
   sink.skipEmpty = o.skipEmpty;
   sink.skipLong = o.longPairs == "skip";
+  sink.skipBad = o.skipBad;
   if (!read(o.input, list, sink, diagnostics)) return kExitProblem;
+  const std::size_t rowProblems = diagnostics.errors();
 
   std::string description;
   if (o.description) {
@@ -305,11 +311,17 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
                              : "the list holds no pair";
     diagnostics.Error(o.input, "nothing to import: " + why + "; no quiz was written");
   }
-  if (diagnostics.errors()) return kExitProblem;  // the writer leaves nothing
+  // With --skip-bad the good rows are written when every problem was a
+  // row's (each reported above), and the exit code still says there were
+  // some; any other problem means nothing is written.
+  const bool skipped = o.skipBad && rowProblems > 0 && diagnostics.errors() == rowProblems &&
+                       !sink.fatal() && writer.pairs() > 0;
+  if (diagnostics.errors() && !skipped) return kExitProblem;  // the writer leaves nothing
 
+  const long written = writer.pairs();
   if (!CommitQuiz(writer, o.output, diagnostics, description)) return kExitProblem;
   if (!o.quiet) {
-    std::string line = PairsWord(sink.pairs()) + " written from " +
+    std::string line = PairsWord(written) + " written from " +
                        (o.input == "-" ? std::string("standard input") : o.input);
     std::vector<std::string> notes;
     if (sink.leftOut()) notes.push_back(PairsWord(sink.leftOut()) + " with an empty side left out");
@@ -317,11 +329,15 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
     if (sink.emptyAnswers())
       notes.push_back(WithThousands(sink.emptyAnswers()) +
                       " with an empty answer, which Enter on nothing answers right");
+    if (skipped)
+      notes.push_back(WithThousands(static_cast<long>(rowProblems)) +
+                      (rowProblems == 1 ? " problem" : " problems") +
+                      " reported above, their rows left out by --skip-bad");
     for (std::size_t k = 0; k < notes.size(); ++k) line += (k ? "; " : " (") + notes[k];
     if (!notes.empty()) line += ")";
     diagnostics.Note(IsStandardOutput(o.output) ? "standard output" : o.output, line);
   }
-  return kExitOk;
+  return skipped ? kExitProblem : kExitOk;
 }
 
 }  // namespace
@@ -414,6 +430,9 @@ void RegisterImport(CLI::App& app, CommandContext& context) {
                     "Typographic punctuation without a code page 437 form is an error too");
   command->add_flag("--skip-empty", options->skipEmpty,
                     "Leave out pairs whose question or answer is empty");
+  command->add_flag("--skip-bad", options->skipBad,
+                    "Write the good rows even when others have problems (each is reported); "
+                    "the exit code is 1 when any was left out");
   command->add_flag("-q,--quiet", options->quiet, "No closing line on standard error");
   command->add_flag("-f,--force", options->force, "Replace OUTPUT if it exists");
   command->callback([options, &context] { context.exitCode = RunImport(*options, context); });

@@ -52,7 +52,7 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
   bool headerSkipped = !options.header;
   bool anyRecord = false;
   char sep = options.separator;
-  std::size_t media = 0, htmlLike = 0;
+  std::size_t media = 0, htmlLike = 0, lineBreaks = 0;
   bool more = reader.Next(line);
   while (more) {
     std::size_t n = reader.lineNumber();
@@ -95,8 +95,8 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
         // read to its end but not kept, so that one stray quote cannot
         // make the record as long as the file.
         bool spans = false;
-        bool keep = false;  // a field over line ends that is kept (HTML)
-        std::size_t breakLine = 0, breakColumn = 0;  // the first line break, if it matters
+        bool keep = false;  // a field over line ends that is kept (a question or an answer)
+        bool countedBreak = false;
         for (;;) {
           const std::size_t quote = line.find('"', pos);
           if (quote == std::string::npos) {
@@ -104,17 +104,14 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
               spans = true;
               const bool chosen =
                   count == options.questionColumn || count == options.answerColumn;
-              // In HTML a line break is a blank like any other: the field
-              // is kept, up to a length no question could reach.
-              keep = options.html && chosen;
-              if (chosen && headerSkipped && !keep) {
-                breakLine = n;
-                breakColumn = ColumnOf(line, line.size());
-              }
+              // A line break in a question or an answer becomes a blank
+              // (in HTML it is one anyway), counted in one warning: the
+              // field is kept, up to a length no question could reach.
+              keep = chosen;
             }
             if (keep) {
               field.text.append(line, pos);
-              field.text += '\n';
+              field.text += options.html ? '\n' : ' ';
               if (field.text.size() > kMaxHtmlField) {
                 diagnostics.Error(path, openLine, openColumn,
                                   "a quoted field of more than " +
@@ -140,19 +137,18 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
             continue;
           }
           if (spans) {
+            // Counted once the field has ended: one that never does is an
+            // error of its own.
+            if (keep && headerSkipped && !options.html && !countedBreak) {
+              ++lineBreaks;
+              countedBreak = true;
+            }
             if (keep) field.text.append(line, pos, quote - pos);
             pos = quote + 1;
             if (pos < line.size() && line[pos] == '"') {
               if (keep) field.text += '"';
               ++pos;
               continue;
-            }
-            if (breakLine) {
-              diagnostics.Error(path, breakLine, breakColumn,
-                                std::string("a line break in the ") +
-                                    (count == options.questionColumn ? "question" : "answer") +
-                                    " (a quiz holds each question and answer on one line)");
-              broken = true;
             }
             break;
           }
@@ -217,6 +213,11 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
   }
   WarnMediaDropped(path, media, diagnostics);
   WarnHtmlLeftAsText(path, htmlLike, diagnostics);
+  if (lineBreaks)
+    diagnostics.Warning(path, WithThousands(static_cast<long>(lineBreaks)) +
+                                  (lineBreaks == 1 ? " question or answer" : " questions or answers") +
+                                  " held line breaks, each now a blank (a quiz holds each question "
+                                  "and answer on one line)");
   if (options.header && headerSkipped && !anyRecord) sink.Explain("only a header row was found");
   return EndOfWordList(reader, path, diagnostics);
 }

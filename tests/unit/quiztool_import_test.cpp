@@ -461,8 +461,6 @@ TEST(QuizToolImport, ProblemsAreReportedAndNothingIsWritten) {
       {"ctrl.tsv", "a\x01" "b\tc\n", {}, 1, "@:1:2: control character U+0001 in the question\n"},
       {"cr.tsv", "a\rb\tc\n", {}, 1,
        "@:1:2: a line break in the question (a quiz holds each question and answer on one line)\n"},
-      {"break.csv", "\"two\nlines\",x\n", {}, 1,
-       "@:1:5: a line break in the question (a quiz holds each question and answer on one line)\n"},
       {"tab.csv", "q,\"a\tb\"\n", {}, 1, "@:1:5: a TAB in the answer\n"},
       {"quote.csv", "\"a\"\"b\"\"\xC5\x82\",x\n", {}, 1,  // columns count the doubled quotes
        "@:1:8: '\xC5\x82' (U+0142) has no code page 437 form\n"},
@@ -490,7 +488,9 @@ TEST(QuizToolImport, ProblemsAreReportedAndNothingIsWritten) {
       {"huge.csv", "\"" + std::string((1 << 20) + 1, 'x') + "\",a\nq,a\n", {}, 1,
        "@:1: a line of more than 1,048,576 bytes; this is no word list\n"},
       {"span.csv", "q,\"one\n" + std::string(3000, '\n') + "\"\nr,s\n", {}, 1,
-       "@:1:7: a line break in the answer (a quiz holds each question and answer on one line)\n"},
+       "@:1:4: the answer is 3004 bytes long; a quiz holds at most 255\n"
+       "@: warning: 1 question or answer held line breaks, each now a blank (a quiz holds each "
+       "question and answer on one line)\n"},
   };
   for (const ErrorCase& c : cases) {
     const std::string input = WorkPath(c.name);
@@ -808,6 +808,38 @@ TEST(QuizToolImport, DashOutputIsStandardOutputForEveryCommand) {
     struct stat st;
     EXPECT_NE(stat("-", &st), 0) << c.args[0] << " made a file named -";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A line break inside a field becomes a blank, counted once; --skip-bad
+// writes the good rows of a list with bad ones, and still exits 1.
+TEST(QuizToolImport, LineBreaksInFieldsAndBadRows) {
+  ExpectImports({"break.csv", "\"two\nlines\",x\n\"and\r\nthree\r\nhere\",\"y\"\n", {},
+                 QuizBytes("OUT", {{"two lines", "x"}, {"and three here", "y"}}),
+                 "@: warning: 2 questions or answers held line breaks, each now a blank (a quiz "
+                 "holds each question and answer on one line)\n"});
+  const std::string list = WorkPath("bad.tsv"), quiz = WorkPath("BAD.VLX");
+  WriteHostFile(list, "q\ta\nno answer\n\xC5\x82\tx\nr\ts\n");
+  const std::string problems = list + ":2: no answer: column 2 is wanted and the line has 1 column "
+                                      "(no TAB)\n" +
+                               list + ":3:1: '\xC5\x82' (U+0142) has no code page 437 form\n";
+  const auto strict = RunQuizTool({"import", list, "-o", quiz});
+  EXPECT_EQ(strict.exitCode, 1);
+  EXPECT_EQ(strict.err, problems);
+  EXPECT_EQ(DirectoryNames(WorkPath("")), (std::vector<std::string>{"OUT.VLX", "bad.tsv", "break.csv"}));
+  const auto skipped = RunQuizTool({"import", list, "-o", quiz, "--skip-bad"});
+  EXPECT_EQ(skipped.exitCode, 1);
+  EXPECT_EQ(skipped.err, problems + quiz + ": 2 pairs written from " + list +
+                             " (2 problems reported above, their rows left out by --skip-bad)\n");
+  EXPECT_EQ(ReadHostFile(quiz), QuizBytes("BAD", {{"q", "a"}, {"r", "s"}}));
+  // Nothing good to write is nothing written.
+  WriteHostFile(list, "no answer\n");
+  std::remove(quiz.c_str());
+  EXPECT_EQ(RunQuizTool({"import", list, "-o", quiz, "--skip-bad"}).exitCode, 1);
+  EXPECT_EQ(DirectoryNames(WorkPath("")), (std::vector<std::string>{"OUT.VLX", "bad.tsv", "break.csv"}));
 }
 
 }  // namespace
