@@ -95,19 +95,6 @@ void TakeField(const std::string& line, std::size_t lineNumber, const Column& co
   }
 }
 
-// The separator a "#separator:" line names: a name, or the character itself.
-char SeparatorNamed(std::string_view value) {
-  const std::string name = Lower(value);
-  if (name == "tab") return '\t';
-  if (name == "comma") return ',';
-  if (name == "semicolon") return ';';
-  if (name == "pipe") return '|';
-  if (name == "space") return ' ';
-  if (name == "colon") return ':';
-  if (value.size() == 1 && value[0] != '\n' && value[0] != '"') return value[0];
-  return 0;
-}
-
 // The header lines of the text export, and what they set.
 struct ExportHeader {
   char separator = 0;
@@ -173,6 +160,21 @@ bool Named(const std::vector<std::size_t>& columns, std::size_t n) {
 std::string ColumnWord(std::size_t n) { return n == 1 ? " column" : " columns"; }
 
 }  // namespace
+
+// The separator a "#separator:" line names: a name, or the character itself.
+char SeparatorNamed(std::string_view value) {
+  std::string name(value);
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  if (name == "tab") return '\t';
+  if (name == "comma") return ',';
+  if (name == "semicolon") return ';';
+  if (name == "pipe") return '|';
+  if (name == "space") return ' ';
+  if (name == "colon") return ':';
+  if (value.size() == 1 && value[0] != '\n' && value[0] != '"') return value[0];
+  return 0;
+}
 
 bool ReadTsv(std::string_view path, const WordListOptions& options, PairSink& sink,
              Diagnostics& diagnostics) {
