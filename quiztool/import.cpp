@@ -68,6 +68,7 @@ class ImportSink : public PairSink {
   void Review(long long card, long long id, int ease, int type) override {
     if (reviews) reviews->Review(card, id, ease, type);
   }
+  bool skipBad = false;      // a pair goes on whatever the rows before it held
 
   void Description(const SourceField& text) override {
     description_ = text;
@@ -114,15 +115,17 @@ class ImportSink : public PairSink {
       }
     }
     ++pairs_;
+    if (pairs_ == kMaxPairs + 1) fatal_ = true;
     if (pairs_ == kMaxPairs + 1)
       diagnostics_.Error(file_, question.line(),
                          "more than " + WithThousands(kMaxPairs) + " pairs; a quiz holds at most " +
                              WithThousands(kMaxPairs));
     if (!questionOk || !answerOk) return;
     if (a_.empty()) ++emptyAnswers_;
-    if (diagnostics_.errors() == 0) {
+    if (skipBad || diagnostics_.errors() == 0) {
       writer_.Add(q_, a_);
-      if (reviews && card) reviews->Pair(card, static_cast<int>(pairs_), q_, a_);
+      // Its number in the quiz: rows left out by --skip-bad have none.
+      if (reviews && card) reviews->Pair(card, static_cast<int>(writer_.pairs()), q_, a_);
     }
   }
 
@@ -133,6 +136,7 @@ class ImportSink : public PairSink {
   long leftOut() const { return leftOut_; }
   long longLeftOut() const { return longLeftOut_; }
   long emptyAnswers() const { return emptyAnswers_; }
+  bool fatal() const { return fatal_; }  // a problem no row's leaving out mends
   const LongPairs& longPairs() const { return long_; }
   const std::string& why() const { return why_; }
 
@@ -147,6 +151,7 @@ class ImportSink : public PairSink {
   long long card_ = 0;  // the card the next pair comes from
   long longLeftOut_ = 0;
   long emptyAnswers_ = 0;
+  bool fatal_ = false;
   LongPairs long_;
   std::string why_;
   std::optional<SourceField> description_;
@@ -273,6 +278,11 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
   const bool lines = format == "tsv" || format == "csv";
   const Reader read = ReaderOf(format);
 
+  if (o.history && IsStandardOutput(o.output)) {
+    diagnostics.Error("--history", "the tries are of the quiz written, which standard output is "
+                                   "not; give -o a file");
+    return kExitUsage;
+  }
   if (o.history && !history::HistoryEnabled()) {
     diagnostics.Error("--history", "VELTRIX_HISTORY=off stops the answer history; unset it to "
                                    "bring the review log in; nothing was written");
@@ -282,6 +292,7 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
   if (!MayWrite(o.output, o.force, diagnostics)) return kExitProblem;
 
   QuizWriter writer;
+  writer.StandardOutput(context.out);
   int rc = writer.BeginWithoutHead(o.output, o.force);
   if (rc != dos::kOk) {
     diagnostics.Error(o.output, "cannot write it: " + DescribeFileCode(rc));
@@ -295,7 +306,9 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
   ReviewImport reviews;
   if (o.history) sink.reviews = &reviews;
   sink.skipLong = o.longPairs == "skip";
+  sink.skipBad = o.skipBad;
   if (!read(o.input, list, sink, diagnostics)) return kExitProblem;
+  const std::size_t rowProblems = diagnostics.errors();
 
   std::string description;
   if (o.description) {
@@ -330,8 +343,14 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
                              : "the list holds no pair";
     diagnostics.Error(o.input, "nothing to import: " + why + "; no quiz was written");
   }
-  if (diagnostics.errors()) return kExitProblem;  // the writer leaves nothing
+  // With --skip-bad the good rows are written when every problem was a
+  // row's (each reported above), and the exit code still says there were
+  // some; any other problem means nothing is written.
+  const bool skipped = o.skipBad && rowProblems > 0 && diagnostics.errors() == rowProblems &&
+                       !sink.fatal() && writer.pairs() > 0;
+  if (diagnostics.errors() && !skipped) return kExitProblem;  // the writer leaves nothing
 
+  const long written = writer.pairs();
   if (!CommitQuiz(writer, o.output, diagnostics, description)) return kExitProblem;
   long added = 0, present = 0;
   if (o.history) {
@@ -349,7 +368,7 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
       return kExitProblem;
   }
   if (!o.quiet) {
-    std::string line = PairsWord(sink.pairs()) + " written from " +
+    std::string line = PairsWord(written) + " written from " +
                        (o.input == "-" ? std::string("standard input") : o.input);
     std::vector<std::string> notes;
     if (sink.leftOut()) notes.push_back(PairsWord(sink.leftOut()) + " with an empty side left out");
@@ -357,6 +376,10 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
     if (sink.emptyAnswers())
       notes.push_back(WithThousands(sink.emptyAnswers()) +
                       " with an empty answer, which Enter on nothing answers right");
+    if (skipped)
+      notes.push_back(WithThousands(static_cast<long>(rowProblems)) +
+                      (rowProblems == 1 ? " problem" : " problems") +
+                      " reported above, their rows left out by --skip-bad");
     for (std::size_t k = 0; k < notes.size(); ++k) line += (k ? "; " : " (") + notes[k];
     if (!notes.empty()) line += ")";
     if (o.history) {
@@ -364,9 +387,9 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
               " added to the answer history";
       if (present) line += " (" + WithThousands(present) + " already there)";
     }
-    diagnostics.Note(o.output, line);
+    diagnostics.Note(IsStandardOutput(o.output) ? "standard output" : o.output, line);
   }
-  return kExitOk;
+  return skipped ? kExitProblem : kExitOk;
 }
 
 }  // namespace
@@ -459,6 +482,9 @@ void RegisterImport(CLI::App& app, CommandContext& context) {
                     "Typographic punctuation without a code page 437 form is an error too");
   command->add_flag("--skip-empty", options->skipEmpty,
                     "Leave out pairs whose question or answer is empty");
+  command->add_flag("--skip-bad", options->skipBad,
+                    "Write the good rows even when others have problems (each is reported); "
+                    "the exit code is 1 when any was left out");
   command->add_flag("--history", options->history,
                     "apkg: also write each imported card's reviews from the package's review "
                     "log to the answer history, as tries of OUTPUT (grades 2-4 right, 1 wrong; "

@@ -29,6 +29,7 @@ struct ImportOptions {
   std::string encoding;
   bool strict = false;
   bool skipEmpty = false;
+  bool skipBad = false;
   std::string longPairs = "warn";
   bool html = false;
   bool quiet = false;

@@ -70,6 +70,13 @@ class CountingSink : public PairSink {
 
 std::string Safe(std::string_view text) { return TerminalSafe(text, UnsafeShown::kEscaped); }
 
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return lower;
+}
+
 std::string SeparatorName(char c) {
   if (c == '\t') return "TAB";
   return std::string("'") + c + "'";
@@ -90,9 +97,20 @@ void DescribeLines(const ImportOptions& o, const std::string& format, const Word
   if (!OpenWordList(reader, o.input, list, none)) return;
   std::string line;
   char separator = list.separator;
-  bool sniffed = false;
+  bool sniffed = false, named = false;
   while (reader.Next(line)) {
-    if (line.empty() || (format == "tsv" && line[0] == '#')) continue;
+    if (line.empty()) continue;
+    if (format == "tsv" && line[0] == '#') {
+      // The header lines of a text export say how it is written, as
+      // import reads them.
+      if (!separator && line.size() > 11 && Lower(line.substr(0, 11)) == "#separator:") {
+        separator = SeparatorNamed(line.substr(11));
+        named = separator != 0;
+      }
+      if (line.size() > 6 && Lower(line.substr(0, 6)) == "#html:")
+        out << "html: " << Safe(line.substr(6)) << " (its #html: line)\n";
+      continue;
+    }
     if (!separator) {
       separator = format == "csv" ? SniffSeparator(line) : '\t';
       sniffed = format == "csv";
@@ -100,7 +118,11 @@ void DescribeLines(const ImportOptions& o, const std::string& format, const Word
     std::size_t columns = 1;
     for (char c : line) columns += c == separator;
     out << "separator: " << SeparatorName(separator)
-        << (list.separator ? " (given)" : sniffed ? " (found from the first line)" : "") << '\n';
+        << (list.separator ? " (given)"
+            : named        ? " (its #separator: line)"
+            : sniffed      ? " (found from the first line)"
+                           : "")
+        << '\n';
     out << "columns: " << columns << " in the first row" << (o.header ? " (a header, --header)" : "")
         << '\n';
     return;
@@ -187,21 +209,30 @@ int RunInfo(const ImportOptions& o, CommandContext& context) {
   const bool read = ReaderOf(format)(o.input, counted, sink, quiet);
   if (!sink.description().empty()) out << "description: " << Safe(sink.description()) << '\n';
   if (!read || quiet.errors()) {
-    const std::string first = messages.str().substr(0, messages.str().find('\n'));
+    // The first error is the reason, not a warning before it.
+    std::istringstream lines(messages.str());
+    std::string first, message;
+    while (std::getline(lines, message))
+      if (message.find(": warning: ") == std::string::npos) {
+        first = message;
+        break;
+      }
     out << "pairs: none; import would say: " << first << '\n';
-  } else if (sink.pairs() == 0) {
+    return kExitProblem;
+  }
+  if (sink.pairs() == 0) {
     out << "pairs: none (" << Safe(sink.why().empty() ? "the list holds no pair" : sink.why())
         << ")\n";
-  } else {
-    out << "pairs: " << WithThousands(sink.pairs()) << '\n';
-    if (format == "apkg") {
-      out << "reviews: " << WithThousands(sink.graded())
-          << " in the review log for these cards (import --history takes them)";
-      if (sink.ungraded())
-        out << "; " << WithThousands(sink.ungraded())
-            << (sink.ungraded() == 1 ? " entry" : " entries") << " without a grade left out";
-      out << '\n';
-    }
+    return kExitProblem;
+  }
+  out << "pairs: " << WithThousands(sink.pairs()) << '\n';
+  if (format == "apkg") {
+    out << "reviews: " << WithThousands(sink.graded())
+        << " in the review log for these cards (import --history takes them)";
+    if (sink.ungraded())
+      out << "; " << WithThousands(sink.ungraded())
+          << (sink.ungraded() == 1 ? " entry" : " entries") << " without a grade left out";
+    out << '\n';
   }
   return kExitOk;
 }
@@ -218,7 +249,7 @@ void RegisterInfo(CLI::App& app, CommandContext& context) {
       "decks, with their counts; and the number of pairs import would give with the\n"
       "same options, and for a package the reviews its log holds of those cards (what\n"
       "import --history brings in). Nothing is written. Exit 1 when the input cannot\n"
-      "be read.\n"
+      "be read or an import would give no pair (the reason is said).\n"
       "Examples:\n"
       "  veltrix-quiz info words.csv\n"
       "  veltrix-quiz info animals.kvtml --lesson Birds\n"

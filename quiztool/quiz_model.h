@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 #include <string_view>
@@ -85,6 +86,10 @@ class QuizWriter {
   int Commit();
   int Commit(std::string_view description);
   void Abandon();
+  // Where the path "-" writes: the quiz is kept in a scratch file and goes
+  // to `out` whole at Commit, so that a failure on the way writes nothing
+  // there either. Without it, "-" is standard output's descriptor.
+  void StandardOutput(std::ostream& out) { out_ = &out; }
 
  private:
   // The target's lock and the new content beside it.
@@ -95,7 +100,14 @@ class QuizWriter {
   bool replace_ = false;
   long pairs_ = 0;
   int error_ = 0;
+  std::ostream* out_ = nullptr;
+  bool toStream_ = false;     // the target is "-"
+  bool headWritten_ = false;  // Begin put the head into the scratch file
+  int Stream(std::string_view description, bool headWritten);
 };
+
+// Whether a command's output names standard output.
+inline bool IsStandardOutput(std::string_view hostPath) { return hostPath == "-"; }
 
 // Whether a command may write `hostPath`: not a directory, and not an
 // existing file unless `replaceExisting`; what stands in the way is

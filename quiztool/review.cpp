@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <sstream>
 
 #include "platform/files/dos_files.h"
 #include "quiztool/commands.h"
@@ -132,6 +133,7 @@ void RegisterReview(CLI::App& app, CommandContext& context) {
     std::string description = "Review: " + std::to_string(due.size()) + " due";
     if (!fresh.empty()) description += ", " + std::to_string(fresh.size()) + " new";
     QuizWriter writer;
+    writer.StandardOutput(context.out);
     if (!WriteSucceeded(writer.Begin(options->output, options->force, description,
                                      static_cast<long>(picks.size())),
                         options->output, report))
@@ -146,12 +148,18 @@ void RegisterReview(CLI::App& app, CommandContext& context) {
     }
     if (!CommitQuiz(writer, options->output, report)) return;
 
-    // The side file, written beside and renamed into place like the quiz.
-    const std::string originsPath = history::OriginsPath(options->output);
+    // The side file, written beside and renamed into place like the quiz;
+    // standard output has nothing beside it.
+    const bool piped = IsStandardOutput(options->output);
+    if (piped)
+      report.Warning("standard output", "no side file of origins goes with a quiz on standard "
+                                        "output: tries of it will count for it, not for the "
+                                        "questions it holds");
+    const std::string originsPath = piped ? "" : history::OriginsPath(options->output);
     dos::TextFile side;
-    int rc = dos::CreateHostFile(side, originsPath, true);
-    if (rc == 0) rc = dos::Write(side, history::FormatOrigins(origins));
-    const int closed = dos::Close(side);
+    int rc = piped ? 0 : dos::CreateHostFile(side, originsPath, true);
+    if (rc == 0 && !piped) rc = dos::Write(side, history::FormatOrigins(origins));
+    const int closed = piped ? 0 : dos::Close(side);
     if (rc == 0) rc = closed;
     if (rc != 0) {
       report.Error(originsPath, "cannot write it: " + DescribeFileCode(rc) + "; tries of " +
@@ -161,10 +169,14 @@ void RegisterReview(CLI::App& app, CommandContext& context) {
     }
 
     const long from = std::count(used.begin(), used.end(), true);
-    context.out << options->output << ": " << due.size() << " due, " << fresh.size()
-                << " new, from " << from << (from == 1 ? " quiz" : " quizzes");
-    if (allDue > due.size()) context.out << " (" << allDue - due.size() << " more due, left out)";
-    context.out << "\n";
+    std::ostringstream summary;
+    summary << due.size() << " due, " << fresh.size() << " new, from " << from
+            << (from == 1 ? " quiz" : " quizzes");
+    if (allDue > due.size()) summary << " (" << allDue - due.size() << " more due, left out)";
+    if (piped)
+      report.Note("standard output", summary.str());
+    else
+      context.out << options->output << ": " << summary.str() << "\n";
     context.exitCode = kExitOk;
   });
 }

@@ -285,6 +285,37 @@ void MakePlainText(SourceField& field, std::size_t& media) {
   if (!field.segments.empty()) field.segments[0].offset = 0;
 }
 
+bool LooksLikeHtml(std::string_view text) {
+  // One pass: each '<' looks at the name after it and the '>' found once.
+  NextOf nextGreater(text, '>');
+  std::string decoded;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '<' && i + 1 < text.size()) {
+      const std::size_t nameAt = i + (text[i + 1] == '/' ? 2 : 1);
+      if (nameAt < text.size() && std::isalpha(static_cast<unsigned char>(text[nameAt])) &&
+          nextGreater.From(i) != std::string_view::npos) {
+        std::size_t end = nameAt;
+        while (end < text.size() && std::isalnum(static_cast<unsigned char>(text[end]))) ++end;
+        if (end < text.size() && (text[end] == '>' || text[end] == ' ' || text[end] == '/'))
+          return true;
+      }
+    } else if (text[i] == '&') {
+      std::size_t end;
+      decoded.clear();
+      if (DecodeEntity(text, i, decoded, end)) return true;
+    }
+  }
+  return false;
+}
+
+void WarnHtmlLeftAsText(std::string_view file, std::size_t fields, Diagnostics& diagnostics) {
+  if (fields == 0) return;
+  diagnostics.Warning(file, WithThousands(static_cast<long>(fields)) +
+                                (fields == 1 ? " field holds" : " fields hold") +
+                                " HTML tags or entities (<b>, &amp; ...), taken as they stand "
+                                "(--html makes them plain text)");
+}
+
 void WarnMediaDropped(std::string_view file, std::size_t media, Diagnostics& diagnostics) {
   if (media == 0) return;
   diagnostics.Warning(file, WithThousands(static_cast<long>(media)) +

@@ -30,6 +30,14 @@ std::string TextToHtml(std::string_view text);
 // character (a column reported later names where the field begins).
 void MakePlainText(SourceField& field, std::size_t& media);
 
+// Whether plain text holds what reads as HTML: a tag (<b>, </div>, <br/>)
+// or an entity or character reference HtmlToText would decode.
+bool LooksLikeHtml(std::string_view text);
+
+// The one warning for the fields of a list read as plain text that look
+// like HTML.
+void WarnHtmlLeftAsText(std::string_view file, std::size_t fields, Diagnostics& diagnostics);
+
 // One warning for the media references a list held, when there were any.
 void WarnMediaDropped(std::string_view file, std::size_t media, Diagnostics& diagnostics);
 

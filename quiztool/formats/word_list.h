@@ -135,6 +135,10 @@ bool SummariseKvtml(std::string_view path, const WordListOptions& options, Kvtml
 // (a comma where none is there, or they tie).
 char SniffSeparator(std::string_view line);
 
+// The separator a "#separator:" line of a text export names (Tab, Comma,
+// Semicolon, Pipe, Space, Colon, or the character itself); 0 for none.
+char SeparatorNamed(std::string_view value);
+
 // Reads a text file line by line: LF ends a line and a CR right before it
 // goes too; a byte-order mark at the very start is dropped. Only the
 // current line is held, and at most kMaxLine bytes of it: a longer line is

@@ -155,17 +155,18 @@ struct ErrorCase {
 };
 
 TEST(QuizToolImport, SeparatorsAndEncodings) {
-  const std::string semicolon =
-      "@:1: warning: the fields are separated by ';', as this first line shows (--separator "
-      "says otherwise)\n";
   const ParseCase cases[] = {
-      // A spreadsheet of a German, French or Dutch locale.
+      // A spreadsheet of a German, French or Dutch locale: the separator
+      // is found, and said only where the line holds another one too.
       {"de.csv", "Hund;dog\r\n\"Katze; klein\";\"kitten\"\r\n", {},
-       QuizBytes("OUT", {{"Hund", "dog"}, {"Katze; klein", "kitten"}}), semicolon},
-      {"tabs.csv", "Hund\tdog\n", {}, QuizBytes("OUT", {{"Hund", "dog"}}),
-       "@:1: warning: the fields are separated by TABs, as this first line shows (--separator "
-       "says otherwise)\n"},
-      {"tie.csv", "a;b,c\n", {}, QuizBytes("OUT", {{"a;b", "c"}})},  // a comma where they tie
+       QuizBytes("OUT", {{"Hund", "dog"}, {"Katze; klein", "kitten"}})},
+      {"tabs.csv", "Hund\tdog\n", {}, QuizBytes("OUT", {{"Hund", "dog"}})},
+      {"both.csv", "a;b;c,d\n", {}, QuizBytes("OUT", {{"a", "b"}}),
+       "@:1: warning: the fields are taken as separated by ';'; this first line holds ',' too "
+       "(--separator , takes that one)\n"},
+      {"tie.csv", "a;b,c\n", {}, QuizBytes("OUT", {{"a;b", "c"}}),  // a comma where they tie
+       "@:1: warning: the fields are taken as separated by ','; this first line holds ';' too "
+       "(--separator ; takes that one)\n"},
       {"given.csv", "a;b,c\n", {"--separator", ";"}, QuizBytes("OUT", {{"a", "b,c"}})},
       {"tab.csv", "a\tb\n", {"--separator", "\\t"}, QuizBytes("OUT", {{"a", "b"}})},
       {"pipe.tsv", "a|b|c\n", {"--separator", "|", "--columns", "3,1"}, QuizBytes("OUT", {{"c", "a"}})},
@@ -179,7 +180,7 @@ TEST(QuizToolImport, SeparatorsAndEncodings) {
       // Encodings by name, and UTF-16 by its byte-order mark.
       {"cp1252.csv", "Stra\xDF" "e;street\n\x93" "gut\x94;\x85" "good\n", {"--encoding", "windows-1252"},
        QuizBytes("OUT", {{"Stra\xE1" "e", "street"}, {"\"gut\"", "...good"}}),
-       semicolon + "@: warning: 3 typographic characters (curly quotes, dashes, ..., blanks, "
+       "@: warning: 3 typographic characters (curly quotes, dashes, ..., blanks, "
                    "bullets) taken in plain form (--strict makes them errors)\n"},
       {"latin9.tsv", "caf\xE9\tcoffee\n", {"--encoding", "ISO-8859-15"}, QuizBytes("OUT", {{"caf\x82", "coffee"}})},
       {"le.tsv", "\xFF\xFE" + Utf16("q\t\xE9\r\n"), {}, QuizBytes("OUT", {{"q", "\x82"}})},
@@ -322,8 +323,17 @@ TEST(QuizToolImport, HtmlBecomesPlainText) {
   // In HTML a line break inside a quoted field is a blank.
   ExpectImports({"lines.csv", "q,\"<div>one</div>\r\n<div>\"\"two\"\"</div>\"\r\nr,s\r\n", {"--html"},
                  QuizBytes("OUT", {{"q", "one \"two\""}, {"r", "s"}})});
-  // Without --html, HTML is text like any other.
-  ExpectImports({"plain.tsv", "<b>q</b>\ta&amp;b\n", {}, QuizBytes("OUT", {{"<b>q</b>", "a&amp;b"}})});
+  // Without --html, HTML is text like any other, said once; a list that
+  // says it holds none (#html:false), and text that only looks a little
+  // like it, are taken without a word.
+  const std::string htmlLike = "@: warning: 2 fields hold HTML tags or entities (<b>, &amp; ...), "
+                               "taken as they stand (--html makes them plain text)\n";
+  ExpectImports({"plain.tsv", "<b>q</b>\ta&amp;b\n", {}, QuizBytes("OUT", {{"<b>q</b>", "a&amp;b"}}),
+                 htmlLike});
+  ExpectImports({"plain.csv", "q<br/>,a\nx,&eacute;\n", {}, QuizBytes("OUT", {{"q<br/>", "a"}, {"x", "&eacute;"}}),
+                 htmlLike});
+  ExpectImports({"said.txt", "#html:false\n<b>q</b>\ta\n", {}, QuizBytes("OUT", {{"<b>q</b>", "a"}})});
+  ExpectImports({"maths.tsv", "a < b & c\tx<y, R&D;\n", {}, QuizBytes("OUT", {{"a < b & c", "x<y, R&D;"}})});
   ExpectImports({"media.tsv", "[sound:hund.mp3]Hund<img src=\"dog.jpg\">\tdog&hellip;\n", {"--html"},
                  QuizBytes("OUT", {{"Hund", "dog..."}}),
                  "@: warning: 2 media references ([sound:...], <img ...>) left out; a quiz holds "
@@ -451,8 +461,6 @@ TEST(QuizToolImport, ProblemsAreReportedAndNothingIsWritten) {
       {"ctrl.tsv", "a\x01" "b\tc\n", {}, 1, "@:1:2: control character U+0001 in the question\n"},
       {"cr.tsv", "a\rb\tc\n", {}, 1,
        "@:1:2: a line break in the question (a quiz holds each question and answer on one line)\n"},
-      {"break.csv", "\"two\nlines\",x\n", {}, 1,
-       "@:1:5: a line break in the question (a quiz holds each question and answer on one line)\n"},
       {"tab.csv", "q,\"a\tb\"\n", {}, 1, "@:1:5: a TAB in the answer\n"},
       {"quote.csv", "\"a\"\"b\"\"\xC5\x82\",x\n", {}, 1,  // columns count the doubled quotes
        "@:1:8: '\xC5\x82' (U+0142) has no code page 437 form\n"},
@@ -480,7 +488,9 @@ TEST(QuizToolImport, ProblemsAreReportedAndNothingIsWritten) {
       {"huge.csv", "\"" + std::string((1 << 20) + 1, 'x') + "\",a\nq,a\n", {}, 1,
        "@:1: a line of more than 1,048,576 bytes; this is no word list\n"},
       {"span.csv", "q,\"one\n" + std::string(3000, '\n') + "\"\nr,s\n", {}, 1,
-       "@:1:7: a line break in the answer (a quiz holds each question and answer on one line)\n"},
+       "@:1:4: the answer is 3004 bytes long; a quiz holds at most 255\n"
+       "@: warning: 1 question or answer held line breaks, each now a blank (a quiz holds each "
+       "question and answer on one line)\n"},
   };
   for (const ErrorCase& c : cases) {
     const std::string input = WorkPath(c.name);
@@ -755,6 +765,81 @@ TEST(QuizToolImport, PairsPlayCannotUseWholeAreWarnedAboutOrLeftOut) {
   const auto fixed = RunQuizTool({"fix", quiz, "--in-place"});
   EXPECT_EQ(fixed.exitCode, 0) << fixed.err;
   EXPECT_EQ(ReadHostFile(quiz), bytes);
+}
+
+}  // namespace
+
+namespace {
+
+// "-o -" is standard output for every command that writes a quiz: the quiz
+// goes there whole, nothing is made under the name "-", and what the
+// command says besides goes to standard error.
+TEST(QuizToolImport, DashOutputIsStandardOutputForEveryCommand) {
+  const std::string quiz = WorkPath("TWO.VLX");
+  const std::string bytes = QuizBytes("Two", {{"q1", "a1"}, {"q2", "a2"}});
+  WriteHostFile(quiz, bytes);
+  WriteHostFile(WorkPath("two.tsv"), "#description:Two\nq1\ta1\nq2\ta2\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;  // "@" the quiz
+  } cases[] = {
+      {{"import", WorkPath("two.tsv"), "-o", "-"}, bytes,
+       "standard output: 2 pairs written from " + WorkPath("two.tsv") + "\n"},
+      {{"reverse", quiz, "-o", "-"}, QuizBytes("Two", {{"a1", "q1"}, {"a2", "q2"}}), ""},
+      {{"shuffle", quiz, "--seed", "1", "-o", "-"}, "", ""},
+      {{"merge", quiz, quiz, "-o", "-"},
+       QuizBytes("Two", {{"q1", "a1"}, {"q2", "a2"}, {"q1", "a1"}, {"q2", "a2"}}), ""},
+      {{"fix", quiz, "-o", "-"}, bytes, ""},
+      {{"review", quiz, "--new", "5", "-o", "-"}, QuizBytes("Review: 0 due, 2 new", {{"q1", "a1"}, {"q2", "a2"}}),
+       "standard output: warning: no side file of origins goes with a quiz on standard output: "
+       "tries of it will count for it, not for the questions it holds\n"
+       "standard output: 0 due, 2 new, from 1 quiz\n"},
+  };
+  for (const auto& c : cases) {
+    const auto run = RunQuizTool(c.args);
+    EXPECT_EQ(run.exitCode, 0) << c.args[0] << ": " << run.err;
+    if (!c.out.empty()) {
+      EXPECT_EQ(run.out, c.out) << c.args[0];
+    } else {
+      EXPECT_EQ(run.out.size(), bytes.size()) << c.args[0];
+    }
+    EXPECT_EQ(run.err, c.err) << c.args[0];
+    struct stat st;
+    EXPECT_NE(stat("-", &st), 0) << c.args[0] << " made a file named -";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A line break inside a field becomes a blank, counted once; --skip-bad
+// writes the good rows of a list with bad ones, and still exits 1.
+TEST(QuizToolImport, LineBreaksInFieldsAndBadRows) {
+  ExpectImports({"break.csv", "\"two\nlines\",x\n\"and\r\nthree\r\nhere\",\"y\"\n", {},
+                 QuizBytes("OUT", {{"two lines", "x"}, {"and three here", "y"}}),
+                 "@: warning: 2 questions or answers held line breaks, each now a blank (a quiz "
+                 "holds each question and answer on one line)\n"});
+  const std::string list = WorkPath("bad.tsv"), quiz = WorkPath("BAD.VLX");
+  WriteHostFile(list, "q\ta\nno answer\n\xC5\x82\tx\nr\ts\n");
+  const std::string problems = list + ":2: no answer: column 2 is wanted and the line has 1 column "
+                                      "(no TAB)\n" +
+                               list + ":3:1: '\xC5\x82' (U+0142) has no code page 437 form\n";
+  const auto strict = RunQuizTool({"import", list, "-o", quiz});
+  EXPECT_EQ(strict.exitCode, 1);
+  EXPECT_EQ(strict.err, problems);
+  EXPECT_EQ(DirectoryNames(WorkPath("")), (std::vector<std::string>{"OUT.VLX", "bad.tsv", "break.csv"}));
+  const auto skipped = RunQuizTool({"import", list, "-o", quiz, "--skip-bad"});
+  EXPECT_EQ(skipped.exitCode, 1);
+  EXPECT_EQ(skipped.err, problems + quiz + ": 2 pairs written from " + list +
+                             " (2 problems reported above, their rows left out by --skip-bad)\n");
+  EXPECT_EQ(ReadHostFile(quiz), QuizBytes("BAD", {{"q", "a"}, {"r", "s"}}));
+  // Nothing good to write is nothing written.
+  WriteHostFile(list, "no answer\n");
+  std::remove(quiz.c_str());
+  EXPECT_EQ(RunQuizTool({"import", list, "-o", quiz, "--skip-bad"}).exitCode, 1);
+  EXPECT_EQ(DirectoryNames(WorkPath("")), (std::vector<std::string>{"OUT.VLX", "bad.tsv", "break.csv"}));
 }
 
 }  // namespace

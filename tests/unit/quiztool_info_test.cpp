@@ -26,9 +26,12 @@ TEST(QuizToolInfo, SaysWhatTheInputHoldsAndWhatAnImportWouldGive) {
                 "Hund</text></translation></entry></entries><lessons><container><name>Alle</name>"
                 "<entry id=\"0\"/></container></lessons></kvtml>");
   WriteHostFile(WorkPath("bad.tsv"), "q\t\xC5\x82\n");
+  WriteHostFile(WorkPath("export.txt"), "#separator:Semicolon\n#html:true\nq;<b>a</b>\n");
+  WriteHostFile(WorkPath("warned.csv"), "q;a;b,c\nr\n");
   const struct {
     std::vector<std::string> args;
     std::string out;  // "@" is the input's path
+    int exitCode = 0;  // 1 when an import would give no pair
   } cases[] = {
       {{"info", WorkPath("de.csv"), "--header"},
        "file: @\nformat: csv\nencoding: UTF-8\nseparator: ';' (found from the first line)\n"
@@ -36,12 +39,12 @@ TEST(QuizToolInfo, SaysWhatTheInputHoldsAndWhatAnImportWouldGive) {
       {{"info", WorkPath("de.csv"), "--encoding", "latin1", "--separator", ","},
        "file: @\nformat: csv\nencoding: latin1 (given)\nseparator: ',' (given)\n"
        "columns: 1 in the first row\npairs: none; import would say: @:1: no answer: field 2 is "
-       "wanted and the record has 1 field\n"},
+       "wanted and the record has 1 field\n", 1},
       {{"info", WorkPath("one.kvtml")},
        "file: @\nformat: kvtml\nlayout: version 2\ntitle: Tiere\nidentifiers:\n"
        "  0 Deutsch (de): 1 entry with text\nlessons:\n  Alle: 1 entry\nentries: 1\n"
        "description: Tiere\npairs: none (no entry has text in both 0 and 1; the document has one "
-       "identifier, 0 (de, Deutsch); a quiz needs two languages, so no --columns gives pairs)\n"},
+       "identifier, 0 (de, Deutsch); a quiz needs two languages, so no --columns gives pairs)\n", 1},
       {{"info", kFixtures + "woerter.apkg"},
        "file: @\nformat: apkg\nlayout: older (collection.anki2)\nnote types:\n"
        "  W\xC3\xB6rter (Front, Back): 6 notes\ndecks with cards:\n  W\xC3\xB6rter: 6 notes\n"
@@ -57,17 +60,26 @@ TEST(QuizToolInfo, SaysWhatTheInputHoldsAndWhatAnImportWouldGive) {
        "without a grade left out\n"},
       {{"info", WorkPath("bad.tsv")},
        "file: @\nformat: tsv\nencoding: UTF-8\nseparator: TAB\ncolumns: 2 in the first row\n"
-       "pairs: none; import would say: @:1:3: '\xC5\x82' (U+0142) has no code page 437 form\n"},
+       "pairs: none; import would say: @:1:3: '\xC5\x82' (U+0142) has no code page 437 form\n", 1},
+      // The header lines of a text export are read as import reads them.
+      {{"info", WorkPath("export.txt")},
+       "file: @\nformat: tsv\nencoding: UTF-8\nhtml: true (its #html: line)\nseparator: ';' (its "
+       "#separator: line)\ncolumns: 2 in the first row\npairs: 1\n"},
+      // The reason quoted is the first error, not a warning before it.
+      {{"info", WorkPath("warned.csv")},
+       "file: @\nformat: csv\nencoding: UTF-8\nseparator: ';' (found from the first line)\n"
+       "columns: 3 in the first row\npairs: none; import would say: @:2: no answer: field 2 is "
+       "wanted and the record has 1 field\n", 1},
   };
   for (const auto& c : cases) {
     const auto run = RunQuizTool(c.args);
     std::string out = c.out;
     for (std::size_t at; (at = out.find('@')) != std::string::npos;) out.replace(at, 1, c.args[1]);
-    EXPECT_EQ(run.exitCode, 0) << c.args[1] << run.err;
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.args[1] << run.err;
     EXPECT_EQ(run.out, out);
     EXPECT_EQ(run.err, "");
   }
-  EXPECT_EQ(DirectoryNames(WorkPath("")), (std::vector<std::string>{"bad.tsv", "de.csv", "one.kvtml"}));
+  EXPECT_EQ(DirectoryNames(WorkPath("")), (std::vector<std::string>{"bad.tsv", "de.csv", "export.txt", "one.kvtml", "warned.csv"}));
 
   const auto piped = RunQuizTool({"info", "-", "--format", "tsv"});
   EXPECT_EQ(piped.exitCode, 2);

@@ -334,7 +334,8 @@ TEST_F(PackageHistory, ExportThenImportGivesBackTheSameTriesAndTheSameDueFigures
 
 // A package with the review log added to a collection written by an
 // independent library (tests/fixtures/quiztool/cards.apkg, genanki-js).
-std::string WithLog(const std::string& package, const std::string& rows) {
+std::string WithLog(const std::string& package, const std::string& rows,
+                    const std::string& name = "logged.apkg") {
   int code = 0;
   zip_t* in = zip_open(package.c_str(), ZIP_RDONLY, &code);
   EXPECT_NE(in, nullptr);
@@ -353,7 +354,7 @@ std::string WithLog(const std::string& package, const std::string& rows) {
   sqlite3_close(db);
   collection = ReadHostFile(database);
   std::remove(database.c_str());
-  const std::string out = WorkPath("logged.apkg");
+  const std::string out = WorkPath(name);
   zip_t* zip = zip_open(out.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
   zip_file_add(zip, "collection.anki2", zip_source_buffer(zip, collection.data(), collection.size(), 0), 0);
   zip_file_add(zip, "media", zip_source_buffer(zip, "{}", 2, 0), 0);
@@ -391,6 +392,21 @@ TEST_F(PackageHistory, EachCardsReviewsGoToItsOwnPair) {
                      "Paris is the capital of [country].", "France", "") +
                 Line("2026-09-22T14:13:20+00:00", k, 3, true, "the cat", "die Katze", ""));
 
+  // A bad note before them left out by --skip-bad: the pairs keep the
+  // numbers the quiz gives them.
+  const std::string all = ReadHostFile(HistoryFile());
+  std::remove(HistoryFile().c_str());
+  const std::string withBad = WithLog(
+      package,
+      "INSERT INTO notes SELECT 0, 'bad', mid, mod, usn, tags, 'W\xC5\x82odek' || char(31) || "
+      "'x', sfld, csum, flags, data FROM notes WHERE id = 1;"
+      "INSERT INTO cards SELECT 100, 0, did, ord, mod, usn, type, queue, due, ivl, factor, reps, "
+      "lapses, left, odue, odid, flags, data FROM cards WHERE id = 1;",
+      "bad.apkg");
+  run = RunQuizTool({"import", withBad, "-o", quiz, "--history", "--force", "--skip-bad", "-q"});
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_EQ(ReadHostFile(HistoryFile()), all);
+
   std::remove(HistoryFile().c_str());
   run = RunQuizTool({"info", package, "--cards", "first"});
   EXPECT_NE(run.out.find("\nreviews: 1 in the review log for these cards (import --history "
@@ -415,6 +431,10 @@ TEST_F(PackageHistory, RefusalsAndFailuresSayWhatWasWritten) {
       {{"import", WorkPath("w.tsv"), "-o", WorkPath("W.VLX"), "--history"},
        2,
        "--history: only deck packages (apkg, colpkg) have a review log\n"},
+      {{"import", package, "-o", "-", "--history"},
+       2,
+       "--history: the tries are of the quiz written, which standard output is not; give -o "
+       "a file\n"},
       {{"export", WorkPath("Q.VLX"), "-o", WorkPath("q.tsv"), "--history"},
        2,
        "--history: only a deck package (--format apkg) carries a review log\n"},

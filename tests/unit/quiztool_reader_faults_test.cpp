@@ -87,7 +87,7 @@ TEST(QuizToolReaderFaults, DeepNestingAndSuperlinearScans) {
       {"1,600 identifiers and no pair", "ids.kvtml",
        "<kvtml version=\"2.0\"><identifiers>" + identifiers + "</identifiers><entries>" + lonely +
            "</entries></kvtml>",
-       {"info"}, 0, "no two of them hold text in one entry", ""},
+       {"info"}, 1, "no two of them hold text in one entry", ""},
   };
   for (const FaultCase& c : cases) {
     const std::string input = WorkPath(c.name);
