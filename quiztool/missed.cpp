@@ -85,6 +85,7 @@ void RegisterMissed(CLI::App& app, CommandContext& context) {
       throw CLI::RequiredError("--output (or --list)");
     Diagnostics& report = context.diagnostics;
     context.exitCode = kExitProblem;
+    if (!options->list) RefuseOwnInput(options->output, {options->quiz});
 
     // The quiz as it is now: what the missed questions are taken from.
     QuizReader reader;

@@ -5,6 +5,10 @@
 // missed --list; and --now's dates.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -65,6 +69,12 @@ class ReviewCommand : public ::testing::Test {
     return history::FormatLine(t);
   }
   std::string Path(const std::string& name) { return SandboxRoot() + "/work/" + name; }
+  // The quiz directory's host path, as `path` says it (made or not).
+  static std::string QuizDirectory() {
+    std::string out = RunQuizTool({"path"}).out;
+    if (!out.empty()) out.pop_back();
+    return out;
+  }
 
   std::string capitals, words;
 };
@@ -139,6 +149,100 @@ TEST_F(ReviewCommand, WithoutQuizzesEveryQuizTheHistoryNamesThatIsStillThere) {
   EXPECT_EQ(again.out.find("REVIEW"), std::string::npos) << again.out;
 }
 
+// Without -o: REVIEW.VLX in the quiz directory, the one written the day
+// before replaced without --force, a REVIEW.VLX of another kind never.
+TEST_F(ReviewCommand, WithoutOutputWritesReviewIntoTheQuizDirectoryDayAfterDay) {
+  const std::string directory = QuizDirectory();
+  const std::string review = directory + "/REVIEW.VLX";
+  CompanionRun run = RunQuizTool({"review", capitals, "--now", "2026-12-25"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("the quiz directory does not exist yet"), std::string::npos) << run.err;
+
+  MakeHostDirectory(directory);
+  run = RunQuizTool({"review", capitals, words, "--now", "2026-12-22"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, review + ": 2 due, 0 new, from 2 quizzes; play it with: veltrix REVIEW\n");
+  EXPECT_EQ(ReadHostFile(review).substr(0, 15), "Review: 2 due\r\n");
+  EXPECT_TRUE(HostExists(review + ".origin"));
+
+  // The next day, over yesterday's review quiz.
+  run = RunQuizTool({"review", capitals, words, "--now", "2026-12-25"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ReadHostFile(review).substr(0, 15), "Review: 3 due\r\n");
+  EXPECT_NE(ReadHostFile(review + ".origin").find("le chat"), std::string::npos);
+
+  // A quiz of the learner's own that happens to be called REVIEW.VLX.
+  WriteHostFile(review + ".origin", "not a side file\n");
+  run = RunQuizTool({"review", capitals, words, "--now", "2026-12-26"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("no review quiz"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadHostFile(review).substr(0, 15), "Review: 3 due\r\n");
+  std::remove((review + ".origin").c_str());
+  run = RunQuizTool({"review", capitals, words, "--now", "2026-12-26"});
+  EXPECT_EQ(run.exitCode, 1);
+  run = RunQuizTool({"review", capitals, words, "--now", "2026-12-26", "--force"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(HostExists(review + ".origin"));
+}
+
+// --new without quizzes: the quizzes of the quiz directory the history has
+// never named bring their questions in, after the ones the history names.
+TEST_F(ReviewCommand, NewQuestionsComeFromQuizzesTheHistoryNeverNamed) {
+  const std::string directory = QuizDirectory();
+  MakeHostDirectory(directory);
+  WriteHostFile(directory + "/FRESH.VLX", QuizBytes("Fresh", {{"uno", "one"}, {"dos", "two"}}));
+  WriteHostFile(directory + "/COPY.VLX", ReadHostFile(capitals));  // never named either
+  const std::string out = Path("R.VLX");
+  CompanionRun run = RunQuizTool({"review", "-o", out, "--now", "2026-12-25", "--new", "3"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  // Chad and Japan (named, never tried), then the first new quiz listed.
+  const std::string bytes = ReadHostFile(out);
+  EXPECT_EQ(bytes.substr(0, 21), "Review: 3 due, 3 new\r") << bytes;
+  EXPECT_NE(bytes.find("Chad?"), std::string::npos);
+  EXPECT_NE(bytes.find("Japan?"), std::string::npos);
+  const bool fromFresh = bytes.find("uno") != std::string::npos;
+  const bool fromCopy = bytes.find("France?") != std::string::npos;
+  EXPECT_TRUE(fromFresh != fromCopy) << bytes;
+
+  // Without --new, or with quizzes named, the quiz directory adds nothing.
+  run = RunQuizTool({"review", "-o", out, "--force", "--now", "2026-12-25"});
+  EXPECT_EQ(run.out, out + ": 3 due, 0 new, from 2 quizzes\n");
+  run = RunQuizTool({"review", words, "-o", out, "--force", "--now", "2026-12-25", "--new", "5"});
+  EXPECT_EQ(run.out, out + ": 2 due, 0 new, from 1 quiz\n");
+}
+
+// No command writes over a file it reads and would lose, --force or not,
+// whatever name the file goes by. (reverse, shuffle, merge and fix may
+// write a quiz in place: they keep its pairs, under its lock.)
+TEST_F(ReviewCommand, NoCommandReplacesOneOfItsOwnInputs) {
+  const std::string link = Path("LINK.VLX"), second = Path("SECOND.VLX");
+  ASSERT_EQ(symlink(capitals.c_str(), link.c_str()), 0);
+  ASSERT_EQ(::link(capitals.c_str(), second.c_str()), 0);
+  WriteHostFile(Path("words.tsv"), "a\tb\n");
+  const std::string before = ReadHostFile(capitals);
+  struct Case {
+    std::vector<std::string> args;
+  } cases[] = {
+      {{"review", capitals, "-o", capitals, "-f", "--now", "2026-12-25"}},
+      {{"review", capitals, "-o", link, "-f", "--now", "2026-12-25"}},
+      {{"review", "-o", second, "-f", "--now", "2026-12-25"}},  // a quiz the history names
+      {{"missed", capitals, "-o", capitals, "-f"}},
+      {{"missed", link, "-o", second, "-f"}},
+      {{"export", capitals, "-o", capitals, "-f", "--format", "tsv"}},
+      {{"import", Path("words.tsv"), "-o", Path("words.tsv"), "-f"}},
+  };
+  for (const Case& c : cases) {
+    const CompanionRun run = RunQuizTool(c.args);
+    EXPECT_EQ(run.exitCode, 2) << c.args[0] << " " << c.args[3] << ": " << run.err;
+    EXPECT_NE(run.err.find("never writes over a file it reads"), std::string::npos)
+        << c.args[0] << ": " << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+  EXPECT_EQ(ReadHostFile(capitals), before);
+  EXPECT_EQ(ReadHostFile(Path("words.tsv")), "a\tb\n");
+  EXPECT_FALSE(HostExists(capitals + ".origin"));
+}
+
 TEST_F(ReviewCommand, ErrorsAndExitCodes) {
   const std::string out = Path("OUT.VLX");
   struct Case {
@@ -156,7 +260,6 @@ TEST_F(ReviewCommand, ErrorsAndExitCodes) {
       {{"review", capitals, "-o", out, "--retention", "1"}, 2, "--retention"},
       {{"review", capitals, "-o", out, "--retention", "nan"}, 2, "--retention: not a number: nan"},
       {{"due", capitals, "--retention", "-NaN"}, 2, "--retention: not a number: -NaN"},
-      {{"review", capitals}, 2, "--output"},
       {{"due", Path("NOPE.VLX")}, 1, "cannot read it"},
       {{"due", "--days", "0"}, 2, "--days"},
       {{"due", "--format", "xml"}, 2, "--format"},
@@ -301,6 +404,9 @@ TEST(ReviewNow, DatesAndTimesAsTheLocalDate) {
       {"9998-12-30T22:00:00Z", "9998-12-30"},  // 366 days on: 9999-12-31
       {"9998-12-30T23:30:00Z", nullptr},
       {"9998-12-31", nullptr},
+      {"9999-12-31T10:00", nullptr},  // without a zone as with one
+      {"9998-12-30T10:00", "9998-12-30"},
+      {"0000-06-01T10:00:00", nullptr},
       {"9999-06-01", nullptr},
       {"9999-12-31T23:30:00-05:00", nullptr},
       {"0000-12-31", nullptr},
