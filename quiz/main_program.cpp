@@ -1,4 +1,6 @@
 // The quiz program's start-up, its main menu and the way out.
+#include <string>
+
 #include "platform/backends.h"
 #include "platform/services.h"
 #include "quiz/screens.h"
@@ -56,11 +58,16 @@ int SaveSettingsAndLeave() {
 // Ctrl-Break never reaches here as a signal: the terminal runs with its
 // signal keys off, so Ctrl-C arrives as key code 3 and is ignored like any
 // other key the screen has no use for.
-int RunQuizProgram() {
+int RunQuizProgram(std::string_view startQuiz) {
   try {
     ResetSession();
     platform::SeedRandom(platform::ClockHundredths());
     LoadSettings();
+    if (!startQuiz.empty()) {
+      std::string listed(startQuiz);
+      if (listed.size() < 12) listed.append(12 - listed.size(), ' ');  // as the list holds it
+      LoadListedQuiz(listed);
+    }
 
     for (;;) {
       SetColours(7, 0);

@@ -29,9 +29,18 @@ for p in veltrix veltrix-install; do
     "$p|-h|0|stdout|^Usage: $p "
     "$p|-x|2|stderr|^$p: unknown option -x "
     "$p|--help=yes|2|stderr|^$p: unknown option --help=yes "
-    "$p|stray|2|stderr|^$p: unexpected argument 'stray' "
   )
 done
+# The quiz program takes one quiz name, looked up before the terminal is
+# touched; the installer takes none.
+cases+=(
+  "veltrix-install|stray|2|stderr|^veltrix-install: unexpected argument 'stray' "
+  "veltrix|stray|2|stderr|^veltrix: no quiz stray in the quiz directory C:.VELTRIX "
+  "veltrix|GENERAL OTHER|2|stderr|^veltrix: unexpected argument 'OTHER' "
+)
+# Drive C of its own, so that the quiz looked up is never the user's.
+export VELTRIX_DRIVE_C="$tmp/C" XDG_DATA_HOME="$tmp/data" XDG_STATE_HOME="$tmp/state"
+mkdir -p "$tmp/C/VELTRIX"
 
 for entry in "${cases[@]}"; do
   IFS='|' read -r program arguments code stream first <<< "$entry"
