@@ -94,7 +94,7 @@ void RegisterMissed(CLI::App& app, CommandContext& context) {
     for (QuizPair pair; reader.Next(pair);) quiz.push_back(pair);
     if (!ReadToTheEnd(reader, options->quiz, report)) return;
 
-    const TryFilter filter{history::QuizKey(options->quiz), options->since};
+    const TryFilter filter{history::QuizKey(options->quiz), options->since, Today()};
     const std::string path = history::HistoryPath();
     std::vector<history::Try> tries;
     const int error =

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text_convert.h"
 #include "quiztool/history_report.h"
 #include "quiztool/report_format.h"
 #include "quiztool/review_cards.h"
@@ -30,6 +31,8 @@ class ReviewCommand : public ::testing::Test {
     MakeHostDirectory(SandboxRoot() + "/work");
     MakeHostDirectory(SandboxRoot() + "/state");
     MakeHostDirectory(SandboxRoot() + "/state/veltrix");
+    // The quiz directory C:\VELTRIX, not yet made.
+    WriteHostFile(DriveRoot('C') + "/.VELTRIX.OPT", "C:\\VELTRIX\r\n0\r\n1\r\n0\r\n1\r\n1\r\n1\r\n");
     capitals = Path("CAPITALS.VLX");
     words = Path("WORDS.VLX");
     WriteHostFile(capitals, QuizBytes("Capitals", {{"France?", "Paris"},
@@ -288,27 +291,23 @@ TEST_F(ReviewCommand, ErrorsAndExitCodes) {
 TEST_F(ReviewCommand, DueInTextTsvAndJson) {
   CompanionRun run = RunQuizTool({"due", capitals, words, "--now", "2026-12-22", "--days", "3"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string full = "\u2588\u2588";
   EXPECT_EQ(run.out,
-            "CAPITALS.VLX: 0 due today, 1 overdue, 2 not yet tried, of 4 questions\n"
-            "Retention over the last 30 days: 100% of 2 reviews (desired 90%)\n"
+            "2026-12-22: 0 due today, 2 overdue, 2 new, of 6 questions in 2 quizzes\n"
+            "Quiz          Today  Overdue    New  Questions  Right, last 30 days\n"
+            "CAPITALS.VLX      0        1      2          4  100% of 2\n"
+            "WORDS.VLX         0        1      0          2  no reviews\n"
             "\n"
-            "Falling due in the next 3 days\n"
-            "Date          Due\n"
-            "2026-12-23      0\n"
-            "2026-12-24      0\n"
-            "2026-12-25      0\n"
-            "\n"
-            "WORDS.VLX: 0 due today, 1 overdue, 0 not yet tried, of 2 questions\n"
-            "Retention over the last 30 days: no reviews (desired 90%)\n"
-            "\n"
-            "Falling due in the next 3 days\n"
-            "Date          Due\n"
-            "2026-12-23      1  \u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588"
-            "\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588"
-            "\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588"
-            "\u2588\u2588\u2588\u2588\n"
-            "2026-12-24      0\n"
-            "2026-12-25      0\n");
+            "Desired retention 90%.\n"
+            "Falling due 2026-12-23 to 2026-12-25\n"
+            "    1 | " + full + "\n      | " + full + "\n      | " + full + "\n      | " + full +
+            "\n    0 +---------\n       23 24 25\n");
+  run = RunQuizTool({"due", capitals, words, "--now", "2026-12-20", "--days", "4", "--per-quiz"});
+  EXPECT_NE(run.out.find("\nWORDS.VLX: Falling due 2026-12-21 to 2026-12-24\n"
+                         "    1 | " + full + "    " + full + "\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("\nCAPITALS.VLX: Falling due"), std::string::npos) << run.out;
 
   const std::string c = history::QuizKey(capitals), w = history::QuizKey(words);
   run = RunQuizTool({"due", capitals, words, "--now", "2026-12-22", "--days", "2",
@@ -330,13 +329,54 @@ TEST_F(ReviewCommand, DueInTextTsvAndJson) {
             " ]}\n");
 }
 
+// Ten quizzes with long names and a busy forecast: the text fits a screen
+// of 80 by 24, a column per day (or per few days); TSV keeps every figure.
+TEST_F(ReviewCommand, DueFitsOneScreenForTenQuizzes) {
+  std::string lines;
+  std::vector<std::string> quizzes;
+  for (int q = 0; q < 10; ++q) {
+    const std::string path = Path("A_LONG_QUIZ_NAME_" + std::to_string(q) + ".VLX");
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (int i = 0; i < 30; ++i) pairs.push_back({"q" + std::to_string(i), "a"});
+    WriteHostFile(path, QuizBytes("Quiz", pairs));
+    quizzes.push_back(path);
+    for (int i = 0; i < 30; ++i)
+      lines += Line("2026-12-" + std::to_string(10 + i % 10) + "T09:00:00+01:00",
+                    history::QuizKey(path), i + 1, i % 3 != 0, "q" + std::to_string(i), "a");
+  }
+  WriteHostFile(HistoryFile(), lines);
+  for (const char* days : {"14", "60", "366"}) {
+    std::vector<std::string> args = {"due", "--now", "2026-12-20", "--days", days};
+    CompanionRun run = RunQuizTool(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, 12), "2026-12-20: ");
+    EXPECT_LE(std::count(run.out.begin(), run.out.end(), '\n'), 24) << run.out;
+    std::size_t from = 0;
+    for (std::size_t end; (end = run.out.find('\n', from)) != std::string::npos; from = end + 1)
+      EXPECT_LE(textconv::CountCharacters(run.out.substr(from, end - from)), 80u)
+          << days << ": " << run.out.substr(from, end - from);
+    args.push_back("--format");
+    args.push_back("tsv");
+    run = RunQuizTool(args);
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 11);
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\t'), 11 * (7 + std::stol(days)));
+  }
+  setenv("LC_ALL", "C", 1);
+  const CompanionRun ascii = RunQuizTool({"due", "--now", "2026-12-20"});
+  EXPECT_NE(ascii.out.find(" ##"), std::string::npos) << ascii.out;
+  EXPECT_EQ(ascii.out.find("\xE2"), std::string::npos) << ascii.out;
+}
+
 TEST_F(ReviewCommand, HistoryAndMissedListInTsvAndJson) {
   const std::string c = history::QuizKey(capitals);
   // The history's window ends today: tries of today and yesterday.
   const std::string today = quiztool::Today(), yesterday = quiztool::DaysBefore(today, 1);
   WriteHostFile(HistoryFile(), Line(yesterday + "T09:00:00+01:00", c, 2, false, "Peru?", "Lima") +
                                    Line(today + "T09:00:00+01:00", c, 2, false, "Peru?", "Lima") +
-                                   Line(today + "T09:01:00+01:00", c, 1, true, "France?", "Paris"));
+                                   Line(today + "T09:01:00+01:00", c, 1, true, "France?", "Paris") +
+                                   // A try dated after now is in no window that ends today.
+                                   Line(quiztool::DaysBefore(today, -1) + "T09:00:00+01:00", c, 3,
+                                        false, "Chad?", "N'Djamena"));
   CompanionRun run = RunQuizTool({"history", capitals, "--format", "tsv"});
   EXPECT_EQ(run.out, "date\ttries\tright\tpercent\n" + yesterday + "\t1\t0\t0\n" + today +
                          "\t2\t1\t50\n");
@@ -348,6 +388,12 @@ TEST_F(ReviewCommand, HistoryAndMissedListInTsvAndJson) {
                          "\", \"tries\": 2, \"right\": 1}\n ],\n \"most_missed\": [\n"
                          "  {\"quiz\": \"" + c + "\", \"question\": 2, \"text\": \"Peru?\", "
                          "\"answer\": \"Lima\", \"misses\": 1}\n ]}\n");
+
+  // --now moves the window's end: yesterday's window holds yesterday alone.
+  run = RunQuizTool({"history", "--format", "tsv", "--days", "2", "--now", yesterday});
+  EXPECT_EQ(run.out, "quiz\ttries\tright\tpercent\n" + c + "\t1\t0\t0\n");
+  run = RunQuizTool({"history", "--now", "9999-12-31T10:00"});
+  EXPECT_EQ(run.exitCode, 2) << run.err;
 
   run = RunQuizTool({"missed", capitals, "--list", "--format", "tsv"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
