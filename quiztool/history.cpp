@@ -55,8 +55,8 @@ void RegisterHistory(CLI::App& app, CommandContext& context) {
       context.diagnostics.Error(options->quiz, "cannot read it: no such file");
       return;
     }
-    const std::string path = history::HistoryPath();
-    if (path.empty()) {
+    const std::string folder = history::HistoryDirectory();
+    if (folder.empty()) {
       context.diagnostics.Error("veltrix-quiz history",
                                 "no state directory: neither XDG_STATE_HOME nor HOME is set");
       return;
@@ -67,8 +67,9 @@ void RegisterHistory(CLI::App& app, CommandContext& context) {
     // machine in another zone) is not one of the last N days.
     HistoryCounts counts(TryFilter{options->quiz.empty() ? "" : history::QuizKey(options->quiz),
                                    DaysBefore(today, options->days - 1), today});
-    const int error =
-        history::ScanHistory(path, [&counts](const history::Try& t) { counts.Take(t); });
+    std::string path;
+    const int error = history::ScanHistoryFolder(
+        [&counts](const history::Try& t) { counts.Take(t); }, &path);
     if (error && error != ENOENT) {
       context.diagnostics.Error(path, std::string("cannot read it: ") + std::strerror(error));
       return;
@@ -85,7 +86,7 @@ void RegisterHistory(CLI::App& app, CommandContext& context) {
       else
         context.out << QuizReport(counts, FileNameOf(options->quiz), options->days, style);
       if (error == ENOENT)
-        context.out << "(No answer history yet: " << path << " is not there.)\n";
+        context.out << "(No answer history yet: " << folder << " holds none.)\n";
     }
     context.exitCode = kExitOk;
   });

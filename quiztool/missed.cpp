@@ -95,13 +95,13 @@ void RegisterMissed(CLI::App& app, CommandContext& context) {
     if (!ReadToTheEnd(reader, options->quiz, report)) return;
 
     const TryFilter filter{history::QuizKey(options->quiz), options->since, Today()};
-    const std::string path = history::HistoryPath();
     std::vector<history::Try> tries;
-    const int error =
-        path.empty() ? ENOENT
-                     : history::ReadHistory(path, tries, nullptr, [&filter](const history::Try& t) {
-                         return filter.Takes(t);
-                       });
+    std::string path;
+    const int error = history::ScanHistoryFolder(
+        [&filter, &tries](const history::Try& t) {
+          if (filter.Takes(t)) tries.push_back(t);
+        },
+        &path);
     if (error && error != ENOENT) {
       report.Error(path, std::string("cannot read it: ") + std::strerror(error));
       return;

@@ -133,13 +133,12 @@ void CardCollector::Take(const history::TryView& t) {
 }
 
 int CardCollector::ReadHistory(Diagnostics& diagnostics) {
-  const std::string path = history::HistoryPath();
-  if (path.empty()) return 0;
-  // With quizzes named, the lines of the others are passed over unread.
+  // With quizzes named, the lines of the others are passed over.
   history::QuizFilter wanted;
   if (!fromHistory_) wanted = [this](std::string_view key) { return QuizOf(key) != nullptr; };
-  const int error = history::ScanHistoryViews(
-      path, [this](const history::TryView& t) { Take(t); }, nullptr, wanted);
+  std::string path;
+  const int error = history::ScanHistoryFolder(
+      [this](const history::TryView& t) { Take(t); }, wanted, &path);
   if (error == ENOENT) return 0;
   if (error) diagnostics.Error(path, std::string("cannot read it: ") + std::strerror(error));
   return error;

@@ -75,7 +75,8 @@ class CardCollector {
   // One try of the history, in file order.
   void Take(const history::TryView& t);
 
-  // Reads the history (its path from history::HistoryPath) through Take.
+  // Reads the history (every file of its folder, history::ScanHistoryFolder)
+  // through Take.
   // 0, or the errno of a failed read (reported); a missing history is no
   // failure (no tries).
   int ReadHistory(Diagnostics& diagnostics);
