@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     LoadSettings();
     listed = FindListedQuiz(QuizOptions.quizDirectory.view(), quiz);
     if (listed.empty()) {
-      std::fprintf(stderr, "veltrix: no quiz %s in the quiz directory %s (veltrix-quiz list shows them)\n",
+      std::fprintf(stderr, "veltrix: no quiz %s in the quiz directory %s (see veltrix-quiz list)\n",
                    Shown(quiz).c_str(), Shown(QuizOptions.quizDirectory.view()).c_str());
       return 2;
     }
