@@ -171,11 +171,18 @@ std::string InstallationId() {
   const std::string state = hostfiles::StateHome();
   if (state.empty()) return "";
   const std::string path = state + "/veltrix/installation-id";
+  // Read once per state directory: the writer looks its path up again and
+  // again during play, and the id never changes.
+  static std::string knownPath, knownId;
+  if (path == knownPath) return knownId;
   std::string bytes;
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (hostfiles::ReadWholeFile(path, bytes) == 0) {
       if (!bytes.empty() && bytes.back() == '\n') bytes.pop_back();
-      return IsInstallationId(bytes) ? bytes : "";
+      if (!IsInstallationId(bytes)) return "";
+      knownPath = path;
+      knownId = bytes;
+      return bytes;
     }
     // None yet: a new one, put in place only when no other program made
     // one meanwhile (then that one is read).
@@ -406,7 +413,13 @@ class LineReader {
  private:
   void Line(std::string_view line) {
     if (line.empty()) return;
-    if (wanted_) {
+    // A line that names its quiz's DOS path is always read: the key it
+    // counts under is known only once that path is looked up.
+    std::string_view body = line;
+    if (!body.empty() && body.back() == '\r') body.remove_suffix(1);
+    const std::size_t lastTab = wanted_ ? body.rfind('\t') : std::string_view::npos;
+    if (wanted_ && !(lastTab != std::string_view::npos &&
+                     IsDosQuizPath(body.substr(lastTab + 1)))) {
       const std::size_t quiz = line.find('\t');
       if (quiz != std::string_view::npos) {
         const std::size_t end = line.find('\t', quiz + 1);
@@ -635,7 +648,9 @@ int ScanHistoryFolder(const TryViewVisitor& visit, const QuizFilter& wanted,
     return error;
   };
   if (files.size() == 1) {
-    const int error = ScanHistoryViews(files[0], hand);
+    // The lines of unwanted quizzes without a DOS path are passed over
+    // before they are parsed.
+    const int error = ScanHistoryViews(files[0], hand, nullptr, wanted);
     return error == ENOENT || error == EINVAL ? 0 : error ? failed(files[0], error) : 0;
   }
 
