@@ -24,7 +24,10 @@ const platform::ProgramDescription kProgram = {
     "GENERAL), that quiz is loaded as if chosen there. The day's practice:\n"
     "  veltrix-quiz review && veltrix REVIEW\n",
     "  VELTRIX_HISTORY       off: record no answer history\n"
-    "  XDG_STATE_HOME        where the answer history lies\n",
+    "  XDG_STATE_HOME        where the answer history lies\n"
+    "  VELTRIX_HISTORY_DIR   a folder shared between machines: the history\n"
+    "                        goes to history-ID.tsv there, ID this\n"
+    "                        installation's\n",
     "Files (DOS names; drive C is the directory named above):\n"
     "  C:\\VELTRIX.OPT        options and the quiz directory (.VELTRIX.OPT,\n"
     "                        hidden)\n"
