@@ -14,7 +14,7 @@
 #include "quiztool/history_report.h"
 #include "quiztool/quiz_directory.h"
 #include "quiztool/reshape.h"
-#include "quiztool/review_cards.h"
+#include "quiztool/schedule/review_cards.h"
 #include "storage/history.h"
 #include "storage/quiz_listing.h"
 #include "storage/settings.h"
