@@ -66,7 +66,9 @@ void LoadHighlightedQuiz() {
 
 // The name as listed becomes the quiz name without its extension, the
 // score starts afresh, and the quiz's head is read.
-void LoadListedQuiz(std::string_view listed) {
+void LoadListedQuiz(std::string_view listed, int position, int count) {
+  if (position > 0)
+    QuizFileList.listCursor = static_cast<std::int16_t>(position == count ? position - 1 : position);
   QuizSession.attempted = 0;
   QuizSession.correct = 0;
   selectedFileName = listed;

@@ -4,6 +4,7 @@
 #include "platform/backends.h"
 #include "platform/services.h"
 #include "quiz/screens.h"
+#include "storage/quiz_listing.h"
 #include "storage/records.h"
 #include "storage/settings.h"
 #include "toolkit/menu.h"
@@ -66,7 +67,9 @@ int RunQuizProgram(std::string_view startQuiz) {
     if (!startQuiz.empty()) {
       std::string listed(startQuiz);
       if (listed.size() < 12) listed.append(12 - listed.size(), ' ');  // as the list holds it
-      LoadListedQuiz(listed);
+      int position = 0, count = 0;
+      FindListedQuiz(QuizOptions.quizDirectory.view(), startQuiz, &position, &count);
+      LoadListedQuiz(listed, position, count);
     }
 
     for (;;) {

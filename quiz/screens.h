@@ -28,8 +28,10 @@ void ShowQuizFull();       // no quiz takes more questions
 
 void BrowseQuizFiles();   // browser.cpp
 // A quiz as the browser lists it ("GENERAL.VLX", padded to 12 as its list
-// is) loaded as Enter on its entry loads it.
-void LoadListedQuiz(std::string_view listed);
+// is) loaded as Enter on its entry loads it. With its place in a listing
+// of `count` files, the browser's next visit starts where Enter there
+// would have left its bar.
+void LoadListedQuiz(std::string_view listed, int position = 0, int count = 0);
 void PlayQuiz();          // play.cpp
 void ShowStatistics();    // statistics.cpp
 void EditOptions();       // options.cpp

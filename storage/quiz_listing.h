@@ -24,8 +24,11 @@ QuizListing ListQuizFiles(std::string_view directory,
 
 // The quiz of `directory`'s listing that `name` names: its name as listed
 // ("GENERAL.VLX"), in any case, the extension optional ("general"). The
-// listed name, or "" when the listing holds none of that name.
-std::string FindListedQuiz(std::string_view directory, std::string_view name);
+// listed name, or "" when the listing holds none of that name; its place
+// in the listing (1 for the first) in `position`, and the number of files
+// listed in `listed`.
+std::string FindListedQuiz(std::string_view directory, std::string_view name,
+                           int* position = nullptr, int* listed = nullptr);
 
 // A listing of that many files fills the list: the browser shows its
 // "too many files" box, whether or not more files were left out.

@@ -1,6 +1,7 @@
 // The main program: the main screen, the dispatch, the no-quiz box, exit.
 #include <gtest/gtest.h>
 
+#include "quiz/browser.h"
 #include "quiz/screens.h"
 #include "storage/quiz_listing.h"
 #include "storage/records.h"
@@ -70,6 +71,15 @@ TEST_F(MainProgram, AQuizNamedAtStartIsLoadedAsIfChosenInTheBrowser) {
   EXPECT_EQ(selectedFileName, "GENERAL.VLX ");
   // The name as Enter in the list leaves it, with the list's padding blank.
   EXPECT_EQ(ReadHostFile(directory + "/VELTRIX.INI").substr(0, 16), "GENERAL \r\n0\r\n0\r\n");
+
+  // Load Quiz then shows its bar where choosing the quiz there left it.
+  WriteHostFile(directory + "/ZEBRA.VLX", "Zebra\r\n1\r\nQ\r\nA\r\n");
+  machine.Type(kEnter);
+  machine.Type(kEsc);
+  machine.Type(kUp + kEnter);
+  EXPECT_EQ(RunQuizProgram("LONGER~1"), 0);
+  EXPECT_EQ(QuizFileList.listCursor, 2) << "the second of three";
+  EXPECT_EQ(QuizSession.description, "French");
 }
 
 TEST_F(MainProgram, MainScreenAsTheUserSeesIt) {
