@@ -148,9 +148,25 @@ TEST_F(HistoryFolder, ATryCountsForTheQuizOfItsDosPathOnThisMachine) {
                         "2026-12-20T10:01:00+01:00 /Users/a/C/QUIZ/GONE.VLX 1",
                         "2026-12-20T10:02:00+01:00 /Users/a/C/QUIZ/CAPITALS.VLX 2",
                     }));
-  // The companion counts them so: due and missed see the laptop's tries.
-  CompanionRun run = RunQuizTool({"due", quiz, "--now", "2026-12-20", "--format", "tsv", "--days", "1"});
-  EXPECT_NE(run.out.find(here + "\t2\t0\t0\t1\t"), std::string::npos) << run.out;
+  // The companion counts them so, the quiz named or not, from one file or
+  // merged with the desktop's: due sees the laptop's tries.
+  const std::vector<std::string> due = {"due", "--now", "2026-12-20", "--format", "tsv", "--days", "1"};
+  for (const bool named : {true, false}) {
+    std::vector<std::string> args = due;
+    if (named) args.push_back(quiz);
+    CompanionRun run = RunQuizTool(args);
+    EXPECT_NE(run.out.find(here + "\t2\t0\t0\t1\t"), std::string::npos) << named << run.out;
+  }
+  WriteHostFile(folder + "/history-bbbbbbbbbbbbbbbb.tsv",
+                Line("2026-12-19T10:00:00+00:00", "/srv/b/C/QUIZ/CAPITALS.VLX", 2, false,
+                     "C:\\QUIZ\\CAPITALS.VLX"));
+  for (const bool named : {true, false}) {
+    std::vector<std::string> args = due;
+    if (named) args.push_back(quiz);
+    CompanionRun run = RunQuizTool(args);
+    // Chad missed the day before: due today.
+    EXPECT_NE(run.out.find(here + "\t2\t1\t0\t0\t"), std::string::npos) << named << run.out;
+  }
 
   // An eighth field that is no DOS path is damage, not a DOS path.
   history::Try t;
