@@ -9,12 +9,14 @@
 #include <memory>
 
 #include "platform/files/dos_files.h"
+#include "platform/files/host_files.h"
 #include "quiztool/commands.h"
 #include "quiztool/history_note.h"
 #include "quiztool/history_report.h"
 #include "quiztool/quiz_directory.h"
 #include "quiztool/reshape.h"
 #include "quiztool/schedule/review_cards.h"
+#include "quiztool/terminal_text.h"
 #include "storage/history.h"
 #include "storage/quiz_listing.h"
 #include "storage/settings.h"
@@ -91,6 +93,21 @@ bool ReviewInQuizDirectory(std::string& output, bool& force, Diagnostics& report
   report.Error(output, "the quiz directory holds a REVIEW.VLX that is no review quiz (it has no "
                        "side file REVIEW.VLX.origin): --force replaces it, -o writes elsewhere");
   return false;
+}
+
+// The name `veltrix NAME` plays a quiz by, when it lies in the quiz
+// directory (the browser's name without .VLX); "" elsewhere.
+std::string NameToPlay(const std::string& output) {
+  const std::string directory = QuizDirectoryFromOptions();
+  std::string hostDirectory, listed;
+  const std::size_t slash = output.rfind('/');
+  const std::string parent = slash == std::string::npos ? "." : output.substr(0, slash + 1);
+  if (dos::HostPathOf(directory, hostDirectory) != dos::kOk ||
+      !hostfiles::SameFile(parent, hostDirectory) ||
+      dos::DosNameOfHostFile(output, listed) != dos::kOk || listed.size() < 5 ||
+      listed.compare(listed.size() - 4, 4, ".VLX") != 0)
+    return "";
+  return TerminalSafe(listed.substr(0, listed.size() - 4));
 }
 
 // The host paths of the quizzes the quiz directory lists, in its order.
@@ -230,7 +247,8 @@ void RegisterReview(CLI::App& app, CommandContext& context) {
     context.out << output << ": " << due.size() << " due, " << fresh.size()
                 << " new, from " << from << (from == 1 ? " quiz" : " quizzes");
     if (allDue > due.size()) context.out << " (" << allDue - due.size() << " more due, left out)";
-    if (inQuizDirectory) context.out << "; play it with: veltrix REVIEW";
+    const std::string name = inQuizDirectory ? "REVIEW" : NameToPlay(output);
+    if (!name.empty()) context.out << "; play it with: veltrix " << name;
     context.out << "\n";
     context.exitCode = kExitOk;
   });

@@ -186,6 +186,12 @@ TEST_F(ReviewCommand, WithoutOutputWritesReviewIntoTheQuizDirectoryDayAfterDay) 
   run = RunQuizTool({"review", capitals, words, "--now", "2026-12-26", "--force"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_TRUE(HostExists(review + ".origin"));
+
+  // -o into the quiz directory says how to play it too; elsewhere not.
+  run = RunQuizTool({"review", words, "-o", directory + "/today.vlx", "--now", "2026-12-26"});
+  EXPECT_EQ(run.out, directory + "/today.vlx: 2 due, 0 new, from 1 quiz; play it with: veltrix TODAY\n");
+  run = RunQuizTool({"review", words, "-o", Path("TODAY.VLX"), "--now", "2026-12-26"});
+  EXPECT_EQ(run.out, Path("TODAY.VLX") + ": 2 due, 0 new, from 1 quiz\n");
 }
 
 // --new without quizzes: the quizzes of the quiz directory the history has
