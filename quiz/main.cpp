@@ -59,14 +59,18 @@ int main(int argc, char** argv) {
   const int commandLine = platform::ReadCommandLine(argc, argv, kProgram, &quiz);
   if (commandLine >= 0) return commandLine;
   // The quiz asked for is found before the screen is taken, so that a
-  // wrong name is said on the shell's own screen.
+  // wrong name is said on the shell's own screen. An empty argument names
+  // no quiz either.
+  bool named = !quiz.empty();
+  for (int i = 1; i < argc; ++i) named = named || argv[i][0] == '\0';
   std::string listed;
-  if (!quiz.empty()) {
+  if (named) {
     LoadSettings();
-    listed = FindListedQuiz(QuizOptions.quizDirectory.view(), quiz);
+    if (!quiz.empty()) listed = FindListedQuiz(QuizOptions.quizDirectory.view(), quiz);
     if (listed.empty()) {
       std::fprintf(stderr, "veltrix: no quiz %s in the quiz directory %s (see veltrix-quiz list)\n",
-                   Shown(quiz).c_str(), Shown(QuizOptions.quizDirectory.view()).c_str());
+                   quiz.empty() ? "''" : Shown(quiz).c_str(),
+                   Shown(QuizOptions.quizDirectory.view()).c_str());
       return 2;
     }
   }

@@ -67,6 +67,19 @@ for entry in "${cases[@]}"; do
   fi
 done
 
+# An empty name, and one holding an escape sequence, name no quiz: one
+# line, the escape shown as "?", exit 2.
+for name in "" $'\e[2J'; do
+  env -u TERM "$dist/veltrix" "$name" </dev/null >"$tmp/stdout" 2>"$tmp/stderr"
+  status=$?
+  line=$(cat "$tmp/stderr")
+  if [ "$status" -ne 2 ] || ! [[ $line =~ ^veltrix:\ no\ quiz\ (\'\'|\?\[2J)\ in ]] || [[ $line == *$'\e'* ]] ||
+     [ -s "$tmp/stdout" ]; then
+    echo "FAIL: veltrix with the name \"$name\": exit $status, \"$line\"" >&2
+    failures=$((failures + 1))
+  fi
+done
+
 # Help that cannot be written is no success: exit 1 and a word on standard
 # error.
 if [ -w /dev/full ]; then
