@@ -278,6 +278,7 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
   const bool lines = format == "tsv" || format == "csv";
   const Reader read = ReaderOf(format);
 
+  if (o.input != "-") RefuseOwnInput(o.output, {o.input});
   if (o.history && IsStandardOutput(o.output)) {
     diagnostics.Error("--history", "the tries are of the quiz written, which standard output is "
                                    "not; give -o a file");
@@ -364,7 +365,8 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
       diagnostics.Warning(o.input, WithThousands(reviews.outOfRange()) +
                                        (reviews.outOfRange() == 1 ? " review" : " reviews") +
                                        " dated before year 1 or after 9999 left out");
-    if (!reviews.Write(history::QuizKey(o.output), diagnostics, added, present))
+    if (!reviews.Write(history::QuizKey(o.output), DosPathInQuizDirectory(o.output), diagnostics,
+                       added, present))
       return kExitProblem;
   }
   if (!o.quiet) {

@@ -4,11 +4,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <set>
+#include <map>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
+#include "platform/files/dos_files.h"
+#include "platform/files/host_files.h"
 #include "quiztool/history_report.h"
+#include "quiztool/quiz_directory.h"
 #include "quiztool/schedule/review_cards.h"
 #include "storage/history.h"
 
@@ -42,8 +46,8 @@ void ReviewImport::Review(long long card, long long id, int ease, int type) {
   right_ += ease >= 2;
 }
 
-bool ReviewImport::Write(const std::string& quizKey, Diagnostics& diagnostics, long& added,
-                         long& present) {
+bool ReviewImport::Write(const std::string& quizKey, const std::string& dosPath,
+                         Diagnostics& diagnostics, long& added, long& present) {
   added = present = 0;
   // The history is let go when the command is done with it.
   struct Closer {
@@ -55,16 +59,19 @@ bool ReviewImport::Write(const std::string& quizKey, Diagnostics& diagnostics, l
                                    "and XDG_STATE_HOME are unset); no try was written");
     return false;
   }
-  // What the history holds of this quiz already: its questions' times.
+  // What the history holds of this quiz already, in every file of its
+  // folder (another machine's tries of it too): its questions' times.
   // A try names its question as review and missed find it: by number while
   // the text is that question's, else by its text (a quiz imported again
   // may number its pairs otherwise).
   std::unordered_map<std::string_view, int> firstWithText;
   for (std::size_t k = questions_.size(); k-- > 0;) firstWithText[questions_[k]] = static_cast<int>(k + 1);
-  std::set<std::pair<int, long long>> held;
-  std::unordered_map<int, long long> latest;  // each question's last try held
-  const int read = history::ScanHistoryViews(
-      path,
+  // How many tries of each question and second it holds: a review of the
+  // log stands for one of them, so that two reviews of one second in the
+  // log are two tries, never one nor three.
+  std::map<std::pair<int, long long>, long> held;
+  std::string failed;
+  const int read = history::ScanHistoryFolder(
       [&](const history::TryView& t) {
         long long seconds = 0;
         if (!history::SecondsOfTime(t.time, seconds)) return;
@@ -74,39 +81,34 @@ bool ReviewImport::Write(const std::string& quizKey, Diagnostics& diagnostics, l
           question = t.question;
         else if (const auto found = firstWithText.find(t.questionText); found != firstWithText.end())
           question = found->second;
-        if (!question) return;
-        held.emplace(question, seconds);
-        long long& last = latest.try_emplace(question, seconds).first->second;
-        last = std::max(last, seconds);
+        if (question) ++held[{question, seconds}];
       },
-      nullptr, [&quizKey](std::string_view key) { return key == quizKey; });
+      [&quizKey](std::string_view key) { return key == quizKey; }, &failed);
   if (read && read != ENOENT) {
-    diagnostics.Error(path, std::string("cannot read it: ") + std::strerror(read) +
-                                "; no try was written (the quiz was)");
+    diagnostics.Error(failed, std::string("cannot read it: ") + std::strerror(read) +
+                                  "; no try was written (the quiz was)");
     return false;
   }
   // In time order, as they were made; the ones of one second in the log's.
   std::stable_sort(reviews_.begin(), reviews_.end(),
                    [](const Entry& a, const Entry& b) { return a.seconds < b.seconds; });
-  long missing = 0, early = 0;
-  for (const Entry& r : reviews_) {
-    if (held.count({r.question, r.seconds})) continue;
-    ++missing;
-    const auto last = latest.find(r.question);
-    early += last != latest.end() && r.seconds < last->second;
+  std::vector<bool> there(reviews_.size());
+  for (std::size_t k = 0; k < reviews_.size(); ++k) {
+    const auto found = held.find({reviews_[k].question, reviews_[k].seconds});
+    if (found != held.end() && found->second > 0) {
+      --found->second;
+      there[k] = true;
+      ++present;
+    }
   }
-  // The history is read in its order: a try added behind a later one of
-  // its question counts as made on that one's day.
-  if (early)
-    diagnostics.Warning(path, WithThousands(early) + " of the tries to add " +
-                                  (early == 1 ? "is" : "are") +
-                                  " older than a try of the same question the history holds "
-                                  "already; review and due read the history in its order and "
-                                  "count " + (early == 1 ? "it" : "each") + " on that later day");
+  const long missing = graded() - present;
+  present = 0;
   history::Try t;
   t.quizPath = quizKey;
-  for (const Entry& r : reviews_) {
-    if (held.count({r.question, r.seconds})) {
+  t.dosPath = dosPath;
+  for (std::size_t k = 0; k < reviews_.size(); ++k) {
+    const Entry& r = reviews_[k];
+    if (there[k]) {
       ++present;
       continue;
     }
@@ -125,6 +127,25 @@ bool ReviewImport::Write(const std::string& quizKey, Diagnostics& diagnostics, l
     ++added;
   }
   return true;
+}
+
+std::string DosPathInQuizDirectory(const std::string& hostPath) {
+  const std::string directory = QuizDirectoryFromOptions();
+  std::string hostDirectory;
+  if (dos::HostPathOf(directory, hostDirectory) != dos::kOk) return "";
+  const std::string path = dos::AbsoluteHostPath(hostPath);
+  const std::size_t slash = path.rfind('/');
+  std::string name;
+  if (slash == std::string::npos ||
+      !hostfiles::SameFile(slash ? path.substr(0, slash) : "/", hostDirectory) ||
+      dos::DosNameOfHostFile(path, name) != dos::kOk)
+    return "";
+  // As the quiz program makes it: the directory, a backslash, the name as
+  // its list shows it, in upper case.
+  std::string dosPath = directory + "\\" + name;
+  for (char& c : dosPath)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return dosPath;
 }
 
 bool ScheduleOfQuiz(const std::string& quizPath, std::vector<PackageCardLog>& cards,

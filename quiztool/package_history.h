@@ -37,13 +37,16 @@ class ReviewImport {
   // history holds them): left out.
   long outOfRange() const { return outOfRange_; }
 
-  // Appends to the answer history, under the quiz key `quizKey`, each
-  // review in time order as a try at its second, right for grades 2 to 4,
-  // wrong for 1, with the pair's texts and no typed answer, except those
-  // whose quiz, question and time the history already holds. `added` and
+  // Appends to the answer history, under the quiz key `quizKey` and the
+  // DOS path `dosPath` ("" for none), each review in time order as a try
+  // at its second, right for grades 2 to 4, wrong for 1, with the pair's
+  // texts and no typed answer, except those whose quiz, question and time
+  // the history (every file of its folder) already holds. `added` and
   // `present` count them. false when the history could not be read or
   // written (reported, saying how many went in).
-  bool Write(const std::string& quizKey, Diagnostics& diagnostics, long& added, long& present);
+  bool Write(const std::string& quizKey, const std::string& dosPath, Diagnostics& diagnostics,
+             long& added, long& present);
+
 
  private:
   struct Entry {
@@ -56,6 +59,11 @@ class ReviewImport {
   std::vector<Entry> reviews_;
   long ungraded_ = 0, right_ = 0, outOfRange_ = 0;
 };
+
+// The DOS path the quiz program names the quiz at `hostPath` by when it
+// plays it from its quiz directory (the options file's), as its tries
+// carry it: "" when the quiz is elsewhere.
+std::string DosPathInQuizDirectory(const std::string& hostPath);
 
 // What an export with --history puts in the package: for each pair, its
 // tries (the history's, in order) and its schedule after them, as review

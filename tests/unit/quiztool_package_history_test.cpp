@@ -72,6 +72,7 @@ class PackageHistory : public ::testing::Test {
     setenv("LC_ALL", "C.UTF-8", 1);
   }
   void TearDown() override {
+    unsetenv("VELTRIX_HISTORY_DIR");
     std::remove(HistoryFile().c_str());
     unsetenv("LC_ALL");
     unsetenv("TZ");
@@ -214,14 +215,64 @@ TEST_F(PackageHistory, AnotherTrainersLogBecomesTriesScheduledAsTsFsrsSchedulesT
   EXPECT_NE(run.err.find("; 1 try added to the answer history (15 already there)\n"),
             std::string::npos)
       << run.err;
-  // It goes in behind the try played since, which the reader's order says.
-  EXPECT_NE(run.err.find(HistoryFile() + ": warning: 1 of the tries to add is older than a try "
-                                         "of the same question the history holds already; "
-                                         "review and due read the history in its order and "
-                                         "count it on that later day\n"),
+  EXPECT_EQ(ReadHostFile(HistoryFile()), kept + last);
+  // It went in behind the try played since; the readers take the history
+  // in time order, so due schedules as if it were in its place.
+  const std::vector<std::string> dueNow = {"due", quiz, "--format", "json", "--now", "2026-11-02"};
+  const std::string appended = RunQuizTool(dueNow).out;
+  WriteHostFile(HistoryFile(), expected + played.substr(played.find('\n') + 1));
+  EXPECT_EQ(appended, RunQuizTool(dueNow).out);
+  EXPECT_NE(appended.find("\"due_today\": "), std::string::npos) << appended;
+}
+
+// With the history in a folder several machines share: a quiz of the
+// quiz directory is written with its DOS path, as the quiz program writes
+// its tries, and a try another machine wrote of the same quiz (its own host
+// path, the same DOS path) is one the history holds already.
+TEST_F(PackageHistory, InASharedFolderTheTriesCarryTheQuizsDosPath) {
+  Zone("UTC0");
+  const std::string folder = SandboxRoot() + "/synced";
+  MakeHostDirectory(folder);
+  MakeHostDirectory(DriveRoot('C') + "/QUIZ");
+  WriteHostFile(DriveRoot('C') + "/.VELTRIX.OPT", "C:\\QUIZ\r\n0\r\n1\r\n0\r\n1\r\n1\r\n0\r\n");
+  setenv("VELTRIX_HISTORY_DIR", folder.c_str(), 1);
+  const std::string quiz = DriveRoot('C') + "/QUIZ/REVIEWED.VLX";
+  const std::string dos = "C:\\QUIZ\\REVIEWED.VLX";
+  const auto dog = [&](const std::string& key, const char* time, bool right) {
+    history::Try t;
+    t.time = time;
+    t.quizPath = key;
+    t.question = 1;
+    t.right = right;
+    t.questionText = "le chien";
+    t.storedAnswer = "the dog";
+    t.dosPath = dos;
+    return history::FormatLine(t);
+  };
+  WriteHostFile(folder + "/history-aaaaaaaaaaaaaaaa.tsv",
+                dog("/Users/a/C/QUIZ/REVIEWED.VLX", "2026-09-01T10:00:00+00:00", false) +
+                    dog("/Users/a/C/QUIZ/REVIEWED.VLX", "2026-09-01T10:01:05+00:00", true));
+  WriteHostFile(quiz, "");  // there before, as on the other machine
+  CompanionRun run =
+      RunQuizTool({"import", kFixtures + "reviewed.apkg", "-o", quiz, "--history", "--force"});
+  unsetenv("VELTRIX_HISTORY_DIR");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("; 14 tries added to the answer history (2 already there)\n"),
             std::string::npos)
       << run.err;
-  EXPECT_EQ(ReadHostFile(HistoryFile()), kept + last);
+  std::vector<std::string> mine;
+  for (const std::string& name : DirectoryNames(folder))
+    if (name != "history-aaaaaaaaaaaaaaaa.tsv") mine.push_back(folder + "/" + name);
+  ASSERT_EQ(mine.size(), 1u);
+  const std::string lines = ReadHostFile(mine[0]);
+  EXPECT_EQ(lines.substr(0, lines.find('\n') + 1),
+            dog(history::QuizKey(quiz), "2026-09-01T10:00:00+00:00", false))
+      << "the second try of that second is this machine's own";
+  std::size_t withDos = 0, count = 0;
+  for (std::size_t at = 0; (at = lines.find('\n', at)) != std::string::npos; ++at, ++count)
+    withDos += lines.compare(lines.rfind('\t', at) + 1, at - lines.rfind('\t', at) - 1, dos) == 0;
+  EXPECT_EQ(count, 14u);
+  EXPECT_EQ(withDos, 14u);
 }
 
 // A quiz's history out to a package and back, across a change to summer
@@ -455,13 +506,14 @@ TEST_F(PackageHistory, RefusalsAndFailuresSayWhatWasWritten) {
                      "bring the review log in; nothing was written\n");
   EXPECT_EQ(DirectoryNames(WorkPath("")), (std::vector<std::string>{"Q.VLX", "w.tsv"}));
 
-  // A history that cannot be read: the quiz is written, no try, and the
-  // message says both.
+  // A history that cannot be written: the quiz is written, no try, and
+  // the message says both.
   MakeHostDirectory(HistoryFile());
   run = RunQuizTool({"import", package, "-o", WorkPath("R.VLX"), "--history"});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.err.find(HistoryFile() + ": cannot read it: Is a directory; no try was written "
-                                         "(the quiz was)\n"),
+  EXPECT_NE(run.err.find(HistoryFile() + ": cannot write it: Is a directory; 0 of 16 tries were "
+                                         "written (the quiz was); import again with --force "
+                                         "--history to add the rest\n"),
             std::string::npos)
       << run.err;
   EXPECT_NE(ReadHostFile(WorkPath("R.VLX")), "");
