@@ -65,11 +65,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string errors;
   // Every other input also brings its review log in, to a history of its
   // own (removed after, so that no run reads the ones before). Its folder
-  // is there already: the writer would otherwise make each folder of its
-  // path, which the guard refuses outside the sandbox, there or not.
+  // is there already and drive C (where the quiz directory is looked for)
+  // is one of the sandbox's: the file calls would otherwise make each
+  // folder of their paths, which the guard refuses outside the sandbox,
+  // there or not.
   const bool history = (data[0] / 3) % 2 == 1;
-  if (history)
+  if (history) {
     for (const char* d : {"/xdg-state", "/xdg-state/veltrix"}) fuzz::MakeHostDirectory(fuzz::SandboxRoot() + d);
+    fuzz::UseDrive('C');
+  }
   std::vector<std::string> args = {"import", input, "-o", output};
   if (history) args.push_back("--history");
   const int imported = fuzz::Companion(args, errors);
