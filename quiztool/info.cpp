@@ -73,11 +73,17 @@ void DescribeLines(const ImportOptions& o, const std::string& format, const Word
   std::ostringstream quiet;
   Diagnostics none(quiet);
   const bool utf16 = reader.Open(o.input) == dos::kOk && reader.Utf16();
+  const TextShape shape = utf16 ? TextShape() : SniffText(o.input);
   out << "encoding: "
       << (!list.encoding.empty() ? Safe(list.encoding) + " (given)"
           : utf16                ? std::string("UTF-16 (its byte-order mark)")
-                                 : std::string("UTF-8"))
+          : !shape.utf16.empty() ? shape.utf16 + " (no byte-order mark; its bytes show it)"
+          : shape.utf8           ? std::string("UTF-8")
+          : shape.guess.empty()  ? std::string("not UTF-8, and which one cannot be told (give --encoding NAME)")
+                                 : Safe(shape.guess) + " most likely (not UTF-8: give --encoding " +
+                                       Safe(shape.guess) + ")")
       << '\n';
+  if (shape.crLineEnds && shape.utf16.empty()) out << "line ends: CR alone (old Mac text)\n";
   if (!OpenWordList(reader, o.input, list, none)) return;
   std::string line;
   char separator = list.separator;

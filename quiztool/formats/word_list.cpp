@@ -2,6 +2,7 @@
 #include "quiztool/formats/word_list.h"
 
 #include <iconv.h>
+#include <uchardet.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -191,12 +192,98 @@ bool OpenWordList(LineReader& reader, std::string_view path, const WordListOptio
   }
   // iconv's UTF-16 takes the byte order from the mark, and drops it.
   std::string encoding = options.encoding;
-  if (encoding.empty() && reader.Utf16()) encoding = "UTF-16";
+  const bool marked = reader.Utf16();
+  if (encoding.empty() && marked) encoding = "UTF-16";
+  if (!marked && path != "-") {
+    // A named file's first bytes tell what it is: said once, here, and not
+    // at every line that would not decode.
+    const TextShape shape = SniffText(path);
+    if (shape.crLineEnds && shape.utf16.empty()) reader.CrLineEnds();
+    if (encoding.empty() && !shape.utf16.empty()) {
+      encoding = shape.utf16;
+      diagnostics.Warning(path, "no byte-order mark, but its bytes show UTF-16; read as " +
+                                    shape.utf16 + " (--encoding says otherwise)");
+    } else if (encoding.empty() && !shape.utf8) {
+      diagnostics.Error(path, NotUtf8Message(shape));
+      return false;
+    }
+  }
   if (!encoding.empty() && !IsUtf8Name(encoding) && !reader.Decode(encoding, path, diagnostics)) {
     diagnostics.Error("--encoding", "iconv knows no encoding " + encoding);
     return false;
   }
   return true;
+}
+
+std::string NotUtf8Message(const TextShape& shape) {
+  if (shape.guess.empty())
+    return "the text is not UTF-8, and which encoding it is in cannot be told; give "
+           "--encoding NAME (iconv --list names those it knows)";
+  return "the text is not UTF-8; it is most likely " + shape.guess + ": give --encoding " +
+         shape.guess;
+}
+
+TextShape SniffText(std::string_view path) {
+  TextShape shape;
+  bool regular = false;
+  if (!dos::HostFileExists(path, &regular) || !regular) return shape;
+  dos::TextFile file;
+  if (dos::OpenHostFileForReading(file, path) != dos::kOk) return shape;
+  // The first few MiB tell: a list is the same all through.
+  constexpr std::size_t kLooked = std::size_t{4} << 20;
+  uchardet_t detector = uchardet_new();
+  std::size_t seen = 0, even0 = 0, odd0 = 0, crs = 0, lfs = 0;
+  std::string carry;  // the bytes of a UTF-8 sequence a buffer ended inside
+  while (seen < kLooked && dos::PeekByte(file) >= 0) {
+    const std::string_view run(reinterpret_cast<const char*>(file.buffer) + file.bufferPosition,
+                               file.bufferLength - file.bufferPosition);
+    file.bufferPosition = file.bufferLength;
+    for (std::size_t i = 0; i < run.size(); ++i) {
+      const char c = run[i];
+      if (c == '\0') ((seen + i) % 2 ? odd0 : even0) += 1;
+      crs += c == '\r';
+      lfs += c == '\n';
+    }
+    if (!detector || uchardet_handle_data(detector, run.data(), run.size()) != 0) {
+      if (detector) uchardet_delete(detector);
+      detector = nullptr;
+    }
+    // UTF-8 checked across the buffers' edges.
+    std::string text = carry + std::string(run);
+    std::size_t i = 0;
+    while (i < text.size()) {
+      const auto b = static_cast<unsigned char>(text[i]);
+      if (b < 0x80) {
+        ++i;
+        continue;
+      }
+      const std::size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+      if (i + need > text.size()) break;
+      char32_t c;
+      std::size_t length = 0;
+      if (!textconv::DecodeUtf8(text, i, c, length)) shape.utf8 = false;
+      i += std::max<std::size_t>(length, 1);
+    }
+    carry = text.substr(i);
+    seen += run.size();
+  }
+  if (!carry.empty() && dos::PeekByte(file) < 0) shape.utf8 = false;  // cut at the end
+  shape.read = !file.readFailed;
+  // UTF-16 of text in a Latin script has a NUL in every other byte.
+  if (seen >= 4 && (even0 > seen / 4 || odd0 > seen / 4) && (even0 == 0 || odd0 == 0)) {
+    shape.utf16 = odd0 ? "UTF-16LE" : "UTF-16BE";
+    shape.utf8 = false;
+  }
+  shape.crLineEnds = crs > 0 && lfs == 0;
+  if (detector) {
+    uchardet_data_end(detector);
+    const char* charset = uchardet_get_charset(detector);
+    if (!shape.utf8 && charset && *charset && !IsUtf8Name(charset) &&
+        std::string_view(charset) != "ASCII")
+      shape.guess = charset;
+    uchardet_delete(detector);
+  }
+  return shape;
 }
 
 bool EndOfWordList(const LineReader& reader, std::string_view path, Diagnostics& diagnostics) {
@@ -216,7 +303,7 @@ bool LineReader::Next(std::string& line) {
     std::size_t available;
     if (!Available(start, available)) break;
     any = true;
-    const auto* lf = static_cast<const unsigned char*>(std::memchr(start, '\n', available));
+    const auto* lf = static_cast<const unsigned char*>(std::memchr(start, lineEnd_, available));
     const std::size_t run = lf ? static_cast<std::size_t>(lf - start) : available;
     const std::size_t room = kMaxLine - std::min(kMaxLine, line.size());
     if (run > room) {
@@ -233,7 +320,7 @@ bool LineReader::Next(std::string& line) {
     }
   }
   if (!any) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (lineEnd_ == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
   if (++lineNumber_ == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
   return true;
 }

@@ -154,6 +154,8 @@ class LineReader {
   // Whether the file begins with a UTF-16 byte-order mark (then nothing
   // has been read yet).
   bool Utf16();
+  // Lines end at a lone CR (old Mac text), not at LF.
+  void CrLineEnds() { lineEnd_ = '\r'; }
   // Whether the end came from a failing read rather than the file's end.
   bool failed() const { return file_.readFailed; }
   // Whether the line last given was longer than kMaxLine (and was cut);
@@ -167,6 +169,7 @@ class LineReader {
   bool Refill();
 
   dos::TextFile file_;
+  char lineEnd_ = '\n';
   std::size_t lineNumber_ = 0;
   bool cut_ = false;
   // Decoding: iconv's state, the text decoded and not yet read, bytes of
@@ -192,6 +195,22 @@ std::string InputHostPath(std::string_view path);
 // false when there is nothing to read, reported: the file cannot be opened.
 bool OpenWordList(LineReader& reader, std::string_view path, const WordListOptions& options,
                   Diagnostics& diagnostics);
+
+// What the first bytes of a text file show of how it is written, for a
+// list given without --encoding: whether it is UTF-8, UTF-16 without a
+// byte-order mark (its NULs give it away), lines ended by CR alone, and
+// the encoding a library made for guessing it (uchardet) names when it is
+// not UTF-8 ("" when it cannot tell).
+struct TextShape {
+  bool read = false;  // a regular file whose start could be read
+  bool utf8 = true;
+  std::string utf16;  // "UTF-16LE", "UTF-16BE" or ""
+  bool crLineEnds = false;
+  std::string guess;
+};
+TextShape SniffText(std::string_view path);
+// The one message for a list that is not UTF-8.
+std::string NotUtf8Message(const TextShape& shape);
 
 // Whether an encoding name is UTF-8 ("utf-8", "UTF8", "utf_8").
 bool IsUtf8Name(std::string_view encoding);
