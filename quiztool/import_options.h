@@ -35,6 +35,7 @@ struct ImportOptions {
   bool quiet = false;
   std::string lesson;
   std::string deck;
+  std::string sheet;
   std::string cards = "all";
 };
 

@@ -186,7 +186,7 @@ int RunInfo(const ImportOptions& o, CommandContext& context) {
   const std::size_t errorsBefore = diagnostics.errors();
   if (format == "tsv" || format == "csv") DescribeLines(o, format, list, out);
   else if (format == "kvtml") DescribeKvtml(o, list, out, diagnostics);
-  else DescribePackage(o, out, diagnostics);
+  else if (format == "apkg") DescribePackage(o, out, diagnostics);
   if (diagnostics.errors() != errorsBefore) return kExitProblem;
 
   // The pairs, as import would count them; its messages are import's.

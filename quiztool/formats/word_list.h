@@ -70,6 +70,7 @@ struct WordListOptions {
   bool html = false;   // fields are HTML, to be made plain text
   std::string lesson;  // kvtml: the lesson whose entries are taken ("": all)
   std::string deck;    // deck packages: the deck whose notes are taken ("": the one)
+  std::string sheet;   // spreadsheets: the sheet read ("": the first)
   bool firstCardOnly = false;  // deck packages, cloze rows: the first card of a note alone
 };
 
@@ -94,6 +95,10 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
 bool ReadKvtml(std::string_view path, const WordListOptions& options, PairSink& sink,
                Diagnostics& diagnostics);
 bool ReadApkg(std::string_view path, const WordListOptions& options, PairSink& sink,
+              Diagnostics& diagnostics);
+bool ReadOds(std::string_view path, const WordListOptions& options, PairSink& sink,
+             Diagnostics& diagnostics);
+bool ReadXlsx(std::string_view path, const WordListOptions& options, PairSink& sink,
               Diagnostics& diagnostics);
 
 // What a vocabulary document holds, for info and for the message of an

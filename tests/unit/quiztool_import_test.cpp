@@ -495,7 +495,7 @@ TEST(QuizToolImport, ProblemsAreReportedAndNothingIsWritten) {
        "@:1:1: the question is 256 bytes long; a quiz holds at most 255\n"
        "@:2:3: the answer is 256 bytes long; a quiz holds at most 255\n"},
       {"words.doc", "q\ta\n", {}, 2,
-       "@: cannot tell the format from the name; give --format tsv, csv, kvtml or apkg\n"},
+       "@: cannot tell the format from the name; give --format tsv, csv, kvtml, apkg, ods or xlsx\n"},
       {"c.tsv", "q\ta\n", {"--columns", "0,1"}, 2,
        "--columns: give two column numbers from 1, question first, e.g. --columns 2,1\n"},
       {"r.tsv", "q\ta\n", {"--replace", "\xC3\xA9"}, 2,
