@@ -115,7 +115,13 @@ int main(int argc, char** argv) {
   const std::vector<std::string> import{tool, "import", big, "-o", quiz, "--force", "-q"};
   Spawn(import);  // the page cache warmed for both
   Spawn({floor, collection});
-  Series run, base, unpack;
+  // The npm package anki-reader on the same package, where it is
+  // installed (bench/anki_reader.sh): import should be faster.
+  const char* readerDir = std::getenv("ANKI_READER_DIR");
+  const std::vector<std::string> reader{"node", std::string(VELTRIX_SOURCE_DIR) + "/bench/anki_reader_run.mjs", big};
+  const bool withReader = readerDir && *readerDir;
+  if (withReader) Spawn(reader);
+  Series run, base, unpack, npm;
   long peakBig = 0, peakSmall = 0;
   for (int r = 0; r < rounds; ++r) {
     const Run i = Spawn(import);
@@ -123,19 +129,32 @@ int main(int argc, char** argv) {
     peakBig = std::max(peakBig, i.peakKb);
     base.ms.push_back(Spawn({floor, collection}).ms);
     unpack.ms.push_back(Spawn({"unzip", "-p", big, "collection.anki2"}).ms);
+    if (withReader) npm.ms.push_back(Spawn(reader).ms);
     peakSmall = std::max(peakSmall, Spawn({tool, "import", small, "-o", root + "/SMALL.VLX",
                                            "--force", "-q"}).peakKb);
   }
   run.Print("import");
   base.Print("sqlite");
   unpack.Print("unzip");
-  const double ratio = run.Quantile(0.5) / base.Quantile(0.5);
-  std::printf("import/sqlite %.2f (target <= 2: %s); import/(unzip + sqlite) %.2f\n", ratio,
-              ratio <= 2.0 ? "met" : "missed",
-              run.Quantile(0.5) / (base.Quantile(0.5) + unpack.Quantile(0.5)));
+  // The goal is against what any reader of the package must do: unpack
+  // the collection and select its fields; the SQLite-only ratio is kept
+  // beside it.
+  const double sqliteOnly = run.Quantile(0.5) / base.Quantile(0.5);
+  const double ratio = run.Quantile(0.5) / (base.Quantile(0.5) + unpack.Quantile(0.5));
+  std::printf("import/(unzip + sqlite) %.2f (target <= 1.5: %s); import/sqlite %.2f\n", ratio,
+              ratio <= 1.5 ? "met" : "missed", sqliteOnly);
+  bool readerMet = true;
+  if (withReader) {
+    npm.Print("anki-reader");
+    const double against = run.Quantile(0.5) / npm.Quantile(0.5);
+    readerMet = against < 1;
+    std::printf("import/anki-reader %.2f (target < 1: %s)\n", against, readerMet ? "met" : "missed");
+  } else {
+    std::printf("anki-reader: not measured (bench/anki_reader.sh installs it and runs this)\n");
+  }
   std::printf("import peak memory: %ld KB for 30,000 notes, %ld KB for 1,875; the collection is "
               "%ld KB\n",
               peakBig, peakSmall, static_cast<long>(std::filesystem::file_size(collection) / 1024));
   std::filesystem::remove_all(root);
-  return ratio <= 2.0 ? 0 : 3;  // 3: a miss, which only make bench-check fails on
+  return ratio <= 1.5 && readerMet ? 0 : 3;  // 3: a miss, which only make bench-check fails on
 }

@@ -386,7 +386,7 @@ bool DeckPackage::Decks(std::vector<PackageDeck>& decks, bool counted) {
   return !reported_;
 }
 
-bool DeckPackage::NoteTypes(std::vector<PackageNoteType>& types) {
+bool DeckPackage::NoteTypes(std::vector<PackageNoteType>& types, bool counted) {
   types.clear();
   sqlite3_stmt* statement = nullptr;
   bool row = false;
@@ -403,11 +403,14 @@ bool DeckPackage::NoteTypes(std::vector<PackageNoteType>& types) {
                      (fieldsTable ? "(SELECT group_concat(f.name, char(31)) FROM (SELECT name "
                                     "FROM fields WHERE ntid = t.id ORDER BY ord) AS f)"
                                   : "''") +
-                     ", (SELECT count(*) FROM notes WHERE mid = t.id) FROM notetypes AS t"
-               : "SELECT CAST(j.key AS INTEGER), json_extract(j.value, '$.name'), "
-                 "(SELECT group_concat(json_extract(f.value, '$.name'), char(31)) FROM "
-                 "json_each(j.value, '$.flds') AS f), (SELECT count(*) FROM notes WHERE mid = "
-                 "CAST(j.key AS INTEGER)) FROM col, json_each(col.models) AS j";
+                     (counted ? ", (SELECT count(*) FROM notes WHERE mid = t.id)" : ", 0") +
+                     " FROM notetypes AS t"
+               : std::string("SELECT CAST(j.key AS INTEGER), json_extract(j.value, '$.name'), "
+                             "(SELECT group_concat(json_extract(f.value, '$.name'), char(31)) FROM "
+                             "json_each(j.value, '$.flds') AS f), ") +
+                     std::string(counted ? "(SELECT count(*) FROM notes WHERE mid = CAST(j.key AS INTEGER))"
+                                         : "0") +
+                     " FROM col, json_each(col.models) AS j";
   if (!Prepare(sql, &statement)) return false;
   while (Step(statement, row) && row) {
     PackageNoteType type;

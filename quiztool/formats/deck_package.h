@@ -78,7 +78,8 @@ class DeckPackage {
   // The decks that hold cards, by name, with how many notes each holds
   // when `counted`; false when the collection cannot be read (reported).
   bool Decks(std::vector<PackageDeck>& decks, bool counted = true);
-  bool NoteTypes(std::vector<PackageNoteType>& types);
+  // The note types, their templates, and with `counted` their notes.
+  bool NoteTypes(std::vector<PackageNoteType>& types, bool counted = true);
 
   // Each note with a card in one of the decks `deckIds`, in creation
   // order: its id, its note type, its fields (split at the unit
