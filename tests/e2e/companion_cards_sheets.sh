@@ -19,6 +19,8 @@ FIXTURES=$VELTRIX_SOURCE/tests/fixtures/quiztool
   e2e_fail "package import said: $(cat "$E2E_TMP/err")"
 "$VELTRIX_DIST/veltrix-quiz" import "$FIXTURES/spreadsheets/vokabeln.xlsx" --sheet Zahlen \
   -o "$QUIZZES/ZAHLEN.VLX" -q 2> "$E2E_TMP/err" || e2e_fail "xlsx import: $(cat "$E2E_TMP/err")"
+"$VELTRIX_DIST/veltrix-quiz" import "$FIXTURES/spreadsheets/vokabeln.ods" --header \
+  -o "$QUIZZES/TIERE.VLX" -q 2> "$E2E_TMP/err" || e2e_fail "ods import: $(cat "$E2E_TMP/err")"
 
 e2e_start veltrix
 e2e_main_menu
@@ -77,6 +79,15 @@ e2e_next Space
 ask "ein Viertel" "25%"
 e2e_next Space
 ask "heute" "04.01.2027"
+e2e_keys Escape
+e2e_main_menu
+
+load TIERE.VLX
+e2e_keys Down Enter
+e2e_wait_for "Question 1/4"
+ask "der Hund" "the dog"
+e2e_next Space
+ask "die Straße" "the street"
 e2e_keys Escape
 e2e_main_menu
 e2e_keys Up Enter  # Exit
