@@ -160,7 +160,8 @@ void DescribePackage(const ImportOptions& o, std::ostream& out, Diagnostics& dia
   }
   out << "decks with cards:\n";
   for (const PackageDeck& d : decks)
-    out << "  " << Safe(d.name) << ": " << d.notes << (d.notes == 1 ? " note" : " notes") << '\n';
+    out << "  " << Safe(d.name) << ": " << d.notes << (d.notes == 1 ? " note, " : " notes, ")
+        << d.cards << (d.cards == 1 ? " card" : " cards") << '\n';
   out << "notes: " << notes << ", cards: " << cards << '\n';
 }
 

@@ -370,14 +370,15 @@ bool DeckPackage::Decks(std::vector<PackageDeck>& decks, bool counted) {
   }
   Finish(statement);
   if (reported_) return false;
-  if (!Prepare(counted ? "SELECT did, count(DISTINCT nid) FROM cards GROUP BY did"
-                       : "SELECT DISTINCT did, 0 FROM cards",
+  if (!Prepare(counted ? "SELECT did, count(DISTINCT nid), count(*) FROM cards GROUP BY did"
+                       : "SELECT DISTINCT did, 0, 0 FROM cards",
                &statement))
     return false;
   while (Step(statement, row) && row) {
     PackageDeck deck;
     deck.id = sqlite3_column_int64(statement, 0);
     deck.notes = static_cast<std::size_t>(sqlite3_column_int64(statement, 1));
+    deck.cards = static_cast<std::size_t>(sqlite3_column_int64(statement, 2));
     const auto it = names.find(deck.id);
     deck.name = it != names.end() ? it->second : "deck " + std::to_string(deck.id);
     decks.push_back(deck);

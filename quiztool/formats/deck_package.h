@@ -29,6 +29,7 @@ struct PackageDeck {
   long long id = 0;
   std::string name;       // components joined by "::"
   std::size_t notes = 0;  // notes with a card in this deck
+  std::size_t cards = 0;  // and its cards (when counted)
 };
 
 // A card template: what the front and the back of its cards show, in

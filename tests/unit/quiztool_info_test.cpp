@@ -50,7 +50,7 @@ TEST(QuizToolInfo, SaysWhatTheInputHoldsAndWhatAnImportWouldGive) {
        "identifier, 0 (de, Deutsch); a quiz needs two languages, so no --columns gives pairs)\n", 1},
       {{"info", kFixtures + "woerter.apkg"},
        "file: @\nformat: apkg\nlayout: older (collection.anki2)\nnote types:\n"
-       "  W\xC3\xB6rter (Front, Back): 6 notes\ndecks with cards:\n  W\xC3\xB6rter: 6 notes\n"
+       "  W\xC3\xB6rter (Front, Back): 6 notes\ndecks with cards:\n  W\xC3\xB6rter: 6 notes, 6 cards\n"
        "notes: 6, cards: 6\ndescription: W\xC3\xB6rter\npairs: 6\n"},
       {{"info", WorkPath("bad.tsv")},
        "file: @\nformat: tsv\nencoding: UTF-8\nseparator: TAB\ncolumns: 2 in the first row\n"
