@@ -12,6 +12,7 @@
 #include "quiztool/formats/deck_package.h"
 #include "quiztool/import_options.h"
 #include "quiztool/formats/import_text.h"
+#include "quiztool/formats/spreadsheet.h"
 #include "quiztool/quiz_model.h"
 #include "quiztool/terminal_text.h"
 #include "quiztool/formats/word_list.h"
@@ -165,6 +166,17 @@ void DescribePackage(const ImportOptions& o, std::ostream& out, Diagnostics& dia
   out << "notes: " << notes << ", cards: " << cards << '\n';
 }
 
+void DescribeSheets(const ImportOptions& o, const std::string& format, std::ostream& out,
+                    Diagnostics& diagnostics) {
+  std::vector<std::string> names;
+  if (!(format == "ods" ? OdsSheets(o.input, names, diagnostics) : XlsxSheets(o.input, names, diagnostics)))
+    return;
+  out << "sheets:" << (names.empty() ? " none" : "") << '\n';
+  for (std::size_t k = 0; k < names.size(); ++k)
+    out << "  " << Safe(names[k])
+        << ((o.sheet.empty() ? k == 0 : names[k] == o.sheet) ? " (read)" : "") << '\n';
+}
+
 int RunInfo(const ImportOptions& o, CommandContext& context) {
   Diagnostics& diagnostics = context.diagnostics;
   std::string format;
@@ -188,6 +200,7 @@ int RunInfo(const ImportOptions& o, CommandContext& context) {
   if (format == "tsv" || format == "csv") DescribeLines(o, format, list, out);
   else if (format == "kvtml") DescribeKvtml(o, list, out, diagnostics);
   else if (format == "apkg") DescribePackage(o, out, diagnostics);
+  else DescribeSheets(o, format, out, diagnostics);
   if (diagnostics.errors() != errorsBefore) return kExitProblem;
 
   // The pairs, as import would count them; its messages are import's.

@@ -57,10 +57,11 @@ std::string CellText(const pugi::xml_node& cell) {
   return text;
 }
 
-}  // namespace
-
-bool ReadOds(std::string_view path, const WordListOptions& options, PairSink& sink,
-             Diagnostics& diagnostics) {
+// The document's sheets, parsed from content.xml; false when it cannot be
+// read (reported).
+bool LoadSheets(std::string_view path, pugi::xml_document& document,
+                std::vector<pugi::xml_node>& tables, std::vector<std::string>& names,
+                Diagnostics& diagnostics) {
   SheetArchive archive;
   if (!archive.Open(path, "an OpenDocument spreadsheet", diagnostics)) return false;
   std::string content;
@@ -69,7 +70,6 @@ bool ReadOds(std::string_view path, const WordListOptions& options, PairSink& si
     if (missing) diagnostics.Error(path, "no content.xml in the archive; it is no OpenDocument spreadsheet");
     return false;
   }
-  pugi::xml_document document;
   if (!document.load_buffer(content.data(), content.size(),
                             pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_utf8)) {
     diagnostics.Error(path, "content.xml is not well-formed XML; the spreadsheet is damaged");
@@ -77,12 +77,27 @@ bool ReadOds(std::string_view path, const WordListOptions& options, PairSink& si
   }
   const pugi::xml_node spreadsheet =
       document.child("office:document-content").child("office:body").child("office:spreadsheet");
-  std::vector<pugi::xml_node> tables;
-  std::vector<std::string> names;
   for (pugi::xml_node t = spreadsheet.child("table:table"); t; t = t.next_sibling("table:table")) {
     tables.push_back(t);
     names.push_back(t.attribute("table:name").value());
   }
+  return true;
+}
+
+}  // namespace
+
+bool OdsSheets(std::string_view path, std::vector<std::string>& names, Diagnostics& diagnostics) {
+  pugi::xml_document document;
+  std::vector<pugi::xml_node> tables;
+  return LoadSheets(path, document, tables, names, diagnostics);
+}
+
+bool ReadOds(std::string_view path, const WordListOptions& options, PairSink& sink,
+             Diagnostics& diagnostics) {
+  pugi::xml_document document;
+  std::vector<pugi::xml_node> tables;
+  std::vector<std::string> names;
+  if (!LoadSheets(path, document, tables, names, diagnostics)) return false;
   std::size_t chosen = 0;
   if (!ChooseSheet(path, names, options.sheet, chosen, diagnostics)) return true;
   SourceField title;

@@ -330,6 +330,25 @@ std::string FormatCellNumber(double value, const std::string& code, bool from190
   return FormatNumber(value, code);
 }
 
+bool XlsxSheets(std::string_view path, std::vector<std::string>& names, Diagnostics& diagnostics) {
+  SheetArchive archive;
+  if (!archive.Open(path, "an Office Open XML spreadsheet", diagnostics)) return false;
+  std::string bytes;
+  bool missing = false;
+  pugi::xml_document workbook;
+  if (!archive.Read("xl/workbook.xml", bytes, missing)) {
+    if (missing) diagnostics.Error(path, "no xl/workbook.xml in the archive; it is no .xlsx spreadsheet");
+    return false;
+  }
+  if (!workbook.load_buffer(bytes.data(), bytes.size())) {
+    diagnostics.Error(path, "xl/workbook.xml is not well-formed XML; the spreadsheet is damaged");
+    return false;
+  }
+  for (pugi::xml_node s : workbook.child("workbook").child("sheets").children("sheet"))
+    names.push_back(s.attribute("name").value());
+  return true;
+}
+
 bool ReadXlsx(std::string_view path, const WordListOptions& options, PairSink& sink,
               Diagnostics& diagnostics) {
   SheetArchive archive;

@@ -69,6 +69,11 @@ class SheetRows {
 bool ChooseSheet(std::string_view path, const std::vector<std::string>& names,
                  const std::string& wanted, std::size_t& chosen, Diagnostics& diagnostics);
 
+// The names of a spreadsheet's sheets, in order (for info); false when it
+// cannot be read (reported).
+bool OdsSheets(std::string_view path, std::vector<std::string>& names, Diagnostics& diagnostics);
+bool XlsxSheets(std::string_view path, std::vector<std::string>& names, Diagnostics& diagnostics);
+
 // A number as a cell of format `code` shows it ("0.00", "#,##0",
 // "dd.mm.yyyy", "General" ...); days counted from 1904 where the workbook
 // says so.

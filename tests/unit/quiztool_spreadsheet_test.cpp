@@ -93,7 +93,12 @@ TEST(QuizToolSpreadsheet, SheetsAndTheirErrors) {
                                                "csv, which every spreadsheet opens\n");
   const auto info = RunQuizTool({"info", kDir + "vokabeln.xlsx", "--sheet", "Zahlen"});
   EXPECT_EQ(info.exitCode, 0) << info.err;
-  EXPECT_NE(info.out.find("description: Zahlen\npairs: 5\n"), std::string::npos) << info.out;
+  EXPECT_EQ(info.out, "file: " + kDir + "vokabeln.xlsx\nformat: xlsx\nsheets:\n  Tiere\n  Zahlen (read)\n"
+                     "description: Zahlen\npairs: 5\n");
+  const auto ods = RunQuizTool({"info", kDir + "vokabeln.ods", "--header"});
+  EXPECT_EQ(ods.exitCode, 0) << ods.err;
+  EXPECT_EQ(ods.out, "file: " + kDir + "vokabeln.ods\nformat: ods\nsheets:\n  Tiere (read)\n  Zahlen\n"
+                     "description: Tiere\npairs: 4\n");
 }
 
 TEST(QuizToolSpreadsheet, NumberFormats) {
