@@ -229,59 +229,55 @@ TextShape SniffText(std::string_view path) {
   if (!dos::HostFileExists(path, &regular) || !regular) return shape;
   dos::TextFile file;
   if (dos::OpenHostFileForReading(file, path) != dos::kOk) return shape;
-  // The first few MiB tell: a list is the same all through.
-  constexpr std::size_t kLooked = std::size_t{4} << 20;
-  uchardet_t detector = uchardet_new();
-  std::size_t seen = 0, even0 = 0, odd0 = 0, crs = 0, lfs = 0;
-  std::string carry;  // the bytes of a UTF-8 sequence a buffer ended inside
-  while (seen < kLooked && dos::PeekByte(file) >= 0) {
-    const std::string_view run(reinterpret_cast<const char*>(file.buffer) + file.bufferPosition,
-                               file.bufferLength - file.bufferPosition);
-    file.bufferPosition = file.bufferLength;
-    for (std::size_t i = 0; i < run.size(); ++i) {
-      const char c = run[i];
-      if (c == '\0') ((seen + i) % 2 ? odd0 : even0) += 1;
-      crs += c == '\r';
-      lfs += c == '\n';
-    }
-    if (!detector || uchardet_handle_data(detector, run.data(), run.size()) != 0) {
-      if (detector) uchardet_delete(detector);
-      detector = nullptr;
-    }
-    // UTF-8 checked across the buffers' edges.
-    std::string text = carry + std::string(run);
-    std::size_t i = 0;
-    while (i < text.size()) {
-      const auto b = static_cast<unsigned char>(text[i]);
-      if (b < 0x80) {
-        ++i;
-        continue;
-      }
-      const std::size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-      if (i + need > text.size()) break;
-      char32_t c;
-      std::size_t length = 0;
-      if (!textconv::DecodeUtf8(text, i, c, length)) shape.utf8 = false;
-      i += std::max<std::size_t>(length, 1);
-    }
-    carry = text.substr(i);
-    seen += run.size();
+  // The first MiB tells: a list is written the same way all through (a
+  // byte further on that does not decode is still reported where it is).
+  constexpr std::size_t kLooked = std::size_t{1} << 20;
+  std::string sample;
+  while (sample.size() < kLooked && dos::PeekByte(file) >= 0) {
+    const std::size_t n = std::min(file.bufferLength - file.bufferPosition, kLooked - sample.size());
+    sample.append(reinterpret_cast<const char*>(file.buffer) + file.bufferPosition, n);
+    file.bufferPosition += n;
   }
-  if (!carry.empty() && dos::PeekByte(file) < 0) shape.utf8 = false;  // cut at the end
+  const bool whole = dos::PeekByte(file) < 0;
   shape.read = !file.readFailed;
+  std::size_t even0 = 0, odd0 = 0, crs = 0, lfs = 0;
+  for (std::size_t i = 0; i < sample.size(); ++i) {
+    const char c = sample[i];
+    if (c == '\0') (i % 2 ? odd0 : even0) += 1;
+    crs += c == '\r';
+    lfs += c == '\n';
+  }
+  for (std::size_t i = 0; i < sample.size() && shape.utf8;) {
+    const auto b = static_cast<unsigned char>(sample[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    if (i + need > sample.size() && !whole) break;  // cut by the sample's end
+    char32_t c;
+    std::size_t length = 0;
+    if (!textconv::DecodeUtf8(sample, i, c, length)) shape.utf8 = false;
+    i += std::max<std::size_t>(length, 1);
+  }
   // UTF-16 of text in a Latin script has a NUL in every other byte.
+  const std::size_t seen = sample.size();
   if (seen >= 4 && (even0 > seen / 4 || odd0 > seen / 4) && (even0 == 0 || odd0 == 0)) {
     shape.utf16 = odd0 ? "UTF-16LE" : "UTF-16BE";
     shape.utf8 = false;
   }
   shape.crLineEnds = crs > 0 && lfs == 0;
-  if (detector) {
-    uchardet_data_end(detector);
-    const char* charset = uchardet_get_charset(detector);
-    if (!shape.utf8 && charset && *charset && !IsUtf8Name(charset) &&
-        std::string_view(charset) != "ASCII")
-      shape.guess = charset;
-    uchardet_delete(detector);
+  // The library is asked only about text that is not UTF-8.
+  if (!shape.utf8 && shape.utf16.empty()) {
+    if (uchardet_t detector = uchardet_new()) {
+      if (uchardet_handle_data(detector, sample.data(), sample.size()) == 0) {
+        uchardet_data_end(detector);
+        const char* charset = uchardet_get_charset(detector);
+        if (charset && *charset && !IsUtf8Name(charset) && std::string_view(charset) != "ASCII")
+          shape.guess = charset;
+      }
+      uchardet_delete(detector);
+    }
   }
   return shape;
 }
