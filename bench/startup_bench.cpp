@@ -3,7 +3,13 @@
 // bytes of that screen, the bytes and the latency of each Down key, and
 // the program's peak memory. Run for the quiz program and for the floor.
 //
-//   startup_bench build/dist/veltrix build/bench/floor_screen [runs]
+//   startup_bench build/dist/veltrix build/bench/floor_screen [RUNS [ROUNDS [packaged]]]
+//
+// With "packaged", the program is the package's build (shared libraries,
+// the distribution's hardening flags) and the floor is linked the same way
+// (floor_screen_packaged: the shared ncursesw and C++ runtime, the same
+// flags); the goals are then a start-up of at most 1.10 and a peak memory
+// of at most 1.25 times the floor's.
 //
 // A screen counts as complete at the last byte of the burst the program
 // writes before it waits for a key (nothing more for a quiet spell).
@@ -200,7 +206,7 @@ struct Figure {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s PROGRAM FLOOR [RUNS_PER_ROUND [ROUNDS]]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s PROGRAM FLOOR [RUNS_PER_ROUND [ROUNDS [packaged]]]\n", argv[0]);
     return 2;
   }
   const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 6;
@@ -216,10 +222,14 @@ int main(int argc, char** argv) {
     std::perror("mkdtemp");
     return 2;
   }
-  Figure start{"start-up to the first full screen (ratio to the floor)", 1.05, {}};
+  const bool packaged = argc > 5 && std::strcmp(argv[5], "packaged") == 0;
+  Figure start{packaged ? "packaged build: start-up to the first full screen (ratio to the floor)"
+                        : "start-up to the first full screen (ratio to the floor)",
+               packaged ? 1.10 : 1.05, {}};
   Figure bytes{"first screen, bytes sent (ratio to the floor)", 1.0, {}};
   Figure bar{"bytes of a bar move, at most", 99, {}};
-  Figure peak{"peak memory, MB", 2.999, {}};
+  Figure peak{packaged ? "packaged build: peak memory (ratio to the floor)" : "peak memory, MB",
+              packaged ? 1.25 : 2.999, {}};
   Summary program, floor;
   for (int round = 0; round < rounds; ++round) {
     Summary p, f;
@@ -234,7 +244,8 @@ int main(int argc, char** argv) {
     start.rounds.push_back(Median(p.start) / Median(f.start));
     bytes.rounds.push_back(static_cast<double>(p.screenBytes) / static_cast<double>(f.screenBytes));
     bar.rounds.push_back(*std::max_element(p.keyBytes.begin(), p.keyBytes.end()));
-    peak.rounds.push_back(p.peakKb / 1024.0);
+    peak.rounds.push_back(packaged ? static_cast<double>(p.peakKb) / static_cast<double>(f.peakKb)
+                                   : p.peakKb / 1024.0);
   }
   std::printf("%d rounds of %d runs each, alternated; 80x25 pseudo-terminal, TERM=xterm-256color, "
               "%d Down keys a run\n",
