@@ -2,10 +2,20 @@
 // to put the quiz program's main screen on a terminal and move its bar.
 // No console, no toolkit, no key decoder: whatever the quiz program takes
 // beyond this is its own overhead.
+//
+// With a quiz directory as its argument, Enter on Load Quiz does what the
+// browser's opening does with the files (the directory listed, each quiz
+// file's first line read with open and read) and draws the browser's box
+// with the first seven files; Esc draws the main screen again.
 #include <curses.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -79,9 +89,82 @@ void DrawMainScreen() {
   for (int i = 0; i < 9; ++i) Put(8 + i, 29, kLabels[i], i == 0 ? kHighlight : kFrame);
 }
 
+// Plain C arrays: the floor stays free of the C++ runtime, as the quiz
+// program's static build is.
+struct Entry {
+  char name[256];
+  char description[64];
+};
+Entry entries[1024];
+int entryCount = 0;
+
+void ReadQuizDirectory(const char* dir) {
+  entryCount = 0;
+  DIR* d = opendir(dir);
+  if (!d) return;
+  while (dirent* e = readdir(d)) {
+    const std::size_t n = std::strlen(e->d_name);
+    if (entryCount < 1024 && n > 4 && n < 256 && strcasecmp(e->d_name + n - 4, ".VLX") == 0) {
+      std::memcpy(entries[entryCount].name, e->d_name, n + 1);
+      entries[entryCount++].description[0] = '\0';
+    }
+  }
+  closedir(d);
+  std::qsort(entries, static_cast<std::size_t>(entryCount), sizeof(Entry),
+             [](const void* a, const void* b) {
+               return std::strcmp(static_cast<const Entry*>(a)->name,
+                                  static_cast<const Entry*>(b)->name);
+             });
+  char path[4096];
+  const std::size_t dirLength = std::strlen(dir);
+  if (dirLength + 1 + 256 > sizeof path) return;
+  std::memcpy(path, dir, dirLength);
+  path[dirLength] = '/';
+  for (int i = 0; i < entryCount; ++i) {
+    std::memcpy(path + dirLength + 1, entries[i].name, std::strlen(entries[i].name) + 1);
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    char head[256];
+    const ssize_t got = read(fd, head, sizeof head);
+    close(fd);
+    if (got <= 0) continue;
+    std::size_t length = 0;
+    while (length < static_cast<std::size_t>(got) && length < 63 && head[length] != '\r') ++length;
+    std::memcpy(entries[i].description, head, length);
+    entries[i].description[length] = '\0';
+  }
+}
+
+void DrawBrowser() {
+  // The box of columns 8 to 68 and rows 5 to 21 (from 1), its shadow, the
+  // title, the rule and the first seven files at the foot of the list.
+  Put(4, 7, L"\u250C", kFrame);
+  Repeat(4, 8, 59, L"\u2500", kFrame);
+  Put(4, 67, L"\u2510", kFrame);
+  for (int row = 5; row < 20; ++row) {
+    Put(row, 7, L"\u2502", kFrame);
+    Repeat(row, 8, 59, L" ", kFrame);
+    Put(row, 67, L"\u2502", kFrame);
+  }
+  Put(20, 7, L"\u2514", kFrame);
+  Repeat(20, 8, 59, L"\u2500", kFrame);
+  Put(20, 67, L"\u2518", kFrame);
+  for (int row = 5; row <= 21; ++row) Repeat(row, 68, 2, L"\u2588", kShadow);
+  Repeat(21, 9, 61, L"\u2588", kShadow);
+  Put(5, 28, "SELECT FILE TO LOAD", kFrame);
+  Repeat(6, 8, 59, L"\u2500", kFrame);
+  for (int i = 0; i < entryCount && i < 7; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, " %-13.13s %-40.40s", entries[i].name, entries[i].description);
+    Put(12 + i, 8, line, i == 0 ? kHighlight : kFrame);
+  }
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const char* quizDirectory = argc > 1 ? argv[1] : nullptr;
+  set_escdelay(10);
   std::setlocale(LC_CTYPE, "");
   if (newterm(nullptr, stdout, stdin) == nullptr) return 1;
   raw();
@@ -111,6 +194,15 @@ int main() {
       refresh();
     } else if ((key == '\r' || key == '\n') && bar == 8) {
       break;
+    } else if ((key == '\r' || key == '\n') && bar == 0 && quizDirectory) {
+      ReadQuizDirectory(quizDirectory);
+      DrawBrowser();
+      refresh();
+    } else if (key == 27) {
+      erase();
+      DrawMainScreen();
+      for (int i = 0; i < 9; ++i) Put(8 + i, 29, kLabels[i], i == bar ? kHighlight : kFrame);
+      refresh();
     }
   }
   endwin();
