@@ -7,9 +7,17 @@
 // browser's opening does with the files (the directory listed, each quiz
 // file's first line read with open and read) and draws the browser's box
 // with the first seven files; Esc draws the main screen again.
+//
+// With --pairs QUIZ, a key on the main screen opens the adding of pairs
+// to the quiz file QUIZ: a question box, typed keys echoed, Enter opens
+// the answer box, the answer's Enter appends the pair with the file calls
+// the quiz program makes for it (the look-up of the file, the lock and its
+// checks, the stamp, the synced append) and hides the cursor; Space clears
+// the boxes for the next pair.
 #include <curses.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -160,10 +168,107 @@ void DrawBrowser() {
   }
 }
 
+void DrawEntryBox(int top, const char* title, int number) {
+  Put(top, 4, L"\u250C", kFrame);
+  Repeat(top, 5, 68, L"\u2500", kFrame);
+  Put(top, 73, L"\u2510", kFrame);
+  for (int row = top + 1; row < top + 4; ++row) {
+    Put(row, 4, L"\u2502", kFrame);
+    Repeat(row, 5, 68, L" ", kFrame);
+    Put(row, 73, L"\u2502", kFrame);
+    Repeat(row, 74, 2, L"\u2588", kShadow);
+  }
+  Put(top + 4, 4, L"\u2514", kFrame);
+  Repeat(top + 4, 5, 68, L"\u2500", kFrame);
+  Put(top + 4, 73, L"\u2518", kFrame);
+  Put(top + 1, 35, title, kFrame);
+  if (number > 0) {
+    char heading[32];
+    std::snprintf(heading, sizeof heading, "Question %d", number);
+    Put(0, 0, heading, kBar);
+  }
+}
+
+// The quiz program's calls for one pair, in its order.
+bool AppendPair(const char* quiz, int lockFd, const char* lockPath, const char* pair,
+                std::size_t size) {
+  struct stat st;
+  char directory[4096];
+  std::snprintf(directory, sizeof directory, "%s", quiz);
+  if (char* slash = std::strrchr(directory, '/')) *slash = '\0';
+  if (stat(directory, &st) != 0 || stat(quiz, &st) != 0) return false;  // the look-up
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (fcntl(lockFd, F_SETLKW, &lock) != 0 || fstat(lockFd, &st) != 0 ||
+      stat(lockPath, &st) != 0 || stat(quiz, &st) != 0)  // the lock, its checks, the stamp
+    return false;
+  const int fd = open(quiz, O_WRONLY | O_APPEND | O_CLOEXEC);
+  const bool written = fd >= 0 && fstat(fd, &st) == 0 &&
+                       write(fd, pair, size) == static_cast<ssize_t>(size) &&
+                       fdatasync(fd) == 0 && fstat(fd, &st) == 0;
+  if (fd >= 0) close(fd);
+  lock.l_type = F_UNLCK;
+  fcntl(lockFd, F_SETLK, &lock);
+  return written;
+}
+
+// Adding pairs, from a key on the main screen to Esc.
+int AddPairs(const char* quiz) {
+  char lockPath[4200];
+  std::snprintf(lockPath, sizeof lockPath, "%s.floor-lock", quiz);
+  const int lockFd = open(lockPath, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lockFd < 0) return 1;
+  getch();
+  int number = 1;
+  erase();
+  DrawEntryBox(9, "Question", number);
+  move(11, 6);
+  curs_set(1);
+  leaveok(stdscr, FALSE);
+  refresh();
+  char pair[600];
+  std::size_t size = 0;
+  bool answering = false;
+  for (int key; (key = getch()) != 27;) {
+    if (key == '\r') {
+      pair[size++] = '\r';
+      pair[size++] = '\n';
+      if (!answering) {
+        DrawEntryBox(15, "Answer", 0);
+        move(17, 6);
+        answering = true;
+      } else {
+        if (!AppendPair(quiz, lockFd, lockPath, pair, size)) return 1;
+        curs_set(0);
+        size = 0;
+        answering = false;
+      }
+      refresh();
+    } else if (key == ' ' && size == 0 && !answering) {
+      ++number;
+      DrawEntryBox(9, "Question", number);
+      for (int row = 15; row <= 19; ++row) Repeat(row, 4, 72, L" ", kBlack);
+      move(11, 6);
+      curs_set(1);
+      refresh();
+    } else if (key >= 32 && key < 127 && size < 500) {
+      pair[size++] = static_cast<char>(key);
+      attr_set(A_NORMAL, kHighlight, nullptr);
+      addch(static_cast<chtype>(key));
+      refresh();
+    }
+  }
+  close(lockFd);
+  endwin();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* quizDirectory = argc > 1 ? argv[1] : nullptr;
+  const bool pairs = argc > 2 && std::strcmp(argv[1], "--pairs") == 0;
+  const char* quizDirectory = argc > 1 && !pairs ? argv[1] : nullptr;
   set_escdelay(10);
   std::setlocale(LC_CTYPE, "");
   if (newterm(nullptr, stdout, stdin) == nullptr) return 1;
@@ -183,6 +288,7 @@ int main(int argc, char** argv) {
   erase();
   DrawMainScreen();
   refresh();
+  if (pairs) return AddPairs(argv[2]);
 
   int bar = 0;
   for (;;) {
