@@ -39,7 +39,7 @@
 #include "goal_verdict.h"
 #include "spawned_runs.h"
 
-#include "quiztool/deck_package.h"
+#include "quiztool/formats/deck_package.h"
 
 
 namespace {
