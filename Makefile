@@ -78,13 +78,18 @@ faults:
 # make bench prints every benchmark's table and exits 0 when they ran, a
 # goal missed or not; make bench-check also fails when a goal is missed by
 # more than its spread.
+# The package's tree (for the packaged start-up row) is built first at the
+# same JOBS; the benchmarks' own step to bring it up to date then has
+# nothing to do.
 bench:
 	@scripts/setup.sh test
+	$(MAKE) --no-print-directory package-tree BUILD_PKG=$(BUILD)/package-build
 	cmake -S . -B $(BUILD) $(CONFIGURE) -DBUILD_TESTING=ON
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 
 bench-check:
 	@scripts/setup.sh test
+	$(MAKE) --no-print-directory package-tree BUILD_PKG=$(BUILD)/package-build
 	cmake -S . -B $(BUILD) $(CONFIGURE) -DBUILD_TESTING=ON
 	cmake --build $(BUILD) --target benchmarks-check -j $(JOBS)
 
