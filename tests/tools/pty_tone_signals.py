@@ -16,7 +16,9 @@ its threads as /proc has them, never after a pause of the test's own:
   - once the device's thread runs and the main thread sleeps in the beep;
   - as soon as the right answer shows (the beep has just ended);
   - once, after it, the device's thread has gone to sleep too.
-A signal during the beep ends it at once. Every other run a window resize
+A signal during the beep ends it at once: the runs signalled while the
+device's thread runs must end, by their median, well before the beep would
+have. Every other run a window resize
 (SIGWINCH) goes just before the signal: the key wait redraws the screen
 with the signals held, the moment in which a signal could go to another
 thread.
@@ -226,7 +228,7 @@ def one(args):
                     f"{' and a resize' if resize else ''}: still running {LOST:.0f} s later")
         if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 128 + sig:
             return f"run {number}: {name}: expected exit code {128 + sig}, status {status:#x}"
-        return took
+        return (took, moment == 1)
     except Ended as e:
         return f"run {number}: {e}"
     finally:
@@ -235,13 +237,24 @@ def one(args):
 
 def main():
     jobs = [(n % WORKERS, n) for n in range(RUNS)]
-    failures, times = [], []
+    failures, times, in_beep = [], [], []
     # One drive per worker; a worker's runs come one after another.
     with multiprocessing.Pool(WORKERS) as pool:
         by_worker = [[job for job in jobs if job[0] == w] for w in range(WORKERS)]
         for result in pool.imap_unordered(run_all, by_worker):
             for r in result:
-                (times if isinstance(r, float) else failures).append(r)
+                if isinstance(r, str):
+                    failures.append(r)
+                    continue
+                times.append(r[0])
+                if r[1]:
+                    in_beep.append(r[0])
+    # A signal during the beep ends it: the program ends in a few
+    # milliseconds, where the beep had some 490 ms still to go.
+    in_beep.sort()
+    if in_beep and in_beep[len(in_beep) // 2] > 0.25:
+        failures.append(f"the signals during the beep waited for its end: the median run ended "
+                        f"{in_beep[len(in_beep) // 2]:.3f} s after its signal")
     for failure in failures:
         print("FAIL: " + failure, flush=True)
     times.sort()
