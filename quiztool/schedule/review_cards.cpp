@@ -60,6 +60,22 @@ bool CardCollector::AddQuiz(const std::string& path, Diagnostics& diagnostics) {
   return true;
 }
 
+bool CardCollector::AddNeverNamed(const std::string& path) {
+  QuizCards quiz;
+  quiz.path = path;
+  quiz.key = history::QuizKey(path);
+  if (index_.find(quiz.key) != index_.end()) return false;
+  bool regular = false;
+  std::vector<history::Origin> origins;
+  if (!dos::HostFileExists(path, &regular) || !regular ||
+      history::ReadOrigins(history::OriginsPath(path), origins) || !Load(quiz, nullptr))
+    return false;
+  // A key not in index_ is in no slot of recent_ either.
+  index_[quiz.key] = static_cast<long>(quizzes_.size());
+  quizzes_.push_back(std::move(quiz));
+  return true;
+}
+
 std::size_t CardCollector::RecentSlot(std::string_view key) {
   // The length and the last eight bytes (where the file names differ),
   // and eight from the middle (where the directories do).
@@ -134,13 +150,12 @@ void CardCollector::Take(const history::TryView& t) {
 }
 
 int CardCollector::ReadHistory(Diagnostics& diagnostics) {
-  const std::string path = history::HistoryPath();
-  if (path.empty()) return 0;
-  // With quizzes named, the lines of the others are passed over unread.
+  // With quizzes named, the lines of the others are passed over.
   history::QuizFilter wanted;
   if (!fromHistory_) wanted = [this](std::string_view key) { return QuizOf(key) != nullptr; };
-  const int error = history::ScanHistoryViews(
-      path, [this](const history::TryView& t) { Take(t); }, nullptr, wanted);
+  std::string path;
+  const int error = history::ScanHistoryFolder(
+      [this](const history::TryView& t) { Take(t); }, wanted, &path);
   if (error == ENOENT) return 0;
   if (error) diagnostics.Error(path, std::string("cannot read it: ") + std::strerror(error));
   return error;
@@ -184,7 +199,7 @@ bool LocalDateOf(std::string_view when, std::string& date) {
   }
   if (zone.empty()) {  // local time already
     date = when.substr(0, 10);
-    return true;
+    return InReach(date);
   }
   int offset = 0;
   if (zone != "Z") {
