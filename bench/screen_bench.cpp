@@ -173,15 +173,21 @@ int main(int argc, char** argv) {
       {"Down", "Edit"}, {"\r", "Add Questions"}, {"\r", "Question"}};
   const std::vector<std::pair<std::string, const char*>> toFloorAdding = {{"\r", "Question"}};
 
+  // A run that fails ends the benchmark; its drives go with it.
+  const auto fail = [&dir] {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+    return 1;
+  };
   std::vector<double> ratios, pairRatios;
   Openings all, allFloor, pairsAll, pairsFloor;
   for (int r = 0; r < rounds; ++r) {
     Openings p, f;
     for (int i = 0; i < kRunsPerRound; ++i) {
       const bool programFirst = (r + i) % 2 == 0;
-      if (!programFirst && !Run(floor, dir, {quizzes.c_str()}, f)) return 1;
-      if (!Run(program, dir, {}, p)) return 1;
-      if (programFirst && !Run(floor, dir, {quizzes.c_str()}, f)) return 1;
+      if (!programFirst && !Run(floor, dir, {quizzes.c_str()}, f)) return fail();
+      if (!Run(program, dir, {}, p)) return fail();
+      if (programFirst && !Run(floor, dir, {quizzes.c_str()}, f)) return fail();
     }
     ratios.push_back(bench::Median(p.ms) / bench::Median(f.ms));
     Openings pp, pf;
@@ -189,11 +195,11 @@ int main(int argc, char** argv) {
       const bool programFirst = (r + i) % 2 == 0;
       if (!programFirst &&
           !RunPairs(floor, editDir, {"--pairs", floorQuiz.c_str()}, toFloorAdding, false, pf))
-        return 1;
-      if (!RunPairs(program, editDir, {}, toAdding, true, pp)) return 1;
+        return fail();
+      if (!RunPairs(program, editDir, {}, toAdding, true, pp)) return fail();
       if (programFirst &&
           !RunPairs(floor, editDir, {"--pairs", floorQuiz.c_str()}, toFloorAdding, false, pf))
-        return 1;
+        return fail();
     }
     pairRatios.push_back(bench::Median(pp.ms) / bench::Median(pf.ms));
     pairsAll.ms.insert(pairsAll.ms.end(), pp.ms.begin(), pp.ms.end());
