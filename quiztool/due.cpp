@@ -10,6 +10,7 @@
 #include "quiztool/history_note.h"
 #include "quiztool/history_report.h"
 #include "quiztool/report_format.h"
+#include "quiztool/schedule/parameter_file.h"
 #include "quiztool/schedule/review_cards.h"
 
 namespace quiztool {
@@ -68,6 +69,7 @@ void RegisterDue(CLI::App& app, CommandContext& context) {
     int days = 14;
     double retention = fsrs::kDefaultRetention;
     ReportFormat format = ReportFormat::kText;
+    ParameterChoice parameters;
   };
   auto options = std::make_shared<Options>();
   CLI::App* command = app.add_subcommand(
@@ -81,13 +83,16 @@ void RegisterDue(CLI::App& app, CommandContext& context) {
       ->capture_default_str();
   AddRetentionOption(*command, options->retention);
   AddFormatOption(*command, options->format);
+  AddParameterOptions(*command, options->parameters);
   command->footer(kHistoryNote);
 
   command->callback([options, &context] {
     Diagnostics& report = context.diagnostics;
     context.exitCode = kExitProblem;
     const std::string today = TodayOf(options->now);
-    CardCollector collector(options->retention, today);
+    LoadedParameters parameters;
+    if (!LoadParameters(options->parameters, report, parameters)) return;
+    CardCollector collector(options->retention, today, parameters.parameters);
     for (const std::string& quiz : options->quizzes)
       if (!collector.AddQuiz(quiz, report)) return;
     if (collector.ReadHistory(report) != 0) return;
@@ -103,7 +108,9 @@ void RegisterDue(CLI::App& app, CommandContext& context) {
       out += "\n";
     } else if (options->format == ReportFormat::kJson) {
       out = "{\"date\": \"" + today + "\", \"desired_retention\": " + Fraction(options->retention) +
-            ", \"quizzes\": [";
+            ", \"parameters\": {\"file\": " +
+            (parameters.file.empty() ? std::string("null") : JsonString(parameters.file)) +
+            ", \"w\": [" + fsrs::WeightList(parameters.parameters.w) + "]}, \"quizzes\": [";
     } else if (quizzes.empty()) {
       out = "No quizzes to count: the answer history names none that is still there.\n";
     }
@@ -139,6 +146,8 @@ void RegisterDue(CLI::App& app, CommandContext& context) {
       }
     }
     if (options->format == ReportFormat::kJson) out += quizzes.empty() ? "]}\n" : "\n ]}\n";
+    if (options->format == ReportFormat::kText)
+      out += "\nParameters: " + ParametersSource(parameters) + "\n";
     context.out << out;
     context.exitCode = kExitOk;
   });

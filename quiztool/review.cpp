@@ -13,6 +13,7 @@
 #include "quiztool/history_note.h"
 #include "quiztool/history_report.h"
 #include "quiztool/reshape.h"
+#include "quiztool/schedule/parameter_file.h"
 #include "quiztool/schedule/review_cards.h"
 #include "storage/history.h"
 
@@ -71,6 +72,7 @@ void RegisterReview(CLI::App& app, CommandContext& context) {
     long fresh = 0;
     double retention = fsrs::kDefaultRetention;
     bool force = false;
+    ParameterChoice parameters;
   };
   auto options = std::make_shared<Options>();
   CLI::App* command = app.add_subcommand(
@@ -87,6 +89,7 @@ void RegisterReview(CLI::App& app, CommandContext& context) {
       ->capture_default_str();
   AddRetentionOption(*command, options->retention);
   command->add_flag("-f,--force", options->force, "Replace OUTPUT if it exists");
+  AddParameterOptions(*command, options->parameters);
   command->footer(kHistoryNote);
 
   command->callback([options, &context] {
@@ -94,7 +97,9 @@ void RegisterReview(CLI::App& app, CommandContext& context) {
     context.exitCode = kExitProblem;
     if (!MayWrite(options->output, options->force, report)) return;
     const std::string today = TodayOf(options->now);
-    CardCollector collector(options->retention, today);
+    LoadedParameters parameters;
+    if (!LoadParameters(options->parameters, report, parameters)) return;
+    CardCollector collector(options->retention, today, parameters.parameters);
     for (const std::string& quiz : options->quizzes)
       if (!collector.AddQuiz(quiz, report)) return;
     if (collector.ReadHistory(report) != 0) return;

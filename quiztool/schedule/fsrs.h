@@ -1,10 +1,12 @@
 // The scheduling model of review and due: FSRS-6, the open spaced-repetition
-// model, with its published default weights, long-term scheduling only (no
-// learning steps, no same-day formula) and no interval fuzz, so that any two
-// implementations agree to the day. Days are whole calendar days (day
+// model, with its published default weights or fitted ones
+// (parameters.h), long-term scheduling only (no learning steps, no same-day
+// formula) and no interval fuzz, so that any two implementations agree to
+// the day. Days are whole calendar days (day
 // numbers, history_report.h's DayNumber). A right answer is the grade Good,
 // a wrong one Again.
 #pragma once
+#include "quiztool/schedule/parameters.h"
 
 namespace quiztool::fsrs {
 
@@ -24,11 +26,14 @@ struct Card {
 
 class Scheduler {
  public:
-  explicit Scheduler(double retention = kDefaultRetention);
+  explicit Scheduler(double retention = kDefaultRetention, const Parameters& parameters = {});
 
   // One more review of `card` on `day` (a day before the last review counts
   // as the same day). The first review is the card's first as a new card.
+  // A review on the day of the last one keeps the stability when the
+  // parameters say so (Parameters::SameDayKeepsStability).
   void Review(Card& card, long day, bool right) const;
+  const Parameters& parameters() const { return parameters_; }
 
   // How likely the card is remembered on `day`: 1 on the day of its last
   // review, falling with the whole days since.
@@ -36,6 +41,14 @@ class Scheduler {
 
  private:
   double Interval(double stability) const;  // whole days, at least 1
+  double ForgettingCurve(double elapsedDays, double stability) const;
+  double InitialDifficulty(int grade) const;
+  double NextDifficulty(double d, int grade) const;
+  double ForgetStability(double d, double s, double r) const;
+
+  Parameters parameters_;
+  bool sameDayKeeps_;
+  double decay_, factor_, easyDifficulty_, recallScale_;
   double retention_;
   double towardRetention_;
 };

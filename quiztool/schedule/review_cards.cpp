@@ -11,8 +11,9 @@
 
 namespace quiztool {
 
-CardCollector::CardCollector(double retention, std::string today)
-    : scheduler_(retention),
+CardCollector::CardCollector(double retention, std::string today,
+                             const fsrs::Parameters& parameters)
+    : scheduler_(retention, parameters),
       today_(std::move(today)),
       todayNumber_(DayNumber(today_)),
       recentFrom_(todayNumber_ - 29) {}
@@ -113,6 +114,7 @@ void CardCollector::Take(const history::TryView& t) {
     quiz->recentRight += t.right;
   }
   scheduler_.Review(card, lastDay_, t.right);
+  if (onTry) onTry(static_cast<std::size_t>(quiz - quizzes_.data()), at, lastDay_, t.right);
 }
 
 int CardCollector::ReadHistory(Diagnostics& diagnostics) {

@@ -61,7 +61,11 @@ class CardCollector {
   // Without quizzes added, every quiz the history names that still exists
   // (a regular file, not itself a review quiz with its side file) is taken,
   // in the order the history first names them.
-  CardCollector(double retention, std::string today);
+  CardCollector(double retention, std::string today, const fsrs::Parameters& parameters = {});
+
+  // When set, each try that counts for a card is also handed here, in
+  // history order: the card's quiz and pair, the try's day, right or wrong.
+  std::function<void(std::size_t quiz, std::size_t pair, long day, bool right)> onTry;
 
   // A quiz named on the command line, read now. False when it cannot be
   // read (reported).

@@ -1,0 +1,62 @@
+// Fitting the FSRS-6 parameters to a learner's own answer history, and
+// scoring parameters against it, by the reference optimizer's method (the
+// FSRS project's Rust library): every review after a card's first, a day or
+// more after the one before it, is one prediction from the reviews before
+// it; the fit is its weighted log loss by Adam, five epochs of batches of
+// 512, with the initial stabilities pretrained from each card's first
+// interval and short-term scheduling off (w17 ... w19 are 0). The same
+// history gives the same parameters on every run.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "quiztool/schedule/parameters.h"
+
+namespace quiztool::fsrs {
+
+// Every try of every card, in the order they were made.
+class ReviewLog {
+ public:
+  void Add(std::uint32_t card, long day, bool right) { tries_.push_back({card, day, right}); }
+  std::size_t size() const { return tries_.size(); }
+
+  struct Try {
+    std::uint32_t card;
+    long day;
+    bool right;
+  };
+  const std::vector<Try>& tries() const { return tries_; }
+
+ private:
+  std::vector<Try> tries_;
+};
+
+struct Evaluation {
+  double logLoss = 0;
+  double rmseBins = 0;  // the binned root mean square error of recall
+  long predictions = 0;
+};
+
+// The reference's evaluation of `w` over the log; false when the log holds
+// no review to predict (or a prediction is not a number).
+bool Evaluate(const ReviewLog& log, const Weights& w, Evaluation& result);
+
+struct Fit {
+  enum Outcome {
+    kFitted,        // all but w0 ... w3 and w17 ... w19 trained
+    kInitialOnly,   // too few reviews to train: the initial stabilities only
+    kTooLittle,     // too few to fit anything: the defaults
+  } outcome = kTooLittle;
+  Weights w = DefaultWeights();
+  long predictions = 0;  // reviews to learn from, after the outliers
+  std::string why;       // for kInitialOnly and kTooLittle
+};
+
+// `threads` share each batch; the result does not depend on their number.
+Fit FitParameters(const ReviewLog& log, int threads = 1);
+
+// The reference's fewest reviews to learn from, and to train with.
+constexpr long kFewestToFit = 8, kFewestToTrain = 64;
+
+}  // namespace quiztool::fsrs

@@ -1,0 +1,46 @@
+// Where the scheduler's parameters come from: the parameters file that
+// optimize writes in the user's state directory, a file named with
+// --parameters, or the defaults (--default-parameters, or no file yet).
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "quiztool/diagnostics.h"
+#include "quiztool/schedule/parameters.h"
+
+namespace CLI {
+class App;
+}
+
+namespace quiztool {
+
+struct ParameterChoice {
+  std::string file;       // --parameters
+  bool defaults = false;  // --default-parameters
+};
+
+struct LoadedParameters {
+  fsrs::Parameters parameters;
+  std::string file;  // where they were read from; "" for the defaults
+};
+
+// $XDG_STATE_HOME/veltrix/fsrs-parameters.txt; "" without a state directory.
+std::string ParametersPath();
+
+void AddParameterOptions(CLI::App& command, ParameterChoice& choice);
+
+// The parameters chosen. A file that cannot be read, or holds anything but
+// 21 numbers within their bounds, is an error naming it (false); only a
+// missing file in the state directory means the defaults.
+bool LoadParameters(const ParameterChoice& choice, Diagnostics& diagnostics,
+                    LoadedParameters& loaded);
+
+// Writes the file beside its place and renames it there, under its lock:
+// 0 or the file code of the failure.
+int WriteParametersFile(const std::string& path, const fsrs::Parameters& parameters,
+                        std::string_view comment);
+
+// "the defaults" or "fitted, from FILE".
+std::string ParametersSource(const LoadedParameters& loaded);
+
+}  // namespace quiztool
