@@ -635,6 +635,7 @@ Fit FitParameters(const ReviewLog& log, int threads) {
   Fit fit;
   const Items items = ItemsOf(log);
   Prepared data = PrepareTrainingData(items);
+  fit.reviews = static_cast<long>(items.items.size());
   fit.predictions = static_cast<long>(data.train.size());
   float averageRecall = 0;
   if (!data.train.empty()) {
@@ -643,9 +644,11 @@ Fit FitParameters(const ReviewLog& log, int threads) {
     averageRecall = static_cast<float>(right) / static_cast<float>(data.train.size());
   }
   if (fit.predictions < kFewestToFit) {
-    fit.why = "the history holds " + std::to_string(fit.predictions) +
-              (fit.predictions == 1 ? " review" : " reviews") +
-              " to learn from (a try a day or more after the one before it); a fit needs " +
+    fit.why = "the history holds " + std::to_string(fit.reviews) +
+              (fit.reviews == 1 ? " review" : " reviews") +
+              " to learn from (a try a day or more after the one before it), " +
+              std::to_string(fit.predictions) +
+              " once first intervals too rare to learn from are left out; a fit needs " +
               std::to_string(kFewestToFit);
     return fit;
   }

@@ -49,7 +49,8 @@ struct Fit {
     kTooLittle,     // too few to fit anything: the defaults
   } outcome = kTooLittle;
   Weights w = DefaultWeights();
-  long predictions = 0;  // reviews to learn from, after the outliers
+  long reviews = 0;      // reviews to learn from
+  long predictions = 0;  // of them, those the outlier filter keeps
   std::string why;       // for kInitialOnly and kTooLittle
 };
 

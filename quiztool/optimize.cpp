@@ -1,0 +1,176 @@
+// The optimize command: the FSRS-6 parameters fitted to the learner's own
+// answer history (quiztool/schedule/optimizer.h), with the log loss and
+// binned RMSE of the defaults and of the fit over the same history, written
+// to the parameters file that review and due then schedule with.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <thread>
+#include <unordered_map>
+
+#include "quiztool/commands.h"
+#include "quiztool/history_note.h"
+#include "quiztool/report_format.h"
+#include "quiztool/schedule/optimizer.h"
+#include "quiztool/schedule/parameter_file.h"
+#include "quiztool/schedule/review_cards.h"
+
+namespace quiztool {
+
+namespace {
+
+std::string Figure(double x) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4f", x);
+  return text;
+}
+
+std::string JsonEvaluation(const fsrs::Evaluation& e) {
+  return "{\"log_loss\": " + Figure(e.logLoss) + ", \"rmse_bins\": " + Figure(e.rmseBins) + "}";
+}
+
+std::string TextWeights(const fsrs::Weights& w) {
+  std::string out;
+  for (int i = 0; i < fsrs::kParameterCount; ++i) {
+    char text[48];
+    std::snprintf(text, sizeof text, "  w%-2d %.6g\n", i, w[static_cast<std::size_t>(i)]);
+    out += text;
+  }
+  return out;
+}
+
+}  // namespace
+
+void RegisterOptimize(CLI::App& app, CommandContext& context) {
+  struct Options {
+    std::vector<std::string> quizzes;
+    std::string now;
+    bool dryRun = false;
+    bool evaluate = false;
+    ReportFormat format = ReportFormat::kText;
+    ParameterChoice parameters;
+  };
+  auto options = std::make_shared<Options>();
+  CLI::App* command = app.add_subcommand(
+      "optimize", "Fit the FSRS parameters that review and due schedule with to the history");
+  command->add_option("QUIZ", options->quizzes,
+                      "Quiz files (without them: every quiz the history names)");
+  command->add_option("--now", options->now, "Leave out the tries after this time (default: now)")
+      ->check(NowValidator());
+  command->add_flag("--dry-run", options->dryRun, "Print the fit without writing it");
+  command->add_flag("--evaluate", options->evaluate,
+                    "Only score the parameters review and due use, without a fit");
+  AddParameterOptions(*command, options->parameters);
+  static const std::map<std::string, ReportFormat> kForms = {{"text", ReportFormat::kText},
+                                                             {"json", ReportFormat::kJson}};
+  command->add_option("--format", options->format, "text (default), json for scripts")
+      ->transform(CLI::CheckedTransformer(kForms, CLI::ignore_case))
+      ->option_text("text|json");
+  command->footer(kHistoryNote);
+
+  command->callback([options, &context] {
+    Diagnostics& report = context.diagnostics;
+    context.exitCode = kExitProblem;
+    LoadedParameters current;
+    if (options->evaluate && !LoadParameters(options->parameters, report, current)) return;
+    const std::string path = ParametersPath();
+    if (!options->evaluate && !options->dryRun && path.empty()) {
+      report.Error("optimize",
+                   "no state directory to write the parameters to: neither XDG_STATE_HOME nor "
+                   "HOME is set (--dry-run prints them)");
+      return;
+    }
+
+    CardCollector collector(fsrs::kDefaultRetention, TodayOf(options->now));
+    fsrs::ReviewLog log;
+    std::unordered_map<std::uint64_t, std::uint32_t> cardIds;
+    collector.onTry = [&](std::size_t quiz, std::size_t pair, long day, bool right) {
+      const std::uint64_t key = (static_cast<std::uint64_t>(quiz) << 32) | pair;
+      const auto [it, added] = cardIds.try_emplace(key, static_cast<std::uint32_t>(cardIds.size()));
+      log.Add(it->second, day, right);
+    };
+    for (const std::string& quiz : options->quizzes)
+      if (!collector.AddQuiz(quiz, report)) return;
+    if (collector.ReadHistory(report) != 0) return;
+    const bool json = options->format == ReportFormat::kJson;
+    const std::string counted = WithThousands(static_cast<long>(log.size())) +
+                                (log.size() == 1 ? " try" : " tries") + " of " +
+                                WithThousands(static_cast<long>(cardIds.size())) +
+                                (cardIds.size() == 1 ? " card" : " cards");
+
+    if (options->evaluate) {
+      fsrs::Evaluation e;
+      if (!fsrs::Evaluate(log, current.parameters.w, e)) {
+        report.Error("optimize", "nothing to evaluate: the history holds no try a day or more "
+                                 "after the one before it (" + counted + ")");
+        return;
+      }
+      if (json)
+        context.out << "{\"model\": \"fsrs-6\", \"parameters_file\": "
+                    << (current.file.empty() ? std::string("null") : JsonString(current.file))
+                    << ", \"parameters\": [" << fsrs::WeightList(current.parameters.w)
+                    << "], \"tries\": " << log.size() << ", \"reviews\": " << e.predictions
+                    << ", \"evaluation\": " << JsonEvaluation(e) << "}\n";
+      else
+        context.out << "Parameters: " << ParametersSource(current) << "\n"
+                    << "Over " << WithThousands(e.predictions) << " reviews (" << counted
+                    << "): log loss " << Figure(e.logLoss) << ", binned RMSE "
+                    << Figure(e.rmseBins) << "\n";
+      context.exitCode = kExitOk;
+      return;
+    }
+
+    const int threads = static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+    const fsrs::Fit fit = fsrs::FitParameters(log, threads);
+    if (fit.outcome == fsrs::Fit::kTooLittle) {
+      report.Error("optimize", "too little history to fit (" + counted + "): " + fit.why +
+                                   "; the parameters stay as they are");
+      return;
+    }
+    fsrs::Evaluation defaults, fitted;
+    fsrs::Evaluate(log, fsrs::DefaultWeights(), defaults);
+    fsrs::Evaluate(log, fit.w, fitted);
+
+    bool written = false;
+    if (!options->dryRun) {
+      fsrs::Parameters parameters;
+      parameters.w = fit.w;
+      const int rc = WriteParametersFile(
+          path, parameters,
+          "fitted by veltrix-quiz optimize from " + counted + " (log loss " +
+              Figure(fitted.logLoss) + ", binned RMSE " + Figure(fitted.rmseBins) + ")");
+      if (rc != 0) {
+        report.Error(path, "cannot write the parameters: " + DescribeFileCode(rc) +
+                               "; review and due keep the parameters they had");
+        return;
+      }
+      written = true;
+    }
+
+    if (json) {
+      context.out << "{\"model\": \"fsrs-6\", \"outcome\": \""
+                  << (fit.outcome == fsrs::Fit::kFitted ? "fitted" : "initial_stabilities")
+                  << "\", \"tries\": " << log.size() << ", \"cards\": " << cardIds.size()
+                  << ", \"reviews\": " << fit.predictions << ", \"parameters\": ["
+                  << fsrs::WeightList(fit.w) << "], \"defaults\": " << JsonEvaluation(defaults)
+                  << ", \"fitted\": " << JsonEvaluation(fitted) << ", \"file\": "
+                  << (written ? JsonString(path) : std::string("null")) << "}\n";
+    } else {
+      std::string out = "FSRS-6 parameters fitted to " + WithThousands(fit.predictions) +
+                        " reviews (" + counted + ")";
+      out += fit.outcome == fsrs::Fit::kFitted ? ":\n" : "; " + fit.why + ":\n";
+      out += TextWeights(fit.w);
+      out += "\n              Log loss  Binned RMSE\n";
+      out += "  Defaults    " + Figure(defaults.logLoss) + "    " + Figure(defaults.rmseBins) + "\n";
+      out += "  Fitted      " + Figure(fitted.logLoss) + "    " + Figure(fitted.rmseBins) + "\n\n";
+      out += written ? "Written to " + path + "; review and due schedule with them.\n"
+                     : std::string("Not written (--dry-run).\n");
+      context.out << out;
+    }
+    context.exitCode = kExitOk;
+  });
+}
+
+}  // namespace quiztool
