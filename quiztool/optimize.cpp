@@ -122,7 +122,7 @@ void RegisterOptimize(CLI::App& app, CommandContext& context) {
       return;
     }
 
-    const int threads = static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+    const int threads = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
     const fsrs::Fit fit = fsrs::FitParameters(log, threads);
     if (fit.outcome == fsrs::Fit::kTooLittle) {
       report.Error("optimize", "too little history to fit (" + counted + "): " + fit.why +

@@ -15,6 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include "quiztool/seeded_random.h"
@@ -70,6 +73,7 @@ struct Item {
 
 struct Items {
   std::vector<Review> reviews;  // card after card, each in order
+  std::vector<std::uint32_t> cardStarts;  // where each card's reviews begin, and the end
   std::vector<Item> items;      // in the order the predicted reviews were made
   const Review& Current(const Item& item) const { return reviews[item.offset + item.length - 1]; }
   const Review& First(const Item& item) const { return reviews[item.offset]; }
@@ -85,27 +89,42 @@ struct Items {
   }
 };
 
+// The cards are numbered in the order of their first tries, so that the
+// fit depends on the tries alone, not on how the caller numbered them.
 Items ItemsOf(const ReviewLog& log) {
   Items out;
   const auto& tries = log.tries();
-  std::uint32_t cards = 0;
-  for (const auto& t : tries) cards = std::max(cards, t.card + 1);
-  std::vector<std::uint32_t> count(cards), start(cards), filled(cards);
+  std::uint32_t ids = 0;
+  for (const auto& t : tries) ids = std::max(ids, t.card + 1);
+  constexpr std::uint32_t kNone = ~0u;
+  std::vector<std::uint32_t> number(ids, kNone);
+  std::vector<std::uint32_t> count;
+  for (const auto& t : tries) {
+    if (number[t.card] == kNone) {
+      number[t.card] = static_cast<std::uint32_t>(count.size());
+      count.push_back(0);
+    }
+    ++count[number[t.card]];
+  }
+  const auto cards = static_cast<std::uint32_t>(count.size());
+  std::vector<std::uint32_t> start(cards), filled(cards);
   std::vector<long> lastDay(cards);
-  for (const auto& t : tries) ++count[t.card];
   std::uint32_t at = 0;
   for (std::uint32_t c = 0; c < cards; ++c) {
     start[c] = at;
+    out.cardStarts.push_back(at);
     at += count[c];
   }
+  out.cardStarts.push_back(at);
   out.reviews.resize(tries.size());
   for (const auto& t : tries) {
-    const std::uint32_t n = filled[t.card]++;
-    const long delta = n == 0 ? 0 : std::max(0L, t.day - lastDay[t.card]);
-    lastDay[t.card] = n == 0 ? t.day : std::max(t.day, lastDay[t.card]);
-    out.reviews[start[t.card] + n] = {static_cast<std::uint32_t>(delta),
-                                      static_cast<std::uint8_t>(t.right ? 3 : 1)};
-    if (n > 0 && delta > 0) out.items.push_back({start[t.card], n + 1, 1});
+    const std::uint32_t c = number[t.card];
+    const std::uint32_t n = filled[c]++;
+    const long delta = n == 0 ? 0 : std::max(0L, t.day - lastDay[c]);
+    lastDay[c] = n == 0 ? t.day : std::max(t.day, lastDay[c]);
+    out.reviews[start[c] + n] = {static_cast<std::uint32_t>(delta),
+                                 static_cast<std::uint8_t>(t.right ? 3 : 1)};
+    if (n > 0 && delta > 0) out.items.push_back({start[c], n + 1, 1});
   }
   return out;
 }
@@ -206,7 +225,7 @@ double CurveBackward(const Runtime& p, float t, float s, float rf, double gR, do
 
 // Back through one step: the gradients of the state before it.
 std::pair<double, double> StepBackward(const Runtime& p, const StepCache& c, double gOutS,
-                                       double gOutD, double* gw) {
+                                       double gOutD, double gRExtra, double* gw) {
   const W& w = p.w;
   const double gPreS = gOutS * ClampGrad(c.preClampS, kSMin, kSMax), gPreD = gOutD;
   if (c.init) {
@@ -219,7 +238,7 @@ std::pair<double, double> StepBackward(const Runtime& p, const StepCache& c, dou
     }
     return {0.0, 0.0};
   }
-  double gS = 0, gD = 0, gR = 0;
+  double gS = 0, gD = 0, gR = gRExtra;
   const double s = c.lastS, d = c.lastD, r = c.r;
   if (c.useShort) {
     if (gPreS != 0.0) {
@@ -291,70 +310,227 @@ std::pair<double, double> StepBackward(const Runtime& p, const StepCache& c, dou
   return {gS * ClampGrad(c.stateS, kSMin, kSMax), gD * ClampGrad(c.stateD, kDMin, kDMax)};
 }
 
-// The state after every review of the item but the last.
-State Forward(const Runtime& p, const Items& items, const Item& item, StepCache* caches) {
-  State state;
-  for (std::uint32_t t = 0; t + 1 < item.length; ++t) {
-    const Review& review = items.reviews[item.offset + t];
-    state = Step(p, state, static_cast<float>(review.deltaT), review.rating, t == 0,
-                 caches ? caches + t : nullptr);
-  }
-  return state;
-}
 
-// One item's weighted loss; with `gw`, its gradient added there.
-double ItemLoss(const Runtime& p, const Items& items, const Item& item, double* gw,
-                std::vector<StepCache>& caches) {
-  if (gw && caches.size() < item.length) caches.resize(item.length);
-  const State state = Forward(p, items, item, gw ? caches.data() : nullptr);
-  const Review& current = items.Current(item);
-  const float t = static_cast<float>(current.deltaT);
-  const float rRaw = p.Curve(std::max(t, 0.0f), state.s);
-  const float label = current.rating > 1 ? 1.0f : 0.0f, weight = item.weight;
+// The weighted log loss of one prediction and d(loss)/d(r), the
+// probability kept off 0 and 1.
+std::pair<double, double> Bce(float rRaw, float label, float weight) {
+  if (weight == 0.0f) return {0.0, 0.0};
   const float r = ClampF(rRaw, kMinProb, kMaxProb);
   const float loss = -((label * std::log(r)) + ((1.0f - label) * std::log(1.0f - r))) * weight;
-  if (gw) {
-    const float grad = -weight * (label / r - (1.0f - label) / (1.0f - r));
-    const double gR = rRaw > kMinProb && rRaw < kMaxProb ? static_cast<double>(grad) : 0.0;
-    double gS = CurveBackward(p, std::max(t, 0.0f), state.s, rRaw, gR, gw), gD = 0;
-    for (std::uint32_t i = item.length - 1; i-- > 0;) {
-      const auto [ps, pd] = StepBackward(p, caches[i], gS, gD, gw);
-      gS = ps;
-      gD = pd;
-    }
-  }
-  return static_cast<double>(loss);
+  const float grad = -weight * (label / r - (1.0f - label) / (1.0f - r));
+  return {static_cast<double>(loss),
+          rRaw > kMinProb && rRaw < kMaxProb ? static_cast<double>(grad) : 0.0};
 }
 
-// The loss (and gradient) of a batch, its items shared among threads in
-// fixed slices whose sums are added in slice order.
-double BatchLoss(const Runtime& p, const Items& items, const std::vector<Item>& batch,
-                 double* grad, int threads) {
-  const std::size_t n = batch.size();
-  const std::size_t slices = std::max<std::size_t>(1, std::min<std::size_t>(threads, n / 64 + 1));
-  std::vector<std::array<double, 21>> grads(slices, std::array<double, 21>{});
-  std::vector<double> losses(slices, 0.0);
-  const auto run = [&](std::size_t k) {
-    std::vector<StepCache> caches;
-    const std::size_t from = n * k / slices, to = n * (k + 1) / slices;
-    for (std::size_t i = from; i < to; ++i)
-      losses[k] += ItemLoss(p, items, batch[i], grad ? grads[k].data() : nullptr, caches);
-  };
-  if (slices == 1) {
-    run(0);
-  } else {
-    std::vector<std::thread> workers;
-    for (std::size_t k = 1; k < slices; ++k) workers.emplace_back(run, k);
-    run(0);
-    for (auto& worker : workers) worker.join();
+// A prediction of a batch column: the review at `position` of the card.
+struct Target {
+  std::uint32_t position;
+  float weight, label;
+};
+
+// One card's reviews from its first, with the predictions made of them.
+struct Column {
+  std::uint32_t offset, length;       // in Items::reviews
+  std::uint32_t firstTarget, targets;  // in Batch::targets, by position
+};
+
+struct Batch {
+  std::vector<Column> columns;
+  std::vector<Target> targets;
+  std::size_t predictions = 0;
+};
+
+// The loss of a column's predictions, each from the state before its
+// review; with `gw`, their gradient added there, through the card's steps
+// once (the reference's card recurrence).
+double ColumnLoss(const Runtime& p, const Items& items, const Column& column,
+                  const Target* targets, double* gw, std::vector<StepCache>& caches,
+                  std::vector<double>& gRs) {
+  if (gw) {
+    if (caches.size() < column.length) caches.resize(column.length);
+    gRs.assign(column.length, 0.0);
   }
+  State state;
   double loss = 0;
-  for (std::size_t k = 0; k < slices; ++k) {
-    loss += losses[k];
-    if (grad)
-      for (int i = 0; i < 21; ++i) grad[i] += grads[k][static_cast<std::size_t>(i)];
+  std::uint32_t next = 0;  // the next target
+  const auto targetAt = [&](std::uint32_t t) -> const Target* {
+    while (next < column.targets && targets[next].position < t) ++next;
+    return next < column.targets && targets[next].position == t ? &targets[next] : nullptr;
+  };
+  for (std::uint32_t t = 0; t < column.length; ++t) {
+    const Review& review = items.reviews[column.offset + t];
+    const float deltaT = static_cast<float>(review.deltaT);
+    if (t + 1 == column.length) {
+      double finalGS = 0;
+      if (const Target* target = t != 0 ? targetAt(t) : nullptr) {
+        const float s = ClampF(state.s, kSMin, kSMax);
+        const float r = p.Curve(std::max(deltaT, 0.0f), s);
+        const auto [l, gR] = Bce(r, target->label, target->weight);
+        loss += l;
+        if (gw) finalGS = CurveBackward(p, std::max(deltaT, 0.0f), s, r, gR, gw) *
+                          ClampGrad(state.s, kSMin, kSMax);
+      }
+      if (gw) {
+        double gS = finalGS, gD = 0;
+        for (std::uint32_t i = t; i-- > 0;) {
+          const auto [ps, pd] = StepBackward(p, caches[i], gS, gD, gRs[i], gw);
+          gS = ps;
+          gD = pd;
+        }
+      }
+      return loss;
+    }
+    StepCache cache;
+    const State after = Step(p, state, deltaT, review.rating, t == 0, &cache);
+    if (const Target* target = t != 0 ? targetAt(t) : nullptr) {
+      const auto [l, gR] = Bce(cache.r, target->label, target->weight);
+      loss += l;
+      if (gw) gRs[t] = gR;
+    }
+    if (gw) caches[t] = cache;
+    state = after;
   }
   return loss;
+}
+
+// Workers that share a job of numbered slices: each slice is done once, by
+// whichever thread takes it, and Run returns when all are done. The slices
+// are fixed by the job, never by the threads, so results summed in slice
+// order do not depend on how many threads there are.
+class SlicePool {
+ public:
+  explicit SlicePool(int threads) {
+    for (int i = 1; i < threads; ++i) workers_.emplace_back([this] { Work(); });
+  }
+  ~SlicePool() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    for (auto& worker : workers_) worker.join();
+  }
+  void Run(int slices, const std::function<void(int)>& job) {
+    if (workers_.empty()) {
+      for (int i = 0; i < slices; ++i) job(i);
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      job_ = &job;
+      slices_ = slices;
+      next_ = 0;
+      done_ = 0;
+      ++generation_;
+    }
+    wake_.notify_all();
+    Take();
+    std::unique_lock<std::mutex> lock(mutex_);
+    finished_.wait(lock, [this] { return done_ == slices_; });
+    job_ = nullptr;
+  }
+
+ private:
+  void Take() {
+    for (;;) {
+      int slice;
+      const std::function<void(int)>* job;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!job_ || next_ >= slices_) return;
+        slice = next_++;
+        job = job_;
+      }
+      (*job)(slice);
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (++done_ == slices_) finished_.notify_all();
+    }
+  }
+  void Work() {
+    long seen = 0;
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+        if (stop_) return;
+        seen = generation_;
+      }
+      Take();
+    }
+  }
+  std::vector<std::thread> workers_;
+  std::mutex mutex_;
+  std::condition_variable wake_, finished_;
+  const std::function<void(int)>* job_ = nullptr;
+  int slices_ = 0, next_ = 0, done_ = 0;
+  long generation_ = 0;
+  bool stop_ = false;
+};
+
+constexpr int kSlices = 8;
+
+// The loss (and gradient) of a batch: its columns in kSlices fixed slices,
+// their sums added in slice order.
+double BatchLoss(const Runtime& p, const Items& items, const Batch& batch, double* grad,
+                 SlicePool& pool) {
+  const std::size_t n = batch.columns.size();
+  std::array<std::array<double, 21>, kSlices> grads{};
+  std::array<double, kSlices> losses{};
+  pool.Run(kSlices, [&](int k) {
+    thread_local std::vector<StepCache> caches;
+    thread_local std::vector<double> gRs;
+    const std::size_t from = n * static_cast<std::size_t>(k) / kSlices;
+    const std::size_t to = n * static_cast<std::size_t>(k + 1) / kSlices;
+    double loss = 0;
+    for (std::size_t i = from; i < to; ++i) {
+      const Column& column = batch.columns[i];
+      loss += ColumnLoss(p, items, column, batch.targets.data() + column.firstTarget,
+                         grad ? grads[static_cast<std::size_t>(k)].data() : nullptr, caches, gRs);
+    }
+    losses[static_cast<std::size_t>(k)] = loss;
+  });
+  double loss = 0;
+  for (std::size_t k = 0; k < kSlices; ++k) {
+    loss += losses[k];
+    if (grad)
+      for (std::size_t i = 0; i < 21; ++i) grad[i] += grads[k][i];
+  }
+  return loss;
+}
+
+// The reference's batches by card: a card's predictions together in one
+// column, the cards in the order of their longest prediction (then of the
+// cards), as many to a batch as keep it within kBatchSize predictions.
+std::vector<Batch> CardBatches(const Items& items, const std::vector<Item>& train) {
+  std::map<std::uint32_t, std::vector<const Item*>> byCard;  // by the card's first review
+  for (const Item& item : train) byCard[item.offset].push_back(&item);
+  std::vector<std::vector<const Item*>> cards;
+  for (auto& [offset, list] : byCard) {
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Item* a, const Item* b) { return a->length < b->length; });
+    cards.push_back(std::move(list));
+  }
+  std::stable_sort(cards.begin(), cards.end(), [](const auto& a, const auto& b) {
+    return a.back()->length < b.back()->length;
+  });
+  std::vector<Batch> batches;
+  Batch current;
+  for (const auto& card : cards) {
+    if (!current.columns.empty() && current.predictions + card.size() > kBatchSize) {
+      batches.push_back(std::move(current));
+      current = Batch();
+    }
+    Column column{card.front()->offset, card.back()->length,
+                  static_cast<std::uint32_t>(current.targets.size()),
+                  static_cast<std::uint32_t>(card.size())};
+    for (const Item* item : card)
+      current.targets.push_back({item->length - 1, item->weight,
+                                 items.Current(*item).rating > 1 ? 1.0f : 0.0f});
+    current.columns.push_back(column);
+    current.predictions += card.size();
+  }
+  if (!current.columns.empty()) batches.push_back(std::move(current));
+  return batches;
 }
 
 // ---------------------------------------------------- outliers, pretrain --
@@ -501,8 +677,8 @@ Weights ToDouble(const W& w) {
 
 // One run of the reference's training from `start`, the batches taken in
 // the order `seed` draws: the epoch's parameters of the lowest loss.
-W Train(const Items& items, const std::vector<std::vector<Item>>& batches, std::size_t total,
-        const W& start, std::uint64_t seed) {
+W Train(const Items& items, const std::vector<Batch>& batches, std::size_t total,
+        const W& start, std::uint64_t seed, SlicePool& pool) {
   const double iterations = static_cast<double>((total / kBatchSize + 1) * kEpochs);
   double lr = kLearningRate, stepCount = -1;
   const auto nextLr = [&] {
@@ -527,12 +703,12 @@ W Train(const Items& items, const std::vector<std::vector<Item>>& batches, std::
     std::iota(order.begin(), order.end(), 0);
     ShuffleInPlace(order, random);
     for (std::size_t index : order) {
-      const std::vector<Item>& batch = batches[index];
+      const Batch& batch = batches[index];
       const double rate = nextLr();
       std::array<double, 21> grad{};
       const Runtime p(w);
-      BatchLoss(p, items, batch, grad.data(), 1);
-      const double scale = kGamma * static_cast<double>(batch.size()) / static_cast<double>(total);
+      BatchLoss(p, items, batch, grad.data(), pool);
+      const double scale = kGamma * static_cast<double>(batch.predictions) / static_cast<double>(total);
       for (int i = 0; i < 21; ++i) {
         const double delta = static_cast<double>(w[static_cast<std::size_t>(i)] - start[static_cast<std::size_t>(i)]);
         const double sd = static_cast<double>(kParamsStddev[i] * kParamsStddev[i]);
@@ -551,14 +727,14 @@ W Train(const Items& items, const std::vector<std::vector<Item>>& batches, std::
     // The epoch's loss over the whole training set, with the penalty.
     const Runtime p(w);
     double loss = 0;
-    for (const std::vector<Item>& batch : batches) {
-      loss += BatchLoss(p, items, batch, nullptr, 1);
+    for (const Batch& batch : batches) {
+      loss += BatchLoss(p, items, batch, nullptr, pool);
       double penalty = 0;
       for (std::size_t i = 0; i < 21; ++i) {
         const double delta = static_cast<double>(w[i] - start[i]);
         penalty += delta * delta / static_cast<double>(kParamsStddev[i] * kParamsStddev[i]);
       }
-      loss += penalty * kGamma * static_cast<double>(batch.size()) / static_cast<double>(total);
+      loss += penalty * kGamma * static_cast<double>(batch.predictions) / static_cast<double>(total);
     }
     loss /= static_cast<double>(total);
     if (loss < bestLoss) {
@@ -571,15 +747,21 @@ W Train(const Items& items, const std::vector<std::vector<Item>>& batches, std::
 
 }  // namespace
 
-bool Evaluate(const ReviewLog& log, const Weights& weights, Evaluation& result) {
-  Items items = ItemsOf(log);
-  // The reference evaluates the items its fit learns from, the first
-  // intervals first, weighted by that order.
+namespace {
+
+// The reference evaluates the items its fit learns from, the first
+// intervals first, weighted by that order.
+std::vector<Item> EvaluationItems(const Items& items) {
   Prepared prepared = PrepareTrainingData(items);
-  items.items = std::move(prepared.initialization);
-  items.items.insert(items.items.end(), prepared.rest.begin(), prepared.rest.end());
-  if (items.items.empty()) return false;
-  RecencyWeights(items.items);
+  std::vector<Item> out = std::move(prepared.initialization);
+  out.insert(out.end(), prepared.rest.begin(), prepared.rest.end());
+  RecencyWeights(out);
+  return out;
+}
+
+bool EvaluateItems(const Items& items, const std::vector<Item>& evaluated, const Weights& weights,
+                   Evaluation& result) {
+  if (evaluated.empty()) return false;
   W w = ToFloat(weights);
   Clip(w);
   const Runtime p(w);
@@ -588,10 +770,21 @@ bool Evaluate(const ReviewLog& log, const Weights& weights, Evaluation& result) 
   };
   std::map<std::array<std::uint32_t, 3>, Bin> bins;
   float loss = 0, weightSum = 0;
-  for (const Item& item : items.items) {
-    const State state = Forward(p, items, item, nullptr);
+  // Each card once: the recall predicted for each of its reviews from the
+  // state before it, the same steps as replaying the item's reviews.
+  std::vector<float> predicted(items.reviews.size());
+  for (std::size_t c = 0; c + 1 < items.cardStarts.size(); ++c) {
+    State state;
+    for (std::uint32_t at = items.cardStarts[c]; at < items.cardStarts[c + 1]; ++at) {
+      const Review& review = items.reviews[at];
+      const float deltaT = static_cast<float>(review.deltaT);
+      if (at != items.cardStarts[c]) predicted[at] = p.Curve(deltaT, state.s);
+      state = Step(p, state, deltaT, review.rating, at == items.cardStarts[c], nullptr);
+    }
+  }
+  for (const Item& item : evaluated) {
     const Review& current = items.Current(item);
-    const float r = p.Curve(static_cast<float>(current.deltaT), state.s);
+    const float r = predicted[item.offset + item.length - 1];
     if (!std::isfinite(r)) return false;
     const float y = current.rating > 1 ? 1.0f : 0.0f;
     // The bin: interval, reviews so far and lapses so far, each on a log scale.
@@ -627,8 +820,15 @@ bool Evaluate(const ReviewLog& log, const Weights& weights, Evaluation& result) 
   }
   result.logLoss = -loss / weightSum;
   result.rmseBins = std::sqrt(squares / binWeights);
-  result.predictions = static_cast<long>(items.items.size());
+  result.predictions = static_cast<long>(evaluated.size());
   return std::isfinite(result.logLoss) && std::isfinite(result.rmseBins);
+}
+
+}  // namespace
+
+bool Evaluate(const ReviewLog& log, const Weights& weights, Evaluation& result) {
+  const Items items = ItemsOf(log);
+  return EvaluateItems(items, EvaluationItems(items), weights, result);
 }
 
 Fit FitParameters(const ReviewLog& log, int threads) {
@@ -678,20 +878,22 @@ Fit FitParameters(const ReviewLog& log, int threads) {
                              [](const Item& item) { return item.length > kMaxSeqLen; }),
               train.end());
   const std::size_t total = train.size();
-  std::stable_sort(train.begin(), train.end(),
-                   [](const Item& a, const Item& b) { return a.length < b.length; });
-  std::vector<std::vector<Item>> batches;
-  for (std::size_t at = 0; at < total; at += kBatchSize)
-    batches.emplace_back(train.begin() + static_cast<long>(at),
-                         train.begin() + static_cast<long>(std::min(total, at + kBatchSize)));
+  const std::vector<Batch> batches = CardBatches(items, train);
 
   // Runs with four batch orders, the reference's seed first; the one whose
   // parameters predict the history best is kept. Each run is independent,
   // so the threads change only the time taken.
   constexpr int kRuns = 4;
   std::array<W, kRuns> runs;
+  std::array<Evaluation, kRuns> scores;
+  std::array<bool, kRuns> scored{};
+  const int perRun = std::max(1, threads / kRuns);
+  const std::vector<Item> evaluated = EvaluationItems(items);
   const auto runOne = [&](int k) {
-    runs[static_cast<std::size_t>(k)] = Train(items, batches, total, start, kSeed + static_cast<std::uint64_t>(k));
+    const auto at = static_cast<std::size_t>(k);
+    SlicePool pool(perRun);
+    runs[at] = Train(items, batches, total, start, kSeed + static_cast<std::uint64_t>(k), pool);
+    scored[at] = EvaluateItems(items, evaluated, ToDouble(runs[at]), scores[at]);
   };
   if (threads <= 1) {
     for (int k = 0; k < kRuns; ++k) runOne(k);
@@ -702,17 +904,12 @@ Fit FitParameters(const ReviewLog& log, int threads) {
     for (auto& worker : workers) worker.join();
   }
   W best = runs[0];
-  Evaluation bestScore;
-  bool scored = false;
-  for (const W& candidate : runs) {
-    Evaluation score;
-    if (!Evaluate(log, ToDouble(candidate), score)) continue;
-    if (!scored || score.logLoss < bestScore.logLoss) {
-      best = candidate;
-      bestScore = score;
-      scored = true;
+  double bestLoss = INFINITY;
+  for (std::size_t k = 0; k < kRuns; ++k)
+    if (scored[k] && scores[k].logLoss < bestLoss) {
+      best = runs[k];
+      bestLoss = scores[k].logLoss;
     }
-  }
   for (float x : best)
     if (!std::isfinite(x)) {
       fit.why = "the fit did not converge";

@@ -97,6 +97,17 @@ void CheckFixture(const std::string& name) {
               name.c_str(), ours.logLoss, theirs.first, ours.rmseBins, theirs.second,
               quiztool::fsrs::WeightList(fit.w).c_str());
 
+  if (name == "known") {
+    // Recovery: the parameters a history of right and wrong answers shows
+    // (not w1, w3, w15, w16: no Hard or Easy grade) within 25% of the
+    // vector it was drawn from, and 0.02 more for those near 0.
+    const Weights& known = KnownFsrsVector();
+    for (std::size_t i : {0, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 20})
+      EXPECT_NEAR(fit.w[i], known[i], 0.25 * known[i] + 0.02) << "w" << i;
+    // and it predicts the history as well as that vector does.
+    EXPECT_LE(ours.logLoss, ref.evaluations.at("known").first * 1.001);
+  }
+
   // The same history, the same parameters, whatever the threads (the
   // large history once: its fit takes seconds).
   if (name != "large") {
