@@ -31,12 +31,18 @@ std::string JsonEvaluation(const fsrs::Evaluation& e) {
   return "{\"log_loss\": " + Figure(e.logLoss) + ", \"rmse_bins\": " + Figure(e.rmseBins) + "}";
 }
 
+// Seven to a line: "  w0-w6     0.417897 1.26557 ...".
 std::string TextWeights(const fsrs::Weights& w) {
   std::string out;
-  for (int i = 0; i < fsrs::kParameterCount; ++i) {
-    char text[48];
-    std::snprintf(text, sizeof text, "  w%-2d %.6g\n", i, w[static_cast<std::size_t>(i)]);
-    out += text;
+  for (int i = 0; i < fsrs::kParameterCount; i += 7) {
+    std::string line = "  w" + std::to_string(i) + "-w" + std::to_string(i + 6);
+    line.resize(12, ' ');
+    for (int k = i; k < i + 7; ++k) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%s%.6g", k == i ? "" : " ", w[static_cast<std::size_t>(k)]);
+      line += text;
+    }
+    out += line + "\n";
   }
   return out;
 }
