@@ -66,7 +66,6 @@ Scheduler::Scheduler(double retention, const Parameters& parameters)
       factor_(Round8(std::exp(std::log(0.9) / decay_) - 1)),
       easyDifficulty_(0),
       recallScale_(std::exp(parameters.w[8])),
-      retention_(retention),
       towardRetention_(std::pow(retention, 1 / decay_) - 1) {
   easyDifficulty_ = InitialDifficulty(kEasy);
 }

@@ -49,7 +49,6 @@ class Scheduler {
   Parameters parameters_;
   bool sameDayKeeps_;
   double decay_, factor_, easyDifficulty_, recallScale_;
-  double retention_;
   double towardRetention_;
 };
 
