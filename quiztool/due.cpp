@@ -83,7 +83,7 @@ void RegisterDue(CLI::App& app, CommandContext& context) {
       ->capture_default_str();
   AddRetentionOption(*command, options->retention);
   AddFormatOption(*command, options->format);
-  AddParameterOptions(*command, options->parameters);
+  AddParameterOptions(*command, options->parameters, true);
   command->footer(kHistoryNote);
 
   command->callback([options, &context] {
@@ -92,7 +92,7 @@ void RegisterDue(CLI::App& app, CommandContext& context) {
     const std::string today = TodayOf(options->now);
     LoadedParameters parameters;
     if (!LoadParameters(options->parameters, report, parameters)) return;
-    CardCollector collector(options->retention, today, parameters.parameters);
+    CardCollector collector(options->retention, today, parameters.parameters, parameters.model);
     for (const std::string& quiz : options->quizzes)
       if (!collector.AddQuiz(quiz, report)) return;
     if (collector.ReadHistory(report) != 0) return;
@@ -108,9 +108,14 @@ void RegisterDue(CLI::App& app, CommandContext& context) {
       out += "\n";
     } else if (options->format == ReportFormat::kJson) {
       out = "{\"date\": \"" + today + "\", \"desired_retention\": " + Fraction(options->retention) +
-            ", \"parameters\": {\"file\": " +
+            ", \"parameters\": {\"model\": \"" +
+            (parameters.model == fsrs::Model::kFsrs7 ? "fsrs-7" : "fsrs-6") + "\", \"file\": " +
             (parameters.file.empty() ? std::string("null") : JsonString(parameters.file)) +
-            ", \"w\": [" + fsrs::WeightList(parameters.parameters.w) + "]}, \"quizzes\": [";
+            ", \"w\": [" +
+            (parameters.model == fsrs::Model::kFsrs7
+                 ? fsrs::NumberList(fsrs7::DefaultWeights().data(), fsrs7::DefaultWeights().size())
+                 : fsrs::WeightList(parameters.parameters.w)) +
+            "]}, \"quizzes\": [";
     } else if (quizzes.empty()) {
       out = "No quizzes to count: the answer history names none that is still there.\n";
     }

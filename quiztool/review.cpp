@@ -89,7 +89,7 @@ void RegisterReview(CLI::App& app, CommandContext& context) {
       ->capture_default_str();
   AddRetentionOption(*command, options->retention);
   command->add_flag("-f,--force", options->force, "Replace OUTPUT if it exists");
-  AddParameterOptions(*command, options->parameters);
+  AddParameterOptions(*command, options->parameters, true);
   command->footer(kHistoryNote);
 
   command->callback([options, &context] {
@@ -99,7 +99,7 @@ void RegisterReview(CLI::App& app, CommandContext& context) {
     const std::string today = TodayOf(options->now);
     LoadedParameters parameters;
     if (!LoadParameters(options->parameters, report, parameters)) return;
-    CardCollector collector(options->retention, today, parameters.parameters);
+    CardCollector collector(options->retention, today, parameters.parameters, parameters.model);
     for (const std::string& quiz : options->quizzes)
       if (!collector.AddQuiz(quiz, report)) return;
     if (collector.ReadHistory(report) != 0) return;

@@ -59,8 +59,10 @@ double Scheduler::ForgetStability(double d, double s, double r) const {
   return Clamp(Round8(s), kLeastStability, after);
 }
 
-Scheduler::Scheduler(double retention, const Parameters& parameters)
+Scheduler::Scheduler(double retention, const Parameters& parameters, Model model)
     : parameters_(parameters),
+      model_(model),
+      retention_(retention),
       sameDayKeeps_(parameters.SameDayKeepsStability()),
       decay_(-parameters.w[20]),
       factor_(Round8(std::exp(std::log(0.9) / decay_) - 1)),
@@ -128,8 +130,40 @@ void Scheduler::Review(Card& card, long day, bool right) const {
   ++card.reviews;
 }
 
+void Scheduler::Review(Card& card, long day, long long localSecond, long long utcSecond,
+                       bool right) const {
+  if (model_ == Model::kFsrs6) {
+    Review(card, day, right);
+    return;
+  }
+  fsrs7::Memory memory{card.stability, card.stabilityFast, card.difficulty};
+  if (card.reviews == 0) memory = {};
+  // A try stamped before the last counts as at the same time.
+  const double elapsed =
+      card.reviews == 0 ? 0 : static_cast<double>(std::max(0LL, utcSecond - card.lastUtcSecond)) / 86400;
+  memory = fsrs7_.Next(memory, elapsed, right);
+  card.stability = memory.stability;
+  card.stabilityFast = memory.stabilityFast;
+  card.difficulty = memory.difficulty;
+  if (card.reviews == 0 || utcSecond >= card.lastUtcSecond) {
+    card.lastUtcSecond = utcSecond;
+    card.lastLocalSecond = localSecond;
+    card.lastDay = std::max(day, card.reviews ? card.lastDay : day);
+  }
+  const double days = std::min(fsrs7_.Interval(memory, retention_), static_cast<double>(kMaximumInterval));
+  const auto due = static_cast<long>(
+      std::floor((static_cast<double>(card.lastLocalSecond) + days * 86400) / 86400));
+  card.interval = static_cast<int>(std::max(0L, due - card.lastDay));
+  ++card.reviews;
+}
+
 double Scheduler::Retrievability(const Card& card, long day) const {
   if (card.reviews == 0) return 0;
+  if (model_ == Model::kFsrs7) {
+    const double noon = static_cast<double>(day) * 86400 + 43200;
+    return fsrs7_.Retrievability({card.stability, card.stabilityFast, card.difficulty},
+                                 std::max(0.0, noon - static_cast<double>(card.lastLocalSecond)) / 86400);
+  }
   return ForgettingCurve(static_cast<double>(std::max(0L, day - card.lastDay)), card.stability);
 }
 

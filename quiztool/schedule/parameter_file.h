@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "quiztool/diagnostics.h"
+#include "quiztool/schedule/fsrs.h"
 #include "quiztool/schedule/parameters.h"
 
 namespace CLI {
@@ -17,17 +18,21 @@ namespace quiztool {
 struct ParameterChoice {
   std::string file;       // --parameters
   bool defaults = false;  // --default-parameters
+  fsrs::Model model = fsrs::Model::kFsrs6;  // --model
 };
 
 struct LoadedParameters {
   fsrs::Parameters parameters;
   std::string file;  // where they were read from; "" for the defaults
+  fsrs::Model model = fsrs::Model::kFsrs6;
 };
 
 // $XDG_STATE_HOME/veltrix/fsrs-parameters.txt; "" without a state directory.
 std::string ParametersPath();
 
-void AddParameterOptions(CLI::App& command, ParameterChoice& choice);
+// --parameters and --default-parameters; with `model`, --model fsrs-6|fsrs-7
+// too (FSRS-7 with its default parameters: there is no FSRS-7 fit yet).
+void AddParameterOptions(CLI::App& command, ParameterChoice& choice, bool model = false);
 
 // The parameters chosen. A file that cannot be read, or holds anything but
 // 21 numbers within their bounds, is an error naming it (false); only a
@@ -40,7 +45,7 @@ bool LoadParameters(const ParameterChoice& choice, Diagnostics& diagnostics,
 int WriteParametersFile(const std::string& path, const fsrs::Parameters& parameters,
                         std::string_view comment);
 
-// "the defaults" or "fitted, from FILE".
+// "FSRS-6 defaults", "fitted, from FILE" or "FSRS-7 defaults".
 std::string ParametersSource(const LoadedParameters& loaded);
 
 }  // namespace quiztool

@@ -57,9 +57,9 @@ std::string BoundsProblem(const Weights& w) {
   return "";
 }
 
-std::string WeightList(const Weights& w) {
+std::string NumberList(const double* values, std::size_t count) {
   std::string out;
-  for (int i = 0; i < kParameterCount; ++i) out += (i ? ", " : "") + Number(w[i]);
+  for (std::size_t i = 0; i < count; ++i) out += (i ? ", " : "") + Number(values[i]);
   return out;
 }
 

@@ -43,7 +43,8 @@ std::string FormatParametersFile(const Parameters& p, std::string_view comment);
 // "" and `out` set, or what is wrong with the text (never a partial record).
 std::string ParseParameters(std::string_view text, Parameters& out);
 
-// The numbers with as many digits as they need, ", " between them.
-std::string WeightList(const Weights& w);
+// The numbers with as many digits as they need (6 at most), ", " between.
+std::string NumberList(const double* values, std::size_t count);
+inline std::string WeightList(const Weights& w) { return NumberList(w.data(), w.size()); }
 
 }  // namespace quiztool::fsrs

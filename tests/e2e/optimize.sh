@@ -80,9 +80,9 @@ e2e_wait_exit 0
 e2e_wait_for "done"
 fitted=$(cat "$QUIZZES/fitted.json")
 numbers=$(grep -v '^#' "$parameters" | tr -s ' \n' ' ' | sed 's/ $//; s/ /, /g')
-[[ $fitted == *"\"parameters\": {\"file\": \"$parameters\", \"w\": [$numbers]}"* ]] ||
+[[ $fitted == *"\"parameters\": {\"model\": \"fsrs-6\", \"file\": \"$parameters\", \"w\": [$numbers]}"* ]] ||
   e2e_fail "due does not name the fitted parameters: $fitted / $numbers"
-[[ $(cat "$QUIZZES/defaults.json") == *'"parameters": {"file": null, "w": [0.212, 1.2931,'* ]] ||
+[[ $(cat "$QUIZZES/defaults.json") == *'"parameters": {"model": "fsrs-6", "file": null, "w": [0.212, 1.2931,'* ]] ||
   e2e_fail "due --default-parameters does not name the defaults"
 # The intervals they give: the fitted forecast is not the defaults'.
 forecast() { sed -n 's/.*"forecast": \(\[.*\]\)}.*/\1/p' "$1"; }

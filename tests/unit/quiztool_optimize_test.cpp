@@ -12,6 +12,7 @@
 #include "quiztool/schedule/fsrs.h"
 #include "quiztool/schedule/optimizer.h"
 #include "quiztool/schedule/parameter_file.h"
+#include "quiztool/schedule/review_cards.h"
 #include "storage/history.h"
 #include "tests/unit/file_sandbox.h"
 #include "tests/unit/fsrs_fit_history.h"
@@ -98,12 +99,13 @@ TEST_F(OptimizeCommand, FitsWritesTheFileAndDueSchedulesWithIt) {
   // due names the file and its parameters; --default-parameters passes it by.
   run = RunQuizTool({"due", "--format", "json", "--now", "2028-01-01"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_NE(run.out.find("\"parameters\": {\"file\": \"" + parametersFile + "\""),
+  EXPECT_NE(run.out.find("\"parameters\": {\"model\": \"fsrs-6\", \"file\": \"" + parametersFile + "\""),
             std::string::npos) << run.out;
   EXPECT_EQ(JsonArray(run.out, "w"), quiztool::fsrs::WeightList(expected.w));
   const std::string fittedDue = run.out;
   run = RunQuizTool({"due", "--default-parameters", "--format", "json", "--now", "2028-01-01"});
-  EXPECT_NE(run.out.find("\"parameters\": {\"file\": null"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\"parameters\": {\"model\": \"fsrs-6\", \"file\": null"),
+            std::string::npos) << run.out;
   EXPECT_NE(run.out, fittedDue) << "the fitted parameters schedule otherwise";
   run = RunQuizTool({"due", "--now", "2028-01-01"});
   EXPECT_NE(run.out.find("Parameters: fitted, from " + parametersFile), std::string::npos);
@@ -198,6 +200,51 @@ TEST_F(OptimizeCommand, AParametersFileThatIsNoGoodIsAnErrorNamingIt) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find(parametersFile + ": cannot write the parameters"), std::string::npos)
       << run.err;
+}
+
+// FSRS-7 counts the time between tries to the second: a miss and a right
+// retry ten minutes later leave the question due again the same day, where
+// FSRS-6 waits whole days. It schedules with its own defaults only.
+TEST_F(OptimizeCommand, Fsrs7SchedulesRetriesByTheSecond) {
+  const std::string key = history::QuizKey(quiz);
+  std::string lines;
+  for (const auto& [time, right] : std::vector<std::pair<std::string, bool>>{
+           {"2026-03-01T09:00:00+01:00", false}, {"2026-03-01T09:10:00+01:00", true}}) {
+    history::Try h;
+    h.time = time;
+    h.quizPath = key;
+    h.question = 1;
+    h.right = right;
+    h.questionText = "Q0?";
+    h.storedAnswer = "A0";
+    h.typedAnswer = right ? "A0" : "?";
+    lines += history::FormatLine(h);
+  }
+  WriteHostFile(HistoryFile(), lines);
+  WriteHostFile(parametersFile, "not even numbers");  // FSRS-7 does not read it
+  const std::string out = SandboxRoot() + "/work/R.VLX";
+  CompanionRun run = RunQuizTool({"review", quiz, "-o", out, "--now", "2026-03-01", "--model", "fsrs-7"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, out + ": 1 due, 0 new, from 1 quiz\n");
+  run = RunQuizTool({"due", quiz, "--now", "2026-03-01", "--model", "fsrs-7", "--format", "json"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("\"parameters\": {\"model\": \"fsrs-7\", \"file\": null, \"w\": [0.1104, "
+                         "2.2395,"),
+            std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\"due_today\": 1"), std::string::npos) << run.out;
+  // FSRS-6 (the defaults: the file is no good) has it due days later.
+  run = RunQuizTool({"due", quiz, "--now", "2026-03-01", "--default-parameters", "--format", "json"});
+  EXPECT_NE(run.out.find("\"due_today\": 0"), std::string::npos) << run.out;
+  run = RunQuizTool({"due", quiz, "--model", "fsrs-7", "--parameters", parametersFile});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find(parametersFile + ": FSRS-7 schedules with its default parameters only"),
+            std::string::npos) << run.err;
+
+  long long local = 0, utc = 0;
+  ASSERT_TRUE(quiztool::SecondsOf("2026-03-01T09:10:05-02:30", local, utc));
+  EXPECT_EQ(local, quiztool::DayNumber("2026-03-01") * 86400LL + 9 * 3600 + 10 * 60 + 5);
+  EXPECT_EQ(utc, local + 2 * 3600 + 30 * 60);
+  EXPECT_FALSE(quiztool::SecondsOf("2026-03-01T09:10", local, utc));
 }
 
 TEST(FsrsParameters, TheFileReadsBackAndTheBoundsAreTheReferenceClipping) {
