@@ -68,7 +68,7 @@ void RegisterOptimize(CLI::App& app, CommandContext& context) {
   command->add_flag("--dry-run", options->dryRun, "Print the fit without writing it");
   command->add_flag("--evaluate", options->evaluate,
                     "Only score the parameters review and due use, without a fit");
-  AddParameterOptions(*command, options->parameters);
+  AddParameterOptions(*command, options->parameters, true);
   static const std::map<std::string, ReportFormat> kForms = {{"text", ReportFormat::kText},
                                                              {"json", ReportFormat::kJson}};
   command->add_option("--format", options->format, "text (default), json for scripts")
@@ -79,6 +79,12 @@ void RegisterOptimize(CLI::App& app, CommandContext& context) {
   command->callback([options, &context] {
     Diagnostics& report = context.diagnostics;
     context.exitCode = kExitProblem;
+    const bool fsrs7 = options->parameters.model == fsrs::Model::kFsrs7;
+    if (fsrs7 && !options->evaluate) {
+      report.Error("optimize", "FSRS-7 is not fitted yet: --model fsrs-7 --evaluate scores its "
+                               "default parameters over the history");
+      return;
+    }
     LoadedParameters current;
     if (options->evaluate && !LoadParameters(options->parameters, report, current)) return;
     const std::string path = ParametersPath();
@@ -92,10 +98,13 @@ void RegisterOptimize(CLI::App& app, CommandContext& context) {
     CardCollector collector(fsrs::kDefaultRetention, TodayOf(options->now));
     fsrs::ReviewLog log;
     std::unordered_map<std::uint64_t, std::uint32_t> cardIds;
-    collector.onTry = [&](std::size_t quiz, std::size_t pair, long day, bool right) {
+    collector.onTry = [&](std::size_t quiz, std::size_t pair, long day, bool right,
+                          std::string_view time) {
       const std::uint64_t key = (static_cast<std::uint64_t>(quiz) << 32) | pair;
       const auto [it, added] = cardIds.try_emplace(key, static_cast<std::uint32_t>(cardIds.size()));
-      log.Add(it->second, day, right);
+      long long local = 0, utc = fsrs::ReviewLog::kNoSecond;
+      if (fsrs7 && !SecondsOf(time, local, utc)) utc = fsrs::ReviewLog::kNoSecond;
+      log.Add(it->second, day, right, utc);
     };
     for (const std::string& quiz : options->quizzes)
       if (!collector.AddQuiz(quiz, report)) return;
@@ -108,15 +117,19 @@ void RegisterOptimize(CLI::App& app, CommandContext& context) {
 
     if (options->evaluate) {
       fsrs::Evaluation e;
-      if (!fsrs::Evaluate(log, current.parameters.w, e)) {
+      if (!(fsrs7 ? fsrs::EvaluateFsrs7(log, e) : fsrs::Evaluate(log, current.parameters.w, e))) {
         report.Error("optimize", "nothing to evaluate: the history holds no try a day or more "
                                  "after the one before it (" + counted + ")");
         return;
       }
       if (json)
-        context.out << "{\"model\": \"fsrs-6\", \"parameters_file\": "
+        context.out << "{\"model\": \"" << (fsrs7 ? "fsrs-7" : "fsrs-6")
+                    << "\", \"parameters_file\": "
                     << (current.file.empty() ? std::string("null") : JsonString(current.file))
-                    << ", \"parameters\": [" << fsrs::WeightList(current.parameters.w)
+                    << ", \"parameters\": ["
+                    << (fsrs7 ? fsrs::NumberList(fsrs7::DefaultWeights().data(),
+                                                 fsrs7::DefaultWeights().size())
+                              : fsrs::WeightList(current.parameters.w))
                     << "], \"tries\": " << log.size() << ", \"reviews\": " << e.predictions
                     << ", \"evaluation\": " << JsonEvaluation(e) << "}\n";
       else

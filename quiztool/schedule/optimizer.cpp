@@ -20,6 +20,7 @@
 #include <mutex>
 #include <thread>
 
+#include "quiztool/schedule/fsrs7.h"
 #include "quiztool/seeded_random.h"
 
 namespace quiztool::fsrs {
@@ -74,6 +75,7 @@ struct Item {
 struct Items {
   std::vector<Review> reviews;  // card after card, each in order
   std::vector<std::uint32_t> cardStarts;  // where each card's reviews begin, and the end
+  std::vector<long long> seconds;         // each review's UTC time, beside `reviews`
   std::vector<Item> items;      // in the order the predicted reviews were made
   const Review& Current(const Item& item) const { return reviews[item.offset + item.length - 1]; }
   const Review& First(const Item& item) const { return reviews[item.offset]; }
@@ -117,6 +119,7 @@ Items ItemsOf(const ReviewLog& log) {
   }
   out.cardStarts.push_back(at);
   out.reviews.resize(tries.size());
+  out.seconds.resize(tries.size());
   for (const auto& t : tries) {
     const std::uint32_t c = number[t.card];
     const std::uint32_t n = filled[c]++;
@@ -124,6 +127,7 @@ Items ItemsOf(const ReviewLog& log) {
     lastDay[c] = n == 0 ? t.day : std::max(t.day, lastDay[c]);
     out.reviews[start[c] + n] = {static_cast<std::uint32_t>(delta),
                                  static_cast<std::uint8_t>(t.right ? 3 : 1)};
+    out.seconds[start[c] + n] = t.utcSecond;
     if (n > 0 && delta > 0) out.items.push_back({start[c], n + 1, 1});
   }
   return out;
@@ -759,17 +763,15 @@ std::vector<Item> EvaluationItems(const Items& items) {
   return out;
 }
 
+bool Score(const Items& items, const std::vector<Item>& evaluated,
+           const std::vector<float>& predicted, Evaluation& result);
+
 bool EvaluateItems(const Items& items, const std::vector<Item>& evaluated, const Weights& weights,
                    Evaluation& result) {
   if (evaluated.empty()) return false;
   W w = ToFloat(weights);
   Clip(w);
   const Runtime p(w);
-  struct Bin {
-    float predicted = 0, actual = 0, count = 0, weight = 0;
-  };
-  std::map<std::array<std::uint32_t, 3>, Bin> bins;
-  float loss = 0, weightSum = 0;
   // Each card once: the recall predicted for each of its reviews from the
   // state before it, the same steps as replaying the item's reviews.
   std::vector<float> predicted(items.reviews.size());
@@ -782,6 +784,18 @@ bool EvaluateItems(const Items& items, const std::vector<Item>& evaluated, const
       state = Step(p, state, deltaT, review.rating, at == items.cardStarts[c], nullptr);
     }
   }
+  return Score(items, evaluated, predicted, result);
+}
+
+// The log loss and binned RMSE of the predictions made for `evaluated`.
+bool Score(const Items& items, const std::vector<Item>& evaluated,
+           const std::vector<float>& predicted, Evaluation& result) {
+  if (evaluated.empty()) return false;
+  struct Bin {
+    float predicted = 0, actual = 0, count = 0, weight = 0;
+  };
+  std::map<std::array<std::uint32_t, 3>, Bin> bins;
+  float loss = 0, weightSum = 0;
   for (const Item& item : evaluated) {
     const Review& current = items.Current(item);
     const float r = predicted[item.offset + item.length - 1];
@@ -829,6 +843,27 @@ bool EvaluateItems(const Items& items, const std::vector<Item>& evaluated, const
 bool Evaluate(const ReviewLog& log, const Weights& weights, Evaluation& result) {
   const Items items = ItemsOf(log);
   return EvaluateItems(items, EvaluationItems(items), weights, result);
+}
+
+bool EvaluateFsrs7(const ReviewLog& log, Evaluation& result) {
+  const Items items = ItemsOf(log);
+  const fsrs7::Model model;
+  std::vector<float> predicted(items.reviews.size());
+  for (std::size_t c = 0; c + 1 < items.cardStarts.size(); ++c) {
+    fsrs7::Memory memory;
+    long long last = 0;
+    for (std::uint32_t at = items.cardStarts[c]; at < items.cardStarts[c + 1]; ++at) {
+      const double elapsed =
+          at == items.cardStarts[c]
+              ? 0
+              : static_cast<double>(std::max(0LL, items.seconds[at] - last)) / 86400;
+      if (at != items.cardStarts[c])
+        predicted[at] = static_cast<float>(model.Retrievability(memory, elapsed));
+      memory = model.Next(memory, elapsed, items.reviews[at].rating > 1);
+      last = std::max(last, items.seconds[at]);
+    }
+  }
+  return Score(items, EvaluationItems(items), predicted, result);
 }
 
 Fit FitParameters(const ReviewLog& log, int threads) {

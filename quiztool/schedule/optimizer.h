@@ -18,13 +18,20 @@ namespace quiztool::fsrs {
 // Every try of every card, in the order they were made.
 class ReviewLog {
  public:
-  void Add(std::uint32_t card, long day, bool right) { tries_.push_back({card, day, right}); }
+  // `utcSecond`: the try's time to the second (FSRS-7's time between
+  // tries); without it, noon of its day.
+  void Add(std::uint32_t card, long day, bool right, long long utcSecond = kNoSecond) {
+    tries_.push_back({card, day, right,
+                      utcSecond == kNoSecond ? static_cast<long long>(day) * 86400 + 43200 : utcSecond});
+  }
   std::size_t size() const { return tries_.size(); }
 
+  static constexpr long long kNoSecond = -(1LL << 62);
   struct Try {
     std::uint32_t card;
     long day;
     bool right;
+    long long utcSecond;
   };
   const std::vector<Try>& tries() const { return tries_; }
 
@@ -41,6 +48,9 @@ struct Evaluation {
 // The reference's evaluation of `w` over the log; false when the log holds
 // no review to predict (or a prediction is not a number).
 bool Evaluate(const ReviewLog& log, const Weights& w, Evaluation& result);
+// The same predictions by FSRS-7 (its default weights), the time between
+// tries to the second: its figures beside FSRS-6's on the same history.
+bool EvaluateFsrs7(const ReviewLog& log, Evaluation& result);
 
 struct Fit {
   enum Outcome {

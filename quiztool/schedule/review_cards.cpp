@@ -120,7 +120,7 @@ void CardCollector::Take(const history::TryView& t) {
   } else {
     scheduler_.Review(card, lastDay_, t.right);
   }
-  if (onTry) onTry(static_cast<std::size_t>(quiz - quizzes_.data()), at, lastDay_, t.right);
+  if (onTry) onTry(static_cast<std::size_t>(quiz - quizzes_.data()), at, lastDay_, t.right, t.time);
 }
 
 int CardCollector::ReadHistory(Diagnostics& diagnostics) {

@@ -65,8 +65,11 @@ class CardCollector {
                 fsrs::Model model = fsrs::Model::kFsrs6);
 
   // When set, each try that counts for a card is also handed here, in
-  // history order: the card's quiz and pair, the try's day, right or wrong.
-  std::function<void(std::size_t quiz, std::size_t pair, long day, bool right)> onTry;
+  // history order: the card's quiz and pair, the try's day, right or wrong,
+  // and its time stamp.
+  std::function<void(std::size_t quiz, std::size_t pair, long day, bool right,
+                     std::string_view time)>
+      onTry;
 
   // A quiz named on the command line, read now. False when it cannot be
   // read (reported).

@@ -235,6 +235,13 @@ TEST_F(OptimizeCommand, Fsrs7SchedulesRetriesByTheSecond) {
   // FSRS-6 (the defaults: the file is no good) has it due days later.
   run = RunQuizTool({"due", quiz, "--now", "2026-03-01", "--default-parameters", "--format", "json"});
   EXPECT_NE(run.out.find("\"due_today\": 0"), std::string::npos) << run.out;
+  // optimize scores FSRS-7's defaults, and says it does not fit it.
+  run = RunQuizTool({"optimize", "--model", "fsrs-7", "--evaluate", "--now", "2026-03-01",
+                     "--format", "json"});
+  EXPECT_EQ(run.exitCode, 1) << "one try a day or more after another: nothing to evaluate";
+  run = RunQuizTool({"optimize", "--model", "fsrs-7"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("FSRS-7 is not fitted yet"), std::string::npos) << run.err;
   run = RunQuizTool({"due", quiz, "--model", "fsrs-7", "--parameters", parametersFile});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find(parametersFile + ": FSRS-7 schedules with its default parameters only"),

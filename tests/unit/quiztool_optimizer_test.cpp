@@ -97,6 +97,13 @@ void CheckFixture(const std::string& name) {
               name.c_str(), ours.logLoss, theirs.first, ours.rmseBins, theirs.second,
               quiztool::fsrs::WeightList(fit.w).c_str());
 
+  // FSRS-7 with its defaults over the same predictions, for the docs'
+  // comparison (the fixtures' tries carry days, not seconds).
+  quiztool::fsrs::Evaluation seven;
+  ASSERT_TRUE(quiztool::fsrs::EvaluateFsrs7(log, seven));
+  EXPECT_EQ(seven.predictions, ours.predictions);
+  std::printf("  FSRS-7 defaults: log loss %.6f, binned RMSE %.6f\n", seven.logLoss, seven.rmseBins);
+
   if (name == "known") {
     // Recovery: the parameters a history of right and wrong answers shows
     // (not w1, w3, w15, w16: no Hard or Easy grade) within 25% of the
