@@ -85,6 +85,29 @@ const Weights& DefaultWeights() {
   return w;
 }
 
+const std::array<std::array<double, 2>, kParameterCount>& Bounds() {
+  static const std::array<std::array<double, 2>, kParameterCount> b = {{
+      {kSMin, 50}, {kSMin, 100}, {kSMin, 100}, {kSMin, 100}, {kDMin, kDMax}, {0.001, 4},
+      {0.1, 4},    {0, 4},       {0, 1.2},     {0.3, 3},     {0.01, 1.5},    {0.1, 1},
+      {0, 3.5},    {0, 1},       {1, 7},       {0, 4},       {0, 2},         {0.5, 6},
+      {0.001, 1.5}, {0.001, 1},  {0, 5},       {0, 1},       {1, 7},         {0.01, 0.25},
+      {0.01, 0.95}, {0.2, 0.85}, {0.5, 0.99},  {0.01, 1},    {0.1, 1},       {0, 0.9},
+      {0.1, 1.1},  {0, 1},       {0, 0.6},     {0, 0.6},
+  }};
+  return b;
+}
+
+Weights Clipped(Weights w) {
+  const auto& b = Bounds();
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    double low = b[i][0];
+    if (i > 0 && i < 4) low = std::max(low, w[i - 1]);
+    if (i == 26) low = std::max(low, w[25]);
+    w[i] = Clamp(std::isfinite(w[i]) ? w[i] : low, low, b[i][1]);
+  }
+  return w;
+}
+
 Memory Model::Next(const Memory& m, double elapsedDays, bool right) const {
   const Weights& w = w_;
   const int grade = right ? kGood : kAgain;

@@ -15,6 +15,11 @@ using Weights = std::array<double, kParameterCount>;
 
 // w0 ... w33 as FSRS-7 publishes them.
 const Weights& DefaultWeights();
+// The weights within the reference's bounds: each in its box, w1 ... w3
+// at least the one before, w26 at least w25.
+Weights Clipped(Weights w);
+// The box of each weight.
+const std::array<std::array<double, 2>, kParameterCount>& Bounds();
 
 struct Memory {
   double stability = 0;      // the slow trace's, days

@@ -845,25 +845,172 @@ bool Evaluate(const ReviewLog& log, const Weights& weights, Evaluation& result) 
   return EvaluateItems(items, EvaluationItems(items), weights, result);
 }
 
-bool EvaluateFsrs7(const ReviewLog& log, Evaluation& result) {
-  const Items items = ItemsOf(log);
-  const fsrs7::Model model;
+namespace {
+
+// FSRS-7's predictions of every review of every card but its first, from
+// the memory before it, the time between tries to the second.
+std::vector<float> Fsrs7Predictions(const Items& items, const fsrs7::Model& model) {
   std::vector<float> predicted(items.reviews.size());
   for (std::size_t c = 0; c + 1 < items.cardStarts.size(); ++c) {
     fsrs7::Memory memory;
     long long last = 0;
     for (std::uint32_t at = items.cardStarts[c]; at < items.cardStarts[c + 1]; ++at) {
+      const bool first = at == items.cardStarts[c];
       const double elapsed =
-          at == items.cardStarts[c]
-              ? 0
-              : static_cast<double>(std::max(0LL, items.seconds[at] - last)) / 86400;
-      if (at != items.cardStarts[c])
-        predicted[at] = static_cast<float>(model.Retrievability(memory, elapsed));
+          first ? 0 : static_cast<double>(std::max(0LL, items.seconds[at] - last)) / 86400;
+      if (!first) predicted[at] = static_cast<float>(model.Retrievability(memory, elapsed));
       memory = model.Next(memory, elapsed, items.reviews[at].rating > 1);
-      last = std::max(last, items.seconds[at]);
+      last = first ? items.seconds[at] : std::max(last, items.seconds[at]);
     }
   }
-  return Score(items, EvaluationItems(items), predicted, result);
+  return predicted;
+}
+
+// The weighted log loss of a column's predictions by FSRS-7, in double.
+double Fsrs7ColumnLoss(const fsrs7::Model& model, const Items& items, const Column& column,
+                       const Target* targets) {
+  fsrs7::Memory memory;
+  long long last = 0;
+  double loss = 0;
+  std::uint32_t next = 0;
+  for (std::uint32_t t = 0; t < column.length; ++t) {
+    const std::uint32_t at = column.offset + t;
+    const double elapsed =
+        t == 0 ? 0 : static_cast<double>(std::max(0LL, items.seconds[at] - last)) / 86400;
+    if (t > 0) {
+      while (next < column.targets && targets[next].position < t) ++next;
+      if (next < column.targets && targets[next].position == t) {
+        const double r = std::min(std::max(model.Retrievability(memory, elapsed), 1e-7), 1 - 1e-7);
+        const double y = targets[next].label;
+        loss -= (y * std::log(r) + (1 - y) * std::log(1 - r)) * targets[next].weight;
+      }
+    }
+    if (t + 1 == column.length) break;
+    memory = model.Next(memory, elapsed, items.reviews[at].rating > 1);
+    last = t == 0 ? items.seconds[at] : std::max(last, items.seconds[at]);
+  }
+  return loss;
+}
+
+double Fsrs7BatchLoss(const fsrs7::Weights& w, const Items& items, const Batch& batch) {
+  const fsrs7::Model model(w);
+  double loss = 0;
+  for (const Column& column : batch.columns)
+    loss += Fsrs7ColumnLoss(model, items, column, batch.targets.data() + column.firstTarget);
+  return loss;
+}
+
+}  // namespace
+
+bool EvaluateFsrs7(const ReviewLog& log, Evaluation& result, const fsrs7::Weights& w) {
+  const Items items = ItemsOf(log);
+  return Score(items, EvaluationItems(items), Fsrs7Predictions(items, fsrs7::Model(w)), result);
+}
+
+Fit7 FitFsrs7(const ReviewLog& log, int threads) {
+  Fit7 fit;
+  const Items items = ItemsOf(log);
+  Prepared data = PrepareTrainingData(items);
+  fit.predictions = static_cast<long>(data.train.size());
+  if (fit.predictions < kFewestToFit) {
+    fit.why = "the history holds " + std::to_string(fit.predictions) +
+              " reviews to learn from once first intervals too rare to learn from are left "
+              "out; a fit needs " + std::to_string(kFewestToFit);
+    return fit;
+  }
+  std::vector<Item> train = std::move(data.train);
+  RecencyWeights(train);
+  train.erase(std::remove_if(train.begin(), train.end(),
+                             [](const Item& item) { return item.length > kMaxSeqLen; }),
+              train.end());
+  const std::size_t total = train.size();
+  const std::vector<Batch> batches = CardBatches(items, train);
+  const fsrs7::Weights start = fsrs7::DefaultWeights();
+  const auto& bounds = fsrs7::Bounds();
+  constexpr std::size_t n = fsrs7::kParameterCount;
+
+  const double iterations = static_cast<double>((total / kBatchSize + 1) * kEpochs);
+  double lr = kLearningRate, stepCount = -1;
+  const auto nextLr = [&] {
+    stepCount += 1;
+    const double pi = 3.14159265358979323846;
+    if (stepCount == 0) lr = kLearningRate;
+    else if (std::fmod(stepCount - 1 - iterations, 2 * iterations) == 0)
+      lr = kLearningRate * (1 - std::cos(pi / iterations)) / 2;
+    else
+      lr = (1 + std::cos(pi * stepCount / iterations)) /
+           (1 + std::cos(pi * (stepCount - 1) / iterations)) * lr;
+    return lr;
+  };
+  // The pull toward the defaults, each weight measured by a quarter of its box.
+  const auto penalty = [&](const fsrs7::Weights& w, std::size_t predictions) {
+    double sum = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double sd = (bounds[i][1] - bounds[i][0]) / 4;
+      sum += (w[i] - start[i]) * (w[i] - start[i]) / (sd * sd);
+    }
+    return sum * kGamma * static_cast<double>(predictions) / static_cast<double>(total);
+  };
+
+  SlicePool pool(std::max(1, threads));
+  fsrs7::Weights w = start, best = start;
+  double bestLoss = INFINITY;
+  std::array<double, n> m{}, v{};
+  int t = 0;
+  SeededRandom random(kSeed);
+  std::vector<std::size_t> order(batches.size());
+  for (int epoch = 1; epoch <= kEpochs; ++epoch) {
+    std::iota(order.begin(), order.end(), 0);
+    ShuffleInPlace(order, random);
+    for (std::size_t index : order) {
+      const Batch& batch = batches[index];
+      const double rate = nextLr();
+      // The loss at w and with each weight moved a little: forward differences.
+      std::array<double, n + 1> losses{};
+      std::array<double, n> steps{};
+      for (std::size_t i = 0; i < n; ++i) steps[i] = 1e-5 * std::max(1.0, std::fabs(w[i]));
+      pool.Run(static_cast<int>(n + 1), [&](int k) {
+        fsrs7::Weights x = w;
+        if (k > 0) x[static_cast<std::size_t>(k - 1)] += steps[static_cast<std::size_t>(k - 1)];
+        losses[static_cast<std::size_t>(k)] = Fsrs7BatchLoss(x, items, batch);
+      });
+      ++t;
+      const double bias1 = 1 - std::pow(0.9, t), bias2 = 1 - std::pow(0.999, t);
+      const double scale = kGamma * static_cast<double>(batch.predictions) / static_cast<double>(total);
+      for (std::size_t i = 0; i < n; ++i) {
+        const double sd = (bounds[i][1] - bounds[i][0]) / 4;
+        const double g = (losses[i + 1] - losses[0]) / steps[i] + 2 * (w[i] - start[i]) / (sd * sd) * scale;
+        m[i] = 0.9 * m[i] + (1.0 - 0.9) * g;
+        v[i] = 0.999 * v[i] + (1 - 0.999) * g * g;
+        w[i] -= rate * (m[i] / bias1) / (std::sqrt(v[i] / bias2) + 1e-8);
+      }
+      w = fsrs7::Clipped(w);
+    }
+    std::vector<double> epochLosses(batches.size());
+    pool.Run(static_cast<int>(batches.size()), [&](int k) {
+      const Batch& batch = batches[static_cast<std::size_t>(k)];
+      epochLosses[static_cast<std::size_t>(k)] = Fsrs7BatchLoss(w, items, batch) + penalty(w, batch.predictions);
+    });
+    double loss = 0;
+    for (double l : epochLosses) loss += l;
+    loss /= static_cast<double>(total);
+    if (loss < bestLoss) {
+      bestLoss = loss;
+      best = w;
+    }
+  }
+  for (double& x : best) {
+    if (!std::isfinite(x)) {
+      fit.why = "the fit did not converge";
+      return fit;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", x);
+    x = std::strtod(text, nullptr);
+  }
+  fit.w = fsrs7::Clipped(best);
+  fit.fitted = true;
+  return fit;
 }
 
 Fit FitParameters(const ReviewLog& log, int threads) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "quiztool/schedule/fsrs7.h"
 #include "quiztool/schedule/parameters.h"
 
 namespace quiztool::fsrs {
@@ -50,7 +51,22 @@ struct Evaluation {
 bool Evaluate(const ReviewLog& log, const Weights& w, Evaluation& result);
 // The same predictions by FSRS-7 (its default weights), the time between
 // tries to the second: its figures beside FSRS-6's on the same history.
-bool EvaluateFsrs7(const ReviewLog& log, Evaluation& result);
+bool EvaluateFsrs7(const ReviewLog& log, Evaluation& result,
+                   const fsrs7::Weights& w = fsrs7::DefaultWeights());
+
+// FSRS-7's 34 weights fitted to the same predictions, from its defaults:
+// the weighted log loss by Adam (five epochs, the reference's batches by
+// card), the gradient by finite differences, clipped to the bounds after
+// every step. No reference optimizer fits FSRS-7: its evaluation above
+// judges it. `fitted` is false with `why` when there is too little history
+// (as for FSRS-6).
+struct Fit7 {
+  bool fitted = false;
+  fsrs7::Weights w = fsrs7::DefaultWeights();
+  long predictions = 0;
+  std::string why;
+};
+Fit7 FitFsrs7(const ReviewLog& log, int threads = 1);
 
 struct Fit {
   enum Outcome {

@@ -103,6 +103,18 @@ void CheckFixture(const std::string& name) {
   ASSERT_TRUE(quiztool::fsrs::EvaluateFsrs7(log, seven));
   EXPECT_EQ(seven.predictions, ours.predictions);
   std::printf("  FSRS-7 defaults: log loss %.6f, binned RMSE %.6f\n", seven.logLoss, seven.rmseBins);
+  if (name != "large") {
+    // FSRS-7 fitted to the same predictions predicts them better than its
+    // defaults, the same on any number of threads.
+    const quiztool::fsrs::Fit7 fit7 = quiztool::fsrs::FitFsrs7(log, 3);
+    ASSERT_TRUE(fit7.fitted) << fit7.why;
+    EXPECT_EQ(quiztool::fsrs7::Clipped(fit7.w), fit7.w);
+    quiztool::fsrs::Evaluation fitted7;
+    ASSERT_TRUE(quiztool::fsrs::EvaluateFsrs7(log, fitted7, fit7.w));
+    EXPECT_LT(fitted7.logLoss, seven.logLoss);
+    EXPECT_EQ(quiztool::fsrs::FitFsrs7(log, 1).w, fit7.w);
+    std::printf("  FSRS-7 fit: log loss %.6f, binned RMSE %.6f\n", fitted7.logLoss, fitted7.rmseBins);
+  }
 
   if (name == "known") {
     // Recovery: the parameters a history of right and wrong answers shows
