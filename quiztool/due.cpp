@@ -92,7 +92,8 @@ void RegisterDue(CLI::App& app, CommandContext& context) {
     const std::string today = TodayOf(options->now);
     LoadedParameters parameters;
     if (!LoadParameters(options->parameters, report, parameters)) return;
-    CardCollector collector(options->retention, today, parameters.parameters, parameters.model);
+    CardCollector collector(options->retention, today, parameters.parameters, parameters.model,
+                            parameters.fsrs7);
     for (const std::string& quiz : options->quizzes)
       if (!collector.AddQuiz(quiz, report)) return;
     if (collector.ReadHistory(report) != 0) return;
@@ -113,7 +114,7 @@ void RegisterDue(CLI::App& app, CommandContext& context) {
             (parameters.file.empty() ? std::string("null") : JsonString(parameters.file)) +
             ", \"w\": [" +
             (parameters.model == fsrs::Model::kFsrs7
-                 ? fsrs::NumberList(fsrs7::DefaultWeights().data(), fsrs7::DefaultWeights().size())
+                 ? fsrs::NumberList(parameters.fsrs7.data(), parameters.fsrs7.size())
                  : fsrs::WeightList(parameters.parameters.w)) +
             "]}, \"quizzes\": [";
     } else if (quizzes.empty()) {

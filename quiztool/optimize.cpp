@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <thread>
@@ -32,14 +33,15 @@ std::string JsonEvaluation(const fsrs::Evaluation& e) {
 }
 
 // Seven to a line: "  w0-w6     0.417897 1.26557 ...".
-std::string TextWeights(const fsrs::Weights& w) {
+std::string TextWeights(const std::vector<double>& w) {
   std::string out;
-  for (int i = 0; i < fsrs::kParameterCount; i += 7) {
-    std::string line = "  w" + std::to_string(i) + "-w" + std::to_string(i + 6);
+  for (std::size_t i = 0; i < w.size(); i += 7) {
+    const std::size_t end = std::min(w.size(), i + 7);
+    std::string line = "  w" + std::to_string(i) + "-w" + std::to_string(end - 1);
     line.resize(12, ' ');
-    for (int k = i; k < i + 7; ++k) {
+    for (std::size_t k = i; k < end; ++k) {
       char text[32];
-      std::snprintf(text, sizeof text, "%s%.6g", k == i ? "" : " ", w[static_cast<std::size_t>(k)]);
+      std::snprintf(text, sizeof text, "%s%.6g", k == i ? "" : " ", w[k]);
       line += text;
     }
     out += line + "\n";
@@ -80,11 +82,6 @@ void RegisterOptimize(CLI::App& app, CommandContext& context) {
     Diagnostics& report = context.diagnostics;
     context.exitCode = kExitProblem;
     const bool fsrs7 = options->parameters.model == fsrs::Model::kFsrs7;
-    if (fsrs7 && !options->evaluate) {
-      report.Error("optimize", "FSRS-7 is not fitted yet: --model fsrs-7 --evaluate scores its "
-                               "default parameters over the history");
-      return;
-    }
     LoadedParameters current;
     if (options->evaluate && !LoadParameters(options->parameters, report, current)) return;
     const std::string path = ParametersPath();
@@ -117,7 +114,8 @@ void RegisterOptimize(CLI::App& app, CommandContext& context) {
 
     if (options->evaluate) {
       fsrs::Evaluation e;
-      if (!(fsrs7 ? fsrs::EvaluateFsrs7(log, e) : fsrs::Evaluate(log, current.parameters.w, e))) {
+      if (!(fsrs7 ? fsrs::EvaluateFsrs7(log, e, current.fsrs7)
+                  : fsrs::Evaluate(log, current.parameters.w, e))) {
         report.Error("optimize", "nothing to evaluate: the history holds no try a day or more "
                                  "after the one before it (" + counted + ")");
         return;
@@ -127,8 +125,7 @@ void RegisterOptimize(CLI::App& app, CommandContext& context) {
                     << "\", \"parameters_file\": "
                     << (current.file.empty() ? std::string("null") : JsonString(current.file))
                     << ", \"parameters\": ["
-                    << (fsrs7 ? fsrs::NumberList(fsrs7::DefaultWeights().data(),
-                                                 fsrs7::DefaultWeights().size())
+                    << (fsrs7 ? fsrs::NumberList(current.fsrs7.data(), current.fsrs7.size())
                               : fsrs::WeightList(current.parameters.w))
                     << "], \"tries\": " << log.size() << ", \"reviews\": " << e.predictions
                     << ", \"evaluation\": " << JsonEvaluation(e) << "}\n";
@@ -142,49 +139,78 @@ void RegisterOptimize(CLI::App& app, CommandContext& context) {
     }
 
     const int threads = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
-    const fsrs::Fit fit = fsrs::FitParameters(log, threads);
-    if (fit.outcome == fsrs::Fit::kTooLittle) {
-      report.Error("optimize", "too little history to fit (" + counted + "): " + fit.why +
-                                   "; the parameters stay as they are");
-      return;
-    }
+    // The fit, as the model's weights, and the figures of its defaults and of it.
+    std::vector<double> weights;
+    std::string outcome = "fitted", partly;
+    long predictions = 0;
     fsrs::Evaluation defaults, fitted;
-    fsrs::Evaluate(log, fsrs::DefaultWeights(), defaults);
-    fsrs::Evaluate(log, fit.w, fitted);
+    fsrs::Fit fit6;
+    fsrs::Fit7 fit7;
+    if (fsrs7) {
+      fit7 = fsrs::FitFsrs7(log, threads);
+      if (!fit7.fitted) {
+        report.Error("optimize", "too little history to fit (" + counted + "): " + fit7.why +
+                                     "; the parameters stay as they are");
+        return;
+      }
+      weights.assign(fit7.w.begin(), fit7.w.end());
+      predictions = fit7.predictions;
+      fsrs::EvaluateFsrs7(log, defaults);
+      fsrs::EvaluateFsrs7(log, fitted, fit7.w);
+    } else {
+      fit6 = fsrs::FitParameters(log, threads);
+      if (fit6.outcome == fsrs::Fit::kTooLittle) {
+        report.Error("optimize", "too little history to fit (" + counted + "): " + fit6.why +
+                                     "; the parameters stay as they are");
+        return;
+      }
+      if (fit6.outcome == fsrs::Fit::kInitialOnly) {
+        outcome = "initial_stabilities";
+        partly = fit6.why;
+      }
+      weights.assign(fit6.w.begin(), fit6.w.end());
+      predictions = fit6.predictions;
+      fsrs::Evaluate(log, fsrs::DefaultWeights(), defaults);
+      fsrs::Evaluate(log, fit6.w, fitted);
+    }
 
     bool written = false;
+    const std::string target = ParametersPath(options->parameters.model);
     if (!options->dryRun) {
+      const std::string comment = "fitted by veltrix-quiz optimize from " + counted + " (log loss " +
+                                  Figure(fitted.logLoss) + ", binned RMSE " +
+                                  Figure(fitted.rmseBins) + ")";
       fsrs::Parameters parameters;
-      parameters.w = fit.w;
-      const int rc = WriteParametersFile(
-          path, parameters,
-          "fitted by veltrix-quiz optimize from " + counted + " (log loss " +
-              Figure(fitted.logLoss) + ", binned RMSE " + Figure(fitted.rmseBins) + ")");
+      parameters.w = fit6.w;
+      const int rc = fsrs7 ? WriteFsrs7ParametersFile(target, fit7.w, comment)
+                           : WriteParametersFile(target, parameters, comment);
       if (rc != 0) {
-        report.Error(path, "cannot write the parameters: " + DescribeFileCode(rc) +
-                               "; review and due keep the parameters they had");
+        report.Error(target, "cannot write the parameters: " + DescribeFileCode(rc) +
+                                 "; review and due keep the parameters they had");
         return;
       }
       written = true;
     }
 
+    const char* model = fsrs7 ? "FSRS-7" : "FSRS-6";
     if (json) {
-      context.out << "{\"model\": \"fsrs-6\", \"outcome\": \""
-                  << (fit.outcome == fsrs::Fit::kFitted ? "fitted" : "initial_stabilities")
-                  << "\", \"tries\": " << log.size() << ", \"cards\": " << cardIds.size()
-                  << ", \"reviews\": " << fit.predictions << ", \"parameters\": ["
-                  << fsrs::WeightList(fit.w) << "], \"defaults\": " << JsonEvaluation(defaults)
+      context.out << "{\"model\": \"" << (fsrs7 ? "fsrs-7" : "fsrs-6") << "\", \"outcome\": \""
+                  << outcome << "\", \"tries\": " << log.size() << ", \"cards\": " << cardIds.size()
+                  << ", \"reviews\": " << predictions << ", \"parameters\": ["
+                  << fsrs::NumberList(weights.data(), weights.size())
+                  << "], \"defaults\": " << JsonEvaluation(defaults)
                   << ", \"fitted\": " << JsonEvaluation(fitted) << ", \"file\": "
-                  << (written ? JsonString(path) : std::string("null")) << "}\n";
+                  << (written ? JsonString(target) : std::string("null")) << "}\n";
     } else {
-      std::string out = "FSRS-6 parameters fitted to " + WithThousands(fit.predictions) +
-                        " reviews (" + counted + ")";
-      out += fit.outcome == fsrs::Fit::kFitted ? ":\n" : "; " + fit.why + ":\n";
-      out += TextWeights(fit.w);
+      std::string out = std::string(model) + " parameters fitted to " +
+                        WithThousands(predictions) + " reviews (" + counted + ")";
+      out += partly.empty() ? ":\n" : "; " + partly + ":\n";
+      out += TextWeights(weights);
       out += "\n              Log loss  Binned RMSE\n";
       out += "  Defaults    " + Figure(defaults.logLoss) + "    " + Figure(defaults.rmseBins) + "\n";
       out += "  Fitted      " + Figure(fitted.logLoss) + "    " + Figure(fitted.rmseBins) + "\n\n";
-      out += written ? "Written to " + path + "; review and due schedule with them.\n"
+      out += written ? "Written to " + target + "; review and due schedule with them" +
+                           (fsrs7 ? " with --model fsrs-7.\n" : ".\n")
                      : std::string("Not written (--dry-run).\n");
       context.out << out;
     }

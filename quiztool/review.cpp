@@ -99,7 +99,8 @@ void RegisterReview(CLI::App& app, CommandContext& context) {
     const std::string today = TodayOf(options->now);
     LoadedParameters parameters;
     if (!LoadParameters(options->parameters, report, parameters)) return;
-    CardCollector collector(options->retention, today, parameters.parameters, parameters.model);
+    CardCollector collector(options->retention, today, parameters.parameters, parameters.model,
+                            parameters.fsrs7);
     for (const std::string& quiz : options->quizzes)
       if (!collector.AddQuiz(quiz, report)) return;
     if (collector.ReadHistory(report) != 0) return;

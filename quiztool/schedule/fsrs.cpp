@@ -59,9 +59,11 @@ double Scheduler::ForgetStability(double d, double s, double r) const {
   return Clamp(Round8(s), kLeastStability, after);
 }
 
-Scheduler::Scheduler(double retention, const Parameters& parameters, Model model)
+Scheduler::Scheduler(double retention, const Parameters& parameters, Model model,
+                     const fsrs7::Weights& fsrs7)
     : parameters_(parameters),
       model_(model),
+      fsrs7_(fsrs7),
       retention_(retention),
       sameDayKeeps_(parameters.SameDayKeepsStability()),
       decay_(-parameters.w[20]),

@@ -34,7 +34,8 @@ enum class Model { kFsrs6, kFsrs7 };
 class Scheduler {
  public:
   explicit Scheduler(double retention = kDefaultRetention, const Parameters& parameters = {},
-                     Model model = Model::kFsrs6);
+                     Model model = Model::kFsrs6,
+                     const fsrs7::Weights& fsrs7 = fsrs7::DefaultWeights());
 
   // One more review of `card` on `day` (a day before the last review counts
   // as the same day). The first review is the card's first as a new card.

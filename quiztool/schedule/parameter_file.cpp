@@ -11,9 +11,11 @@
 
 namespace quiztool {
 
-std::string ParametersPath() {
+std::string ParametersPath(fsrs::Model model) {
   const std::string state = hostfiles::StateHome();
-  return state.empty() ? "" : state + "/veltrix/fsrs-parameters.txt";
+  if (state.empty()) return "";
+  return state + (model == fsrs::Model::kFsrs7 ? "/veltrix/fsrs7-parameters.txt"
+                                               : "/veltrix/fsrs-parameters.txt");
 }
 
 void AddParameterOptions(CLI::App& command, ParameterChoice& choice, bool model) {
@@ -36,17 +38,8 @@ bool LoadParameters(const ParameterChoice& choice, Diagnostics& diagnostics,
                     LoadedParameters& loaded) {
   loaded = {};
   loaded.model = choice.model;
-  if (choice.model == fsrs::Model::kFsrs7) {
-    // The parameters file holds FSRS-6's 21; FSRS-7 takes 34 of its own.
-    if (!choice.file.empty()) {
-      diagnostics.Error(choice.file, "FSRS-7 schedules with its default parameters only; the "
-                                     "parameters file holds FSRS-6 parameters");
-      return false;
-    }
-    return true;
-  }
   if (choice.defaults) return true;
-  const std::string path = choice.file.empty() ? ParametersPath() : choice.file;
+  const std::string path = choice.file.empty() ? ParametersPath(choice.model) : choice.file;
   if (path.empty()) return true;
   std::string bytes;
   const int error = hostfiles::ReadWholeFile(path, bytes);
@@ -55,21 +48,25 @@ bool LoadParameters(const ParameterChoice& choice, Diagnostics& diagnostics,
     diagnostics.Error(path, std::string("cannot read the FSRS parameters: ") + std::strerror(error));
     return false;
   }
-  if (const std::string problem = fsrs::ParseParameters(bytes, loaded.parameters);
+  const bool seven = choice.model == fsrs::Model::kFsrs7;
+  if (const std::string problem = seven ? fsrs::ParseFsrs7Parameters(bytes, loaded.fsrs7)
+                                        : fsrs::ParseParameters(bytes, loaded.parameters);
       !problem.empty()) {
-    diagnostics.Error(path, "not an FSRS parameters file: " + problem);
+    diagnostics.Error(path, std::string(seven ? "not an FSRS-7" : "not an FSRS") +
+                                " parameters file: " + problem);
     return false;
   }
   loaded.file = path;
   return true;
 }
 
-int WriteParametersFile(const std::string& path, const fsrs::Parameters& parameters,
-                        std::string_view comment) {
+namespace {
+
+int WriteWhole(const std::string& path, const std::string& text) {
   dos::LockedWrite write;
   int rc = dos::LockHostForWriting(write, path);
   if (rc == dos::kOk) rc = dos::BeginWriting(write, true);
-  if (rc == dos::kOk) rc = dos::Write(write.file, fsrs::FormatParametersFile(parameters, comment));
+  if (rc == dos::kOk) rc = dos::Write(write.file, text);
   if (rc != dos::kOk) {
     dos::AbandonWriting(write);
     return rc;
@@ -77,8 +74,21 @@ int WriteParametersFile(const std::string& path, const fsrs::Parameters& paramet
   return dos::FinishWriting(write);
 }
 
+}  // namespace
+
+int WriteParametersFile(const std::string& path, const fsrs::Parameters& parameters,
+                        std::string_view comment) {
+  return WriteWhole(path, fsrs::FormatParametersFile(parameters, comment));
+}
+
+int WriteFsrs7ParametersFile(const std::string& path, const fsrs7::Weights& w,
+                             std::string_view comment) {
+  return WriteWhole(path, fsrs::FormatFsrs7ParametersFile(w, comment));
+}
+
 std::string ParametersSource(const LoadedParameters& loaded) {
-  if (loaded.model == fsrs::Model::kFsrs7) return "FSRS-7 defaults";
+  if (loaded.model == fsrs::Model::kFsrs7)
+    return loaded.file.empty() ? "FSRS-7 defaults" : "FSRS-7 fitted, from " + loaded.file;
   return loaded.file.empty() ? "FSRS-6 defaults" : "fitted, from " + loaded.file;
 }
 

@@ -22,16 +22,18 @@ struct ParameterChoice {
 };
 
 struct LoadedParameters {
-  fsrs::Parameters parameters;
+  fsrs::Parameters parameters;                    // FSRS-6's
+  fsrs7::Weights fsrs7 = fsrs7::DefaultWeights();  // FSRS-7's
   std::string file;  // where they were read from; "" for the defaults
   fsrs::Model model = fsrs::Model::kFsrs6;
 };
 
-// $XDG_STATE_HOME/veltrix/fsrs-parameters.txt; "" without a state directory.
-std::string ParametersPath();
+// $XDG_STATE_HOME/veltrix/fsrs-parameters.txt (FSRS-7:
+// fsrs7-parameters.txt); "" without a state directory.
+std::string ParametersPath(fsrs::Model model = fsrs::Model::kFsrs6);
 
 // --parameters and --default-parameters; with `model`, --model fsrs-6|fsrs-7
-// too (FSRS-7 with its default parameters: there is no FSRS-7 fit yet).
+// too (each model its own parameters file).
 void AddParameterOptions(CLI::App& command, ParameterChoice& choice, bool model = false);
 
 // The parameters chosen. A file that cannot be read, or holds anything but
@@ -44,8 +46,11 @@ bool LoadParameters(const ParameterChoice& choice, Diagnostics& diagnostics,
 // 0 or the file code of the failure.
 int WriteParametersFile(const std::string& path, const fsrs::Parameters& parameters,
                         std::string_view comment);
+int WriteFsrs7ParametersFile(const std::string& path, const fsrs7::Weights& w,
+                             std::string_view comment);
 
-// "FSRS-6 defaults", "fitted, from FILE" or "FSRS-7 defaults".
+// "FSRS-6 defaults", "fitted, from FILE", "FSRS-7 defaults" or "FSRS-7
+// fitted, from FILE".
 std::string ParametersSource(const LoadedParameters& loaded);
 
 }  // namespace quiztool

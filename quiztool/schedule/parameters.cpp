@@ -71,8 +71,11 @@ std::string FormatParametersFile(const Parameters& p, std::string_view comment) 
   return out;
 }
 
-std::string ParseParameters(std::string_view text, Parameters& out) {
-  std::vector<double> numbers;
+namespace {
+
+// The numbers of a parameters file: "" when there are exactly `count`.
+std::string Numbers(std::string_view text, std::size_t count, const char* model,
+                    std::vector<double>& numbers) {
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t end = text.find('\n', at);
@@ -96,21 +99,62 @@ std::string ParseParameters(std::string_view text, Parameters& out) {
       char* stop = nullptr;
       const double value = std::strtod(word.c_str(), &stop);
       if (word.empty() || *stop != '\0') return "not a number: " + word.substr(0, 40);
-      if (numbers.size() > static_cast<std::size_t>(kParameterCount)) break;
+      if (numbers.size() > count) break;
       numbers.push_back(value);
       i = j;
     }
   }
-  if (numbers.size() != static_cast<std::size_t>(kParameterCount))
-    return (numbers.size() > static_cast<std::size_t>(kParameterCount)
-                ? std::string("more than 21 numbers")
-                : "holds " + std::to_string(numbers.size()) +
-                      (numbers.size() == 1 ? " number" : " numbers")) +
-           "; FSRS-6 takes 21 (w0 ... w20)";
+  if (numbers.size() != count)
+    return (numbers.size() > count ? "more than " + std::to_string(count) + " numbers"
+                                   : "holds " + std::to_string(numbers.size()) +
+                                         (numbers.size() == 1 ? " number" : " numbers")) +
+           "; " + model + " takes " + std::to_string(count) + " (w0 ... w" +
+           std::to_string(count - 1) + ")";
+  return "";
+}
+
+}  // namespace
+
+std::string ParseParameters(std::string_view text, Parameters& out) {
+  std::vector<double> numbers;
+  if (std::string problem = Numbers(text, kParameterCount, "FSRS-6", numbers); !problem.empty())
+    return problem;
   Weights w{};
   for (int i = 0; i < kParameterCount; ++i) w[i] = numbers[static_cast<std::size_t>(i)];
   if (std::string problem = BoundsProblem(w); !problem.empty()) return problem;
   out.w = w;
+  return "";
+}
+
+std::string FormatFsrs7ParametersFile(const fsrs7::Weights& w, std::string_view comment) {
+  std::string out = "# FSRS-7 parameters w0 ... w33";
+  if (!comment.empty()) out += "\n# " + std::string(comment);
+  out += "\n";
+  for (std::size_t i = 0; i < w.size(); ++i)
+    out += Number(w[i]) + (i % 7 == 6 || i + 1 == w.size() ? "\n" : " ");
+  return out;
+}
+
+std::string ParseFsrs7Parameters(std::string_view text, fsrs7::Weights& out) {
+  std::vector<double> numbers;
+  if (std::string problem = Numbers(text, fsrs7::kParameterCount, "FSRS-7", numbers);
+      !problem.empty())
+    return problem;
+  fsrs7::Weights w{};
+  for (std::size_t i = 0; i < w.size(); ++i) w[i] = numbers[i];
+  const fsrs7::Weights clipped = fsrs7::Clipped(w);
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    if (!std::isfinite(w[i])) return "w" + std::to_string(i) + " is not a finite number";
+    if (clipped[i] != w[i]) {
+      const auto& b = fsrs7::Bounds()[i];
+      if (w[i] >= b[0] && w[i] <= b[1])
+        return "w" + std::to_string(i) + " is " + Number(w[i]) + ", below w" +
+               std::to_string(i == 26 ? 25 : i - 1);
+      return "w" + std::to_string(i) + " is " + Number(w[i]) + ", outside " + Number(b[0]) +
+             " to " + Number(b[1]);
+    }
+  }
+  out = w;
   return "";
 }
 

@@ -7,6 +7,9 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "quiztool/schedule/fsrs7.h"
 
 namespace quiztool::fsrs {
 
@@ -42,6 +45,10 @@ struct Parameters {
 std::string FormatParametersFile(const Parameters& p, std::string_view comment);
 // "" and `out` set, or what is wrong with the text (never a partial record).
 std::string ParseParameters(std::string_view text, Parameters& out);
+
+// The same for FSRS-7's 34 weights and their bounds (fsrs7.h).
+std::string FormatFsrs7ParametersFile(const fsrs7::Weights& w, std::string_view comment);
+std::string ParseFsrs7Parameters(std::string_view text, fsrs7::Weights& out);
 
 // The numbers with as many digits as they need (6 at most), ", " between.
 std::string NumberList(const double* values, std::size_t count);

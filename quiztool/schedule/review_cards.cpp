@@ -12,8 +12,9 @@
 namespace quiztool {
 
 CardCollector::CardCollector(double retention, std::string today,
-                             const fsrs::Parameters& parameters, fsrs::Model model)
-    : scheduler_(retention, parameters, model),
+                             const fsrs::Parameters& parameters, fsrs::Model model,
+                             const fsrs7::Weights& fsrs7)
+    : scheduler_(retention, parameters, model, fsrs7),
       today_(std::move(today)),
       todayNumber_(DayNumber(today_)),
       recentFrom_(todayNumber_ - 29) {}

@@ -62,7 +62,8 @@ class CardCollector {
   // (a regular file, not itself a review quiz with its side file) is taken,
   // in the order the history first names them.
   CardCollector(double retention, std::string today, const fsrs::Parameters& parameters = {},
-                fsrs::Model model = fsrs::Model::kFsrs6);
+                fsrs::Model model = fsrs::Model::kFsrs6,
+                const fsrs7::Weights& fsrs7 = fsrs7::DefaultWeights());
 
   // When set, each try that counts for a card is also handed here, in
   // history order: the card's quiz and pair, the try's day, right or wrong,

@@ -119,6 +119,27 @@ TEST_F(OptimizeCommand, FitsWritesTheFileAndDueSchedulesWithIt) {
   std::snprintf(figures, sizeof figures, "{\"log_loss\": %.4f, \"rmse_bins\": %.4f}", e.logLoss,
                 e.rmseBins);
   EXPECT_NE(run.out.find(figures), std::string::npos) << run.out << figures;
+
+  // FSRS-7: its own fit and file, which due --model fsrs-7 schedules with,
+  // leaving FSRS-6's as it was.
+  const std::string file7 = SandboxRoot() + "/state/veltrix/fsrs7-parameters.txt";
+  const std::string file6 = ReadHostFile(parametersFile);
+  run = RunQuizTool({"optimize", "--model", "fsrs-7", "--now", "2028-01-01", "--format", "json"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const quiztool::fsrs::Fit7 fit7 = quiztool::fsrs::FitFsrs7(log);
+  ASSERT_TRUE(fit7.fitted);
+  const std::string numbers7 = quiztool::fsrs::NumberList(fit7.w.data(), fit7.w.size());
+  EXPECT_EQ(JsonArray(run.out, "parameters"), numbers7);
+  EXPECT_NE(run.out.find("\"file\": \"" + file7 + "\""), std::string::npos) << run.out;
+  quiztool::fsrs7::Weights read7{};
+  EXPECT_EQ(quiztool::fsrs::ParseFsrs7Parameters(ReadHostFile(file7), read7), "");
+  EXPECT_EQ(read7, fit7.w);
+  EXPECT_EQ(ReadHostFile(parametersFile), file6);
+  run = RunQuizTool({"due", "--model", "fsrs-7", "--format", "json", "--now", "2028-01-01"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("\"parameters\": {\"model\": \"fsrs-7\", \"file\": \"" + file7 + "\", "
+                         "\"w\": [" + numbers7 + "]}"),
+            std::string::npos) << run.out;
 }
 
 TEST_F(OptimizeCommand, TooLittleHistoryKeepsTheParametersAndSaysWhy) {
@@ -235,16 +256,18 @@ TEST_F(OptimizeCommand, Fsrs7SchedulesRetriesByTheSecond) {
   // FSRS-6 (the defaults: the file is no good) has it due days later.
   run = RunQuizTool({"due", quiz, "--now", "2026-03-01", "--default-parameters", "--format", "json"});
   EXPECT_NE(run.out.find("\"due_today\": 0"), std::string::npos) << run.out;
-  // optimize scores FSRS-7's defaults, and says it does not fit it.
-  run = RunQuizTool({"optimize", "--model", "fsrs-7", "--evaluate", "--now", "2026-03-01",
-                     "--format", "json"});
-  EXPECT_EQ(run.exitCode, 1) << "one try a day or more after another: nothing to evaluate";
+  // Two tries the same day: nothing for optimize to learn from.
+  run = RunQuizTool({"optimize", "--model", "fsrs-7", "--evaluate", "--now", "2026-03-01"});
+  EXPECT_EQ(run.exitCode, 1);
   run = RunQuizTool({"optimize", "--model", "fsrs-7"});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.err.find("FSRS-7 is not fitted yet"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("too little history to fit"), std::string::npos) << run.err;
+  // An FSRS-6 file is no FSRS-7 file.
+  WriteHostFile(parametersFile, quiztool::fsrs::FormatParametersFile({}, ""));
   run = RunQuizTool({"due", quiz, "--model", "fsrs-7", "--parameters", parametersFile});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.err.find(parametersFile + ": FSRS-7 schedules with its default parameters only"),
+  EXPECT_NE(run.err.find(parametersFile + ": not an FSRS-7 parameters file: holds 21 numbers; "
+                                          "FSRS-7 takes 34 (w0 ... w33)"),
             std::string::npos) << run.err;
 
   long long local = 0, utc = 0;
