@@ -114,6 +114,13 @@ inline bool IsStandardOutput(std::string_view hostPath) { return hostPath == "-"
 // reported. (The write itself checks again when it puts the file there.)
 bool MayWrite(std::string_view hostPath, bool replaceExisting, Diagnostics& diagnostics);
 
+// A usage error (CLI::ValidationError, exit 2) when `output` is one of
+// `inputs`: the same file by device and inode, so a second name or a link
+// is caught too. A command whose output is not its input reshaped (review,
+// missed, import, export) never writes over a file it reads, --force or
+// not: the input would be lost.
+void RefuseOwnInput(const std::string& output, const std::vector<std::string>& inputs);
+
 // "cannot read it: ..." for a file that would not open with `code`; a
 // directory is called one.
 std::string CannotRead(std::string_view hostPath, int code);
