@@ -261,8 +261,13 @@ int RunExport(ExportOptions o, CommandContext& context) {
   Diagnostics& diagnostics = context.diagnostics;
   if (o.output == "-") o.output.clear();  // standard output, by name
   const std::string format = FormatOf(o);
-  if (format.empty()) {
-    diagnostics.Error(o.output, kUnknownFormatMessage);
+  if (format.empty() || format == "ods" || format == "xlsx") {
+    // Spreadsheets are read, not written: they take a csv.
+    diagnostics.Error(o.output, format.empty()
+                                    ? "cannot tell the format from the name; give --format tsv, "
+                                      "csv, kvtml or apkg"
+                                    : "spreadsheets are read, not written; export a csv, which "
+                                      "every spreadsheet opens");
     return kExitUsage;
   }
   if (o.history && format != "apkg") {

@@ -246,6 +246,11 @@ int ListOptionsOf(const ImportOptions& o, std::string& format, WordListOptions& 
     return kExitUsage;
   }
   list.firstCardOnly = o.cards == "first";
+  list.sheet = o.sheet;
+  if (!o.sheet.empty() && format != "ods" && format != "xlsx") {
+    diagnostics.Error("--sheet", "only spreadsheets (ods, xlsx) have sheets");
+    return kExitUsage;
+  }
   if (list.firstCardOnly && format == "kvtml") {
     diagnostics.Error("--cards", "only deck packages and flash-card text exports have cards");
     return kExitUsage;
@@ -398,8 +403,10 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
 
 void AddListOptions(CLI::App* command, ImportOptions& options) {
   command->add_option("--format", options.format,
-                      "tsv, csv, kvtml or apkg; by default the input's extension decides")
-      ->check(CLI::IsMember({"tsv", "csv", "kvtml", "apkg"}));
+                      "tsv, csv, kvtml, apkg, ods or xlsx; by default the input's extension decides")
+      ->check(CLI::IsMember({"tsv", "csv", "kvtml", "apkg", "ods", "xlsx"}));
+  command->add_option("--sheet", options.sheet,
+                      "NAME: ods, xlsx: the sheet read (default: the first)");
   command->add_option("--columns", options.columns,
                       "Q,A: the question's and the answer's columns (tsv, csv: 1-based, "
                       "default 1,2; kvtml: translation ids, default 0,1; apkg: a note's "

@@ -36,6 +36,7 @@ struct ImportOptions {
   std::string lesson;
   std::string deck;
   bool history = false;  // import: the package's review log to the answer history
+  std::string sheet;
   std::string cards = "all";
 };
 

@@ -14,6 +14,7 @@
 #include "quiztool/import_options.h"
 #include "quiztool/package_history.h"
 #include "quiztool/formats/import_text.h"
+#include "quiztool/formats/spreadsheet.h"
 #include "quiztool/quiz_model.h"
 #include "quiztool/terminal_text.h"
 #include "quiztool/formats/word_list.h"
@@ -89,11 +90,17 @@ void DescribeLines(const ImportOptions& o, const std::string& format, const Word
   std::ostringstream quiet;
   Diagnostics none(quiet);
   const bool utf16 = reader.Open(o.input) == dos::kOk && reader.Utf16();
+  const TextShape shape = utf16 ? TextShape() : SniffText(o.input);
   out << "encoding: "
       << (!list.encoding.empty() ? Safe(list.encoding) + " (given)"
           : utf16                ? std::string("UTF-16 (its byte-order mark)")
-                                 : std::string("UTF-8"))
+          : !shape.utf16.empty() ? shape.utf16 + " (no byte-order mark; its bytes show it)"
+          : shape.utf8           ? std::string("UTF-8")
+          : shape.guess.empty()  ? std::string("not UTF-8, and which one cannot be told (give --encoding NAME)")
+                                 : Safe(shape.guess) + " most likely (not UTF-8: give --encoding " +
+                                       Safe(shape.guess) + ")")
       << '\n';
+  if (shape.crLineEnds && shape.utf16.empty()) out << "line ends: CR alone (old Mac text)\n";
   if (!OpenWordList(reader, o.input, list, none)) return;
   std::string line;
   char separator = list.separator;
@@ -170,8 +177,20 @@ void DescribePackage(const ImportOptions& o, std::ostream& out, Diagnostics& dia
   }
   out << "decks with cards:\n";
   for (const PackageDeck& d : decks)
-    out << "  " << Safe(d.name) << ": " << d.notes << (d.notes == 1 ? " note" : " notes") << '\n';
+    out << "  " << Safe(d.name) << ": " << d.notes << (d.notes == 1 ? " note, " : " notes, ")
+        << d.cards << (d.cards == 1 ? " card" : " cards") << '\n';
   out << "notes: " << notes << ", cards: " << cards << '\n';
+}
+
+void DescribeSheets(const ImportOptions& o, const std::string& format, std::ostream& out,
+                    Diagnostics& diagnostics) {
+  std::vector<std::string> names;
+  if (!(format == "ods" ? OdsSheets(o.input, names, diagnostics) : XlsxSheets(o.input, names, diagnostics)))
+    return;
+  out << "sheets:" << (names.empty() ? " none" : "") << '\n';
+  for (std::size_t k = 0; k < names.size(); ++k)
+    out << "  " << Safe(names[k])
+        << ((o.sheet.empty() ? k == 0 : names[k] == o.sheet) ? " (read)" : "") << '\n';
 }
 
 int RunInfo(const ImportOptions& o, CommandContext& context) {
@@ -196,7 +215,8 @@ int RunInfo(const ImportOptions& o, CommandContext& context) {
   const std::size_t errorsBefore = diagnostics.errors();
   if (format == "tsv" || format == "csv") DescribeLines(o, format, list, out);
   else if (format == "kvtml") DescribeKvtml(o, list, out, diagnostics);
-  else DescribePackage(o, out, diagnostics);
+  else if (format == "apkg") DescribePackage(o, out, diagnostics);
+  else DescribeSheets(o, format, out, diagnostics);
   if (diagnostics.errors() != errorsBefore) return kExitProblem;
 
   // The pairs, as import would count them; its messages are import's.

@@ -13,6 +13,7 @@
 #include "platform/files/host_files.h"
 #include "quiztool/history_report.h"
 #include "quiztool/quiz_directory.h"
+#include "quiztool/schedule/parameter_file.h"
 #include "quiztool/schedule/review_cards.h"
 #include "storage/history.h"
 
@@ -151,7 +152,12 @@ std::string DosPathInQuizDirectory(const std::string& hostPath) {
 bool ScheduleOfQuiz(const std::string& quizPath, std::vector<PackageCardLog>& cards,
                     long long& created, Diagnostics& diagnostics) {
   const std::string today = Today();
-  CardCollector collector(fsrs::kDefaultRetention, today);
+  // The parameters review takes without options: optimize's file, when
+  // there is one, else the defaults.
+  LoadedParameters parameters;
+  if (!LoadParameters(ParameterChoice(), diagnostics, parameters)) return false;
+  CardCollector collector(fsrs::kDefaultRetention, today, parameters.parameters, parameters.model,
+                          parameters.fsrs7);
   if (!collector.AddQuiz(quizPath, diagnostics)) return false;
   cards.assign(collector.quizzes().front().pairs.size(), PackageCardLog());
   long firstDay = DayNumber(today);

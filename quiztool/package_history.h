@@ -67,7 +67,8 @@ std::string DosPathInQuizDirectory(const std::string& hostPath);
 
 // What an export with --history puts in the package: for each pair, its
 // tries (the history's, in order) and its schedule after them, as review
-// and due compute it (the default retention, now); and `created`, the local
+// and due compute it (the default retention and parameters file, now);
+// and `created`, the local
 // midnight (seconds since 1970) the collection counts its days from: that
 // of the first try's date, or of today.
 bool ScheduleOfQuiz(const std::string& quizPath, std::vector<PackageCardLog>& cards,

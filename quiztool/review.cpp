@@ -16,6 +16,7 @@
 #include "quiztool/history_report.h"
 #include "quiztool/quiz_directory.h"
 #include "quiztool/reshape.h"
+#include "quiztool/schedule/parameter_file.h"
 #include "quiztool/schedule/review_cards.h"
 #include "quiztool/terminal_text.h"
 #include "storage/history.h"
@@ -139,6 +140,7 @@ void RegisterReview(CLI::App& app, CommandContext& context) {
     long fresh = 0;
     double retention = fsrs::kDefaultRetention;
     bool force = false;
+    ParameterChoice parameters;
   };
   auto options = std::make_shared<Options>();
   CLI::App* command = app.add_subcommand(
@@ -157,6 +159,7 @@ void RegisterReview(CLI::App& app, CommandContext& context) {
   AddRetentionOption(*command, options->retention);
   command->add_flag("-f,--force", options->force,
                     "Replace OUTPUT if it exists (an earlier review quiz needs none)");
+  AddParameterOptions(*command, options->parameters, true);
   command->footer(kHistoryNote);
 
   command->callback([options, &context] {
@@ -171,7 +174,10 @@ void RegisterReview(CLI::App& app, CommandContext& context) {
     RefuseOwnInput(output, options->quizzes);
     if (!MayWrite(output, force, report)) return;
     const std::string today = TodayOf(options->now);
-    CardCollector collector(options->retention, today);
+    LoadedParameters parameters;
+    if (!LoadParameters(options->parameters, report, parameters)) return;
+    CardCollector collector(options->retention, today, parameters.parameters, parameters.model,
+                            parameters.fsrs7);
     for (const std::string& quiz : options->quizzes)
       if (!collector.AddQuiz(quiz, report)) return;
     if (collector.ReadHistory(report) != 0) return;
@@ -256,14 +262,12 @@ void RegisterReview(CLI::App& app, CommandContext& context) {
     summary << due.size() << " due, " << fresh.size() << " new, from " << from
             << (from == 1 ? " quiz" : " quizzes");
     if (allDue > due.size()) summary << " (" << allDue - due.size() << " more due, left out)";
-    if (piped) {
+    const std::string name = piped ? "" : inQuizDirectory ? "REVIEW" : NameToPlay(output);
+    if (!name.empty()) summary << "; play it with: veltrix " << name;
+    if (piped)
       report.Note("standard output", summary.str());
-    } else {
-      context.out << output << ": " << summary.str();
-      const std::string name = inQuizDirectory ? "REVIEW" : NameToPlay(output);
-      if (!name.empty()) context.out << "; play it with: veltrix " << name;
-      context.out << "\n";
-    }
+    else
+      context.out << output << ": " << summary.str() << "\n";
     context.exitCode = kExitOk;
   });
 }

@@ -203,6 +203,7 @@ bool IsOriginQuizKey(std::string_view key);
 // path and a review quiz's origins are looked up once per quiz, then again
 // whenever another quiz is played or two seconds have passed since, so
 // that a try costs about its one write.
+// VELTRIX_HISTORY is read with the look-up, not on every try.
 int RecordTry(std::string_view dosQuizPath, int question, bool right, std::string_view questionText,
               std::string_view storedAnswer, std::string_view typedAnswer);
 
@@ -212,6 +213,10 @@ int RecordTry(std::string_view dosQuizPath, int question, bool right, std::strin
 // VELTRIX_HISTORY (the caller decides) and is not silent: 0 or the errno of
 // the failure (ENOENT when the user has no state directory).
 int AppendTry(const Try& entry);
+
+// A game begins: the next try looks the history, its variable and the quiz
+// up afresh.
+void StartTries();
 
 // Closes the history and forgets the quiz looked up (tests, between runs
 // of the program in one process).

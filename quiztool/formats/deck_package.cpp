@@ -372,14 +372,15 @@ bool DeckPackage::Decks(std::vector<PackageDeck>& decks, bool counted) {
   }
   Finish(statement);
   if (reported_) return false;
-  if (!Prepare(counted ? "SELECT did, count(DISTINCT nid) FROM cards GROUP BY did"
-                       : "SELECT DISTINCT did, 0 FROM cards",
+  if (!Prepare(counted ? "SELECT did, count(DISTINCT nid), count(*) FROM cards GROUP BY did"
+                       : "SELECT DISTINCT did, 0, 0 FROM cards",
                &statement))
     return false;
   while (Step(statement, row) && row) {
     PackageDeck deck;
     deck.id = sqlite3_column_int64(statement, 0);
     deck.notes = static_cast<std::size_t>(sqlite3_column_int64(statement, 1));
+    deck.cards = static_cast<std::size_t>(sqlite3_column_int64(statement, 2));
     const auto it = names.find(deck.id);
     deck.name = it != names.end() ? it->second : "deck " + std::to_string(deck.id);
     decks.push_back(deck);
@@ -388,7 +389,7 @@ bool DeckPackage::Decks(std::vector<PackageDeck>& decks, bool counted) {
   return !reported_;
 }
 
-bool DeckPackage::NoteTypes(std::vector<PackageNoteType>& types) {
+bool DeckPackage::NoteTypes(std::vector<PackageNoteType>& types, bool counted) {
   types.clear();
   sqlite3_stmt* statement = nullptr;
   bool row = false;
@@ -405,11 +406,14 @@ bool DeckPackage::NoteTypes(std::vector<PackageNoteType>& types) {
                      (fieldsTable ? "(SELECT group_concat(f.name, char(31)) FROM (SELECT name "
                                     "FROM fields WHERE ntid = t.id ORDER BY ord) AS f)"
                                   : "''") +
-                     ", (SELECT count(*) FROM notes WHERE mid = t.id) FROM notetypes AS t"
-               : "SELECT CAST(j.key AS INTEGER), json_extract(j.value, '$.name'), "
-                 "(SELECT group_concat(json_extract(f.value, '$.name'), char(31)) FROM "
-                 "json_each(j.value, '$.flds') AS f), (SELECT count(*) FROM notes WHERE mid = "
-                 "CAST(j.key AS INTEGER)) FROM col, json_each(col.models) AS j";
+                     (counted ? ", (SELECT count(*) FROM notes WHERE mid = t.id)" : ", 0") +
+                     " FROM notetypes AS t"
+               : std::string("SELECT CAST(j.key AS INTEGER), json_extract(j.value, '$.name'), "
+                             "(SELECT group_concat(json_extract(f.value, '$.name'), char(31)) FROM "
+                             "json_each(j.value, '$.flds') AS f), ") +
+                     std::string(counted ? "(SELECT count(*) FROM notes WHERE mid = CAST(j.key AS INTEGER))"
+                                         : "0") +
+                     " FROM col, json_each(col.models) AS j";
   if (!Prepare(sql, &statement)) return false;
   while (Step(statement, row) && row) {
     PackageNoteType type;

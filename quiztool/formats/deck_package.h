@@ -30,6 +30,7 @@ struct PackageDeck {
   long long id = 0;
   std::string name;       // components joined by "::"
   std::size_t notes = 0;  // notes with a card in this deck
+  std::size_t cards = 0;  // and its cards (when counted)
 };
 
 // A card template: what the front and the back of its cards show, in
@@ -79,7 +80,8 @@ class DeckPackage {
   // The decks that hold cards, by name, with how many notes each holds
   // when `counted`; false when the collection cannot be read (reported).
   bool Decks(std::vector<PackageDeck>& decks, bool counted = true);
-  bool NoteTypes(std::vector<PackageNoteType>& types);
+  // The note types, their templates, and with `counted` their notes.
+  bool NoteTypes(std::vector<PackageNoteType>& types, bool counted = true);
 
   // Each note with a card in one of the decks `deckIds`, in creation
   // order: its id, its note type, its fields (split at the unit

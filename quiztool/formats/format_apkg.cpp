@@ -124,7 +124,7 @@ bool ReadApkg(std::string_view path, const WordListOptions& options, PairSink& s
     });
   } else {
     std::vector<PackageNoteType> types;
-    if (!package.NoteTypes(types)) return false;
+    if (!package.NoteTypes(types, false)) return false;
     CardPairs cards(types);
     std::vector<CardPair> pairs;
     read = package.Notes(chosen, [&](const PackageNote& note) {

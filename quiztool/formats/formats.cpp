@@ -11,6 +11,8 @@ constexpr Format kFormats[] = {
     {"csv", "csv", true, ReadCsv},
     {"kvtml", "kvtml", false, ReadKvtml},
     {"apkg", "apkg colpkg", false, ReadApkg},
+    {"ods", "ods", false, ReadOds},
+    {"xlsx", "xlsx", false, ReadXlsx},
 };
 
 bool HasWord(std::string_view words, std::string_view word) {

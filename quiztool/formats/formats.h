@@ -28,7 +28,7 @@ const Format* FormatNamed(std::string_view name);
 // kUnknownFormatMessage.
 std::string WordListFormat(std::string_view given, std::string_view hostPath);
 inline constexpr const char* kUnknownFormatMessage =
-    "cannot tell the format from the name; give --format tsv, csv, kvtml or apkg";
+    "cannot tell the format from the name; give --format tsv, csv, kvtml, apkg, ods or xlsx";
 
 // The reader of a format WordListFormat gave.
 Reader ReaderOf(const std::string& format);

@@ -310,7 +310,7 @@ TEST(QuizToolApkg, EveryCardANoteWouldShowGivesAPair) {
     info.insert(info.end(), c.options.begin(), c.options.end());
     const auto described = RunQuizTool(info);
     EXPECT_EQ(described.exitCode, 0);
-    EXPECT_NE(described.out.find("notes: 6, cards: 9\ndescription: Karten\npairs: " +
+    EXPECT_NE(described.out.find("  Karten: 6 notes, 9 cards\nnotes: 6, cards: 9\ndescription: Karten\npairs: " +
                                  std::to_string(c.pairs.size()) + "\n"),
               std::string::npos)
         << described.out;

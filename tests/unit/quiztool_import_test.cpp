@@ -187,6 +187,19 @@ TEST(QuizToolImport, SeparatorsAndEncodings) {
       {"be.tsv", "\xFE\xFF" + Utf16("#description:D\nq\ta", true), {}, QuizBytes("D", {{"q", "a"}})},
       {"named.tsv", Utf16("q\ta"), {"--encoding", "utf-16le"}, QuizBytes("OUT", {{"q", "a"}})},
       {"utf8.tsv", "caf\xC3\xA9\tx\n", {"--encoding", "UTF-8"}, QuizBytes("OUT", {{"caf\x82", "x"}})},
+      // UTF-16 without a byte-order mark is known by its NULs.
+      {"nobom.tsv", Utf16("q\t\xE9\r\nr\ts\r\n"), {}, QuizBytes("OUT", {{"q", "\x82"}, {"r", "s"}}),
+       "@: warning: no byte-order mark, but its bytes show UTF-16; read as UTF-16LE (--encoding "
+       "says otherwise)\n"},
+      {"nobom.csv", Utf16("q,a\n", true), {}, QuizBytes("OUT", {{"q", "a"}}),
+       "@: warning: no byte-order mark, but its bytes show UTF-16; read as UTF-16BE (--encoding "
+       "says otherwise)\n"},
+      // Old Mac line ends: a CR alone.
+      {"mac.tsv", "q\ta\rr\ts\r", {}, QuizBytes("OUT", {{"q", "a"}, {"r", "s"}})},
+      {"mac.csv", "caf\x8E;coffee\r\"two\rlines\";x\r", {"--encoding", "MACINTOSH"},
+       QuizBytes("OUT", {{"caf\x82", "coffee"}, {"two lines", "x"}}),
+       "@: warning: 1 question or answer held line breaks, each now a blank (a quiz holds each "
+       "question and answer on one line)\n"},
   };
   for (const ParseCase& c : cases) ExpectImports(c);
 }
@@ -450,7 +463,14 @@ TEST(QuizToolImport, ProblemsAreReportedAndNothingIsWritten) {
       {"mark.tsv", "q\tx\xCC\x81\n", {}, 1, "@:1:4: '\xCC\x81' (U+0301) has no code page 437 form\n"},
       {"bom.tsv", "\xEF\xBB\xBFq\t\xE2\x82\xAC\n", {}, 1,  // the mark is not counted
        "@:1:3: '\xE2\x82\xAC' (U+20AC) has no code page 437 form\n"},
-      {"latin1.tsv", "caf\xE9\tcoffee\n", {"--replace", "?"}, 1, "@:1:4: byte 0xE9 is not UTF-8 text (save the list as UTF-8)\n"},
+      // A list that is not UTF-8 is said once, with the encoding it most
+      // likely is in; the line-by-line message is left for standard input.
+      {"latin1.tsv", "caf\xE9\tcoffee\n\xE9t\xE9\tsummer\nfran\xE7" "ais\tFrench\nna\xEFve\tnaive\n",
+       {"--replace", "?"}, 1,
+       "@: the text is not UTF-8; it is most likely ISO-8859-1: give --encoding ISO-8859-1\n"},
+      {"cp1252.tsv", "Stra\xDF" "e\tstreet\nM\xE4" "dchen\tgirl\n\x84gut\x93\tgood\nK\xF6nig\tking\n"
+                     "T\xFCr\tdoor\nCaf\xE9\tcoffee\n", {}, 1,
+       "@: the text is not UTF-8; it is most likely WINDOWS-1252: give --encoding WINDOWS-1252\n"},
       {"desc.tsv", "#description:\xC5\x81\x64\x7A\n", {}, 1,
        "@:1:14: '\xC5\x81' (U+0141) has no code page 437 form\n"},
       {"nocol.tsv", "a\tb\nno tab here\nq\n", {}, 1,
@@ -475,7 +495,7 @@ TEST(QuizToolImport, ProblemsAreReportedAndNothingIsWritten) {
        "@:1:1: the question is 256 bytes long; a quiz holds at most 255\n"
        "@:2:3: the answer is 256 bytes long; a quiz holds at most 255\n"},
       {"words.doc", "q\ta\n", {}, 2,
-       "@: cannot tell the format from the name; give --format tsv, csv, kvtml or apkg\n"},
+       "@: cannot tell the format from the name; give --format tsv, csv, kvtml, apkg, ods or xlsx\n"},
       {"c.tsv", "q\ta\n", {"--columns", "0,1"}, 2,
        "--columns: give two column numbers from 1, question first, e.g. --columns 2,1\n"},
       {"r.tsv", "q\ta\n", {"--replace", "\xC3\xA9"}, 2,
@@ -614,7 +634,8 @@ TEST(QuizToolImport, UsageErrorsExitWith2) {
   }
   EXPECT_EQ(RunQuizTool({"frobnicate"}).err,
             "veltrix-quiz: unknown command frobnicate; the commands are import, export, check, "
-            "fix, reverse, shuffle, merge, list, path, history, missed, review, due, info (try --help)\n");
+            "fix, reverse, shuffle, merge, list, path, history, missed, review, due, optimize, info "
+            "(try --help)\n");
 }
 
 TEST(QuizToolImport, HelpAndVersion) {

@@ -28,6 +28,9 @@ TEST(QuizToolInfo, SaysWhatTheInputHoldsAndWhatAnImportWouldGive) {
   WriteHostFile(WorkPath("bad.tsv"), "q\t\xC5\x82\n");
   WriteHostFile(WorkPath("export.txt"), "#separator:Semicolon\n#html:true\nq;<b>a</b>\n");
   WriteHostFile(WorkPath("warned.csv"), "q;a;b,c\nr\n");
+  WriteHostFile(WorkPath("cp1252.tsv"), "Stra\xDF" "e\tstreet\nM\xE4" "dchen\tgirl\n\x84gut\x93\tgood\n"
+                                        "K\xF6nig\tking\nT\xFCr\tdoor\nCaf\xE9\tcoffee\n");
+  WriteHostFile(WorkPath("mac.tsv"), "q\ta\rr\ts\r");
   const struct {
     std::vector<std::string> args;
     std::string out;  // "@" is the input's path
@@ -47,14 +50,14 @@ TEST(QuizToolInfo, SaysWhatTheInputHoldsAndWhatAnImportWouldGive) {
        "identifier, 0 (de, Deutsch); a quiz needs two languages, so no --columns gives pairs)\n", 1},
       {{"info", kFixtures + "woerter.apkg"},
        "file: @\nformat: apkg\nlayout: older (collection.anki2)\nnote types:\n"
-       "  W\xC3\xB6rter (Front, Back): 6 notes\ndecks with cards:\n  W\xC3\xB6rter: 6 notes\n"
+       "  W\xC3\xB6rter (Front, Back): 6 notes\ndecks with cards:\n  W\xC3\xB6rter: 6 notes, 6 cards\n"
        "notes: 6, cards: 6\ndescription: W\xC3\xB6rter\npairs: 6\n"
        "reviews: 0 in the review log for these cards (import --history takes them)\n"},
       // Its log also holds entries without a grade, and rows of a card
       // since deleted, which count for none.
       {{"info", kFixtures + "reviewed.apkg"},
        "file: @\nformat: apkg\nlayout: older (collection.anki2)\nnote types:\n"
-       "  Reviewed (Front, Back): 5 notes\ndecks with cards:\n  Reviewed: 5 notes\n"
+       "  Reviewed (Front, Back): 5 notes\ndecks with cards:\n  Reviewed: 5 notes, 5 cards\n"
        "notes: 5, cards: 5\ndescription: Reviewed\npairs: 5\n"
        "reviews: 16 in the review log for these cards (import --history takes them); 4 entries "
        "without a grade left out\n"},
@@ -70,6 +73,18 @@ TEST(QuizToolInfo, SaysWhatTheInputHoldsAndWhatAnImportWouldGive) {
        "file: @\nformat: csv\nencoding: UTF-8\nseparator: ';' (found from the first line)\n"
        "columns: 3 in the first row\npairs: none; import would say: @:2: no answer: field 2 is "
        "wanted and the record has 1 field\n", 1},
+      // The encoding a list that is not UTF-8 is most likely in, and old
+      // Mac line ends.
+      {{"info", WorkPath("cp1252.tsv")},
+       "file: @\nformat: tsv\nencoding: WINDOWS-1252 most likely (not UTF-8: give --encoding "
+       "WINDOWS-1252)\npairs: none; import would say: @: the text is not UTF-8; it is most likely "
+       "WINDOWS-1252: give --encoding WINDOWS-1252\n", 1},
+      {{"info", WorkPath("cp1252.tsv"), "--encoding", "windows-1252"},
+       "file: @\nformat: tsv\nencoding: windows-1252 (given)\nseparator: TAB\ncolumns: 2 in the "
+       "first row\npairs: 6\n"},
+      {{"info", WorkPath("mac.tsv")},
+       "file: @\nformat: tsv\nencoding: UTF-8\nline ends: CR alone (old Mac text)\nseparator: TAB\n"
+       "columns: 2 in the first row\npairs: 2\n"},
   };
   for (const auto& c : cases) {
     const auto run = RunQuizTool(c.args);
@@ -79,7 +94,8 @@ TEST(QuizToolInfo, SaysWhatTheInputHoldsAndWhatAnImportWouldGive) {
     EXPECT_EQ(run.out, out);
     EXPECT_EQ(run.err, "");
   }
-  EXPECT_EQ(DirectoryNames(WorkPath("")), (std::vector<std::string>{"bad.tsv", "de.csv", "export.txt", "one.kvtml", "warned.csv"}));
+  EXPECT_EQ(DirectoryNames(WorkPath("")), (std::vector<std::string>{"bad.tsv", "cp1252.tsv", "de.csv", "export.txt", "mac.tsv",
+                                      "one.kvtml", "warned.csv"}));
 
   const auto piped = RunQuizTool({"info", "-", "--format", "tsv"});
   EXPECT_EQ(piped.exitCode, 2);
