@@ -19,6 +19,7 @@
 
 #include "platform/files/file_calls.h"
 #include "quiztool/history_report.h"
+#include "quiztool/schedule/parameter_file.h"
 #include "quiztool/schedule/review_cards.h"
 #include "storage/history.h"
 #include "tests/unit/file_sandbox.h"
@@ -381,6 +382,37 @@ TEST_F(PackageHistory, ExportThenImportGivesBackTheSameTriesAndTheSameDueFigures
   ASSERT_EQ(std::system(("unzip -p '" + package + "' collection.anki2 > '" + database + "'").c_str()), 0);
   EXPECT_EQ(Sqlite3(database, "SELECT (SELECT count(*) FROM revlog), max(type), max(ivl) FROM cards"),
             "0|0|0\n");
+}
+
+// The schedule exported is the one review makes without options: with
+// optimize's parameters file in the state directory, by its parameters.
+TEST_F(PackageHistory, ExportSchedulesWithTheParametersReviewTakes) {
+  Zone("UTC0");
+  const std::string quiz = WorkPath("FIT.VLX");
+  WriteHostFile(quiz, QuizBytes("Fit", {{"eins", "one"}}));
+  const std::string k = history::QuizKey(quiz);
+  WriteHostFile(HistoryFile(), Line("2026-10-01T10:00:00+00:00", k, 1, true, "eins", "one", "one") +
+                                   Line("2026-10-04T10:00:00+00:00", k, 1, true, "eins", "one", "one"));
+  quiztool::fsrs::Parameters fitted;
+  fitted.w[2] = 12.0;  // a first Good is remembered far longer
+  const std::string file = quiztool::ParametersPath();
+  ASSERT_EQ(quiztool::WriteParametersFile(file, fitted, "a test's"), 0);
+  const auto interval = [&](const quiztool::fsrs::Parameters& p) {
+    std::ostringstream messages;
+    quiztool::Diagnostics diagnostics(messages);
+    quiztool::CardCollector cards(0.9, quiztool::Today(), p);
+    EXPECT_TRUE(cards.AddQuiz(quiz, diagnostics));
+    EXPECT_EQ(cards.ReadHistory(diagnostics), 0);
+    return std::to_string(cards.quizzes().front().cards[0].interval);
+  };
+  const std::string package = WorkPath("fit.apkg");
+  const CompanionRun run = RunQuizTool({"export", quiz, "-o", package, "--history"});
+  std::remove(file.c_str());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string database = WorkPath("fit.anki2");
+  ASSERT_EQ(std::system(("unzip -p '" + package + "' collection.anki2 > '" + database + "'").c_str()), 0);
+  EXPECT_EQ(Sqlite3(database, "SELECT ivl FROM cards"), interval(fitted) + "\n");
+  EXPECT_NE(interval(fitted), interval(quiztool::fsrs::Parameters())) << "the file made a difference";
 }
 
 // A package with the review log added to a collection written by an
