@@ -257,10 +257,10 @@ TEST_F(MissedCommand, DashOutputIsStandardOutput) {
   const CompanionRun run = Companion({"missed", quiz, "-o", "-"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out,
-                         "Missed: Capitals and more\r\n3\r\n"
-                         "Largest planet?\r\nJupiter\r\n"
-                         "Square root of 81?\r\nNine\r\n"
-                         "Caf\x82 au lait?\r\nCoffee with milk\r\n");
+            "Missed: Capitals and more\r\n3\r\n"
+            "Largest planet?\r\nJupiter\r\n"
+            "Square root of 81?\r\nNine\r\n"
+            "Caf\x82 au lait?\r\nCoffee with milk\r\n");
   EXPECT_EQ(run.err, quiz + ": warning: left out, no longer in the quiz: \"Capital city of Japan?\"\n"
                      "standard output: 3 questions missed in " + quiz.substr(quiz.rfind('/') + 1) + "\n");
 }
