@@ -12,6 +12,7 @@
 #include "quiztool/history_note.h"
 #include "quiztool/history_report.h"
 #include "quiztool/report_format.h"
+#include "quiztool/review_cards.h"
 #include "storage/history.h"
 
 namespace quiztool {
@@ -32,6 +33,7 @@ void RegisterHistory(CLI::App& app, CommandContext& context) {
   struct Options {
     std::string quiz;
     int days = 30;
+    std::string now;
     ReportFormat format = ReportFormat::kText;
   };
   auto options = std::make_shared<Options>();
@@ -42,6 +44,9 @@ void RegisterHistory(CLI::App& app, CommandContext& context) {
   command->add_option("--days", options->days, "How many days back, today included")
       ->check(CLI::Range(1, 36500))
       ->capture_default_str();
+  command->add_option("--now", options->now,
+                      "Count as on this day (default: today); later tries are left out")
+      ->check(NowValidator());
   AddFormatOption(*command, options->format);
   command->footer(kHistoryNote);
 
@@ -57,12 +62,11 @@ void RegisterHistory(CLI::App& app, CommandContext& context) {
                                 "no state directory: neither XDG_STATE_HOME nor HOME is set");
       return;
     }
-    const std::string today = Today();
+    const std::string today = TodayOf(options->now);
     // Counted as the lines go by: memory follows the days and questions.
     HistoryCounts counts(TryFilter{options->quiz.empty() ? "" : history::QuizKey(options->quiz),
                                    DaysBefore(today, options->days - 1)});
-    const int error =
-        history::ScanHistory(path, [&counts](const history::Try& t) { counts.Take(t); });
+    const int error = CountHistory(path, counts, options->now.empty() ? "" : today);
     if (error && error != ENOENT) {
       context.diagnostics.Error(path, std::string("cannot read it: ") + std::strerror(error));
       return;

@@ -231,6 +231,16 @@ std::vector<MissCount> MostMissed(const std::vector<history::Try>& tries, const 
   return CountsOf(tries, filter).MostMissed(limit);
 }
 
+int CountHistory(const std::string& path, HistoryCounts& counts, std::string_view lastDate,
+                 const std::vector<std::string>& quizKeys) {
+  return history::ScanHistory(path, [&](const history::Try& t) {
+    if (!lastDate.empty() && t.Date() > lastDate) return;
+    if (!quizKeys.empty() && std::find(quizKeys.begin(), quizKeys.end(), t.quizPath) == quizKeys.end())
+      return;
+    counts.Take(t);
+  });
+}
+
 // ----------------------------------------------------------------- charts --
 std::string Printable(std::string_view utf8, const ChartStyle& style, std::size_t maxCharacters) {
   const bool cut = textconv::CountCharacters(utf8) > maxCharacters;

@@ -83,6 +83,13 @@ class HistoryCounts {
   std::map<std::pair<std::string, std::string>, MissCount> misses_;
 };
 
+// Reads the history at `path` (history::ScanHistory) into `counts`, passing
+// over the tries dated after `lastDate` ("" for none) and, when `quizKeys`
+// is not empty, those of other quizzes: the counts of history and report.
+// 0 or the errno of the read (ENOENT: no history yet).
+int CountHistory(const std::string& path, HistoryCounts& counts, std::string_view lastDate,
+                 const std::vector<std::string>& quizKeys = {});
+
 // ----------------------------------------------------------------- charts --
 // The output's character set: block characters in UTF-8, or plain ASCII.
 struct ChartStyle {
