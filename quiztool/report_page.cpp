@@ -319,8 +319,8 @@ std::size_t StabilityBand(const fsrs::Card& card) {
 
 const char* StabilityBandName(std::size_t band) {
   static const char* const kNames[kStabilityBands] = {
-      "not tried", "under 1 day", "1\u20137 days", "1\u20134 weeks", "1\u20133 months",
-      "3\u201312 months", "a year or more"};
+      "not tried", "under a day", "1\u20137 days", "1\u20134 weeks", "1\u20133 months",
+      "3\u201312 months", "\u2265 1 year"};
   return band < kStabilityBands ? kNames[band] : "";
 }
 

@@ -214,10 +214,14 @@ def check_columns(picture, box, name, columns, colours, top):
             high = PLOT_BOTTOM - plot * base / top
             if low - high < 3:
                 continue  # too thin to sample surely
-            seen = picture.at(x, y0 + (low + high) / 2)
+            # Its middle, and where the part must begin and end, 2 pixels in.
+            places = [(low + high) / 2] + ([low - 2, high + 2] if low - high >= 6 else [])
             checked += 1
-            if not near(seen, rgb(colour)):
-                fail("%s: column %d part %s: %s where %s was due" % (name, i, value, seen, colour))
+            for y in places:
+                seen = picture.at(x, y0 + y)
+                if not near(seen, rgb(colour)):
+                    fail("%s: column %d part %s at y %.1f: %s where %s was due"
+                         % (name, i, value, y, seen, colour))
         ceiling = PLOT_BOTTOM - plot * base / top
         if ceiling - PLOT_TOP > 4:
             seen = picture.at(x, y0 + ceiling - 3)
@@ -237,12 +241,15 @@ def check_rows(picture, box, name, rows, colour, top, mark=None):
             if not near(picture.at(x, y), (0, 0, 0), 40):
                 fail("%s: row %d: no mark at %d%%: %s" % (name, i, mark, picture.at(x, y)))
         if value > 0:
-            middle = (ROW_LEFT + end) / 2
-            if mark is not None and abs(middle - (ROW_LEFT + span * mark / 100)) < 4:
-                middle = ROW_LEFT + 2
-            seen = picture.at(x0 + middle, y)
-            if not near(seen, rgb(colour)):
-                fail("%s: row %d (%s): %s where %s was due" % (name, i, value, seen, colour))
+            # Near its start, its middle and near its end, clear of the mark.
+            for x in (ROW_LEFT + 2, (ROW_LEFT + end) / 2, end - 2):
+                if mark is not None and abs(x - (ROW_LEFT + span * mark / 100)) < 4:
+                    continue
+                if x < ROW_LEFT + 2 or x > end - 2:
+                    continue
+                seen = picture.at(x0 + x, y)
+                if not near(seen, rgb(colour)):
+                    fail("%s: row %d (%s) at x %.1f: %s where %s was due" % (name, i, value, x, seen, colour))
         past = end + 4
         if value < top and (mark is None or abs(past - (ROW_LEFT + span * mark / 100)) > 4):
             seen = picture.at(x0 + past, y)

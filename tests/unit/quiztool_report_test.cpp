@@ -147,6 +147,7 @@ TEST_F(ReportCommand, NumbersAreThoseOfHistoryAndDue) {
     const std::regex summed("\"tries\": ([0-9]+), \"right\": ([0-9]+),\n");
     std::smatch totals;
     ASSERT_TRUE(std::regex_search(history.out, totals, summed)) << history.out;
+    EXPECT_EQ(totals[1].str(), quizzes.empty() ? "7" : "4") << "the try after --now is left out";
     EXPECT_NE(page.out.find(": " + totals[1].str() + " tries, " + totals[2].str() + " right ("),
               std::string::npos);
     const std::regex missed("\"text\": \"([^\"]*)\", \"answer\": \"[^\"]*\", \"misses\": ([0-9]+)");
