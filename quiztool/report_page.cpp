@@ -219,34 +219,45 @@ bool Labelled(std::size_t i, std::size_t count, bool fromEnd) {
 }
 
 // A table of numbers; `kinds` says for each column whether it holds a
-// text ('t', left and wrapped) or a number ('n', right).
+// text ('t', left and wrapped) or a number ('n', right). A long table of
+// few columns is set as two side by side, the second continuing the first,
+// so that the numbers take half the length of the page.
 std::string Table(const std::string& caption, const std::vector<std::string>& heads,
                   std::string_view kinds, const std::vector<std::vector<std::string>>& rows,
                   const std::vector<std::string>& total, const std::string& none) {
   const auto cell = [kinds](const char* tag, std::size_t i) {
     return std::string("<") + tag + (kinds[i] == 'n' ? " class=\"n\">" : ">");
   };
-  std::string out = "<table>\n<caption>" + caption + "</caption>\n<thead><tr>";
+  std::string head = "<thead><tr>";
   for (std::size_t i = 0; i < heads.size(); ++i)
-    out += cell("th scope=\"col\"", i) + heads[i] + "</th>";
-  out += "</tr></thead>\n<tbody>\n";
-  if (rows.empty())
-    out += "<tr><td colspan=\"" + L(static_cast<long>(heads.size())) + "\">" + none + "</td></tr>\n";
-  for (const auto& row : rows) {
-    out += "<tr>";
-    for (std::size_t i = 0; i < row.size(); ++i)
-      out += cell("td", i) + row[i] + "</td>";
-    out += "</tr>\n";
-  }
-  out += "</tbody>\n";
+    head += cell("th scope=\"col\"", i) + heads[i] + "</th>";
+  head += "</tr></thead>\n";
+  const auto body = [&](std::size_t from, std::size_t to) {
+    std::string out = "<tbody>\n";
+    if (rows.empty())
+      out += "<tr><td colspan=\"" + L(static_cast<long>(heads.size())) + "\">" + none + "</td></tr>\n";
+    for (std::size_t r = from; r < to; ++r) {
+      out += "<tr>";
+      for (std::size_t i = 0; i < rows[r].size(); ++i) out += cell("td", i) + rows[r][i] + "</td>";
+      out += "</tr>\n";
+    }
+    return out + "</tbody>\n";
+  };
+  std::string foot;
   if (!total.empty()) {
-    out += "<tfoot><tr>";
+    foot = "<tfoot><tr>";
     for (std::size_t i = 0; i < total.size(); ++i)
-      out += (i ? cell("td", i) : std::string("<th scope=\"row\">")) + total[i] +
-             (i ? "</td>" : "</th>");
-    out += "</tr></tfoot>\n";
+      foot += (i ? cell("td", i) : std::string("<th scope=\"row\">")) + total[i] +
+              (i ? "</td>" : "</th>");
+    foot += "</tr></tfoot>\n";
   }
-  return out + "</table>\n";
+  if (rows.size() <= 12 || heads.size() > 5)
+    return "<table>\n<caption>" + caption + "</caption>\n" + head + body(0, rows.size()) + foot +
+           "</table>\n";
+  const std::size_t half = (rows.size() + 1) / 2;
+  return "<div class=\"split\">\n<table>\n<caption>" + caption + "</caption>\n" + head +
+         body(0, half) + "</table>\n<table class=\"continued\">\n<caption>" + caption +
+         " (continued)</caption>\n" + head + body(half, rows.size()) + foot + "</table>\n</div>\n";
 }
 
 std::string Section(const std::string& id, const std::string& heading, const std::string& figures,
@@ -275,6 +286,8 @@ th, td { border-bottom: 1px solid #cccccc; padding: 2px 6px; text-align: left; v
 .n { text-align: right; white-space: nowrap; }
 tr { break-inside: avoid; page-break-inside: avoid; }
 thead { display: table-header-group; }
+.split { display: flex; gap: 16px; align-items: flex-start; }
+.split > table { flex: 1 1 0; min-width: 0; }
 @page { size: A4; margin: 15mm; }
 @media print {
   body { max-width: none; padding: 0; font-size: 12px; }
