@@ -284,6 +284,7 @@ caption { text-align: left; font-weight: bold; padding: 2px 0; }
 th, td { border-bottom: 1px solid #cccccc; padding: 2px 6px; text-align: left; vertical-align: top;
   overflow-wrap: anywhere; }
 .n { text-align: right; white-space: nowrap; }
+.path { display: block; font-size: 10px; color: #555555; }
 tr { break-inside: avoid; page-break-inside: avoid; }
 thead { display: table-header-group; }
 .split { display: flex; gap: 16px; align-items: flex-start; }
@@ -440,7 +441,7 @@ std::string ReportPage(const ReportData& data) {
       c.parts = {w.tries ? Percent(w.right, w.tries) : 0};
       c.tip = "Week from " + w.label + ": " + PercentText(w.right, w.tries) + " right of " + L(w.tries);
       columns.push_back(std::move(c));
-      rows.push_back({w.label, L(w.tries), L(w.right), PercentText(w.right, w.tries)});
+      if (w.tries) rows.push_back({w.label, L(w.tries), L(w.right), PercentText(w.right, w.tries)});
     }
     const std::string svg = ColumnChart(
         "share-per-week", "Share right per week, " + window,
@@ -450,9 +451,9 @@ std::string ReportPage(const ReportData& data) {
         {{"right %", kWeekly}}, columns, "Week (its first day)", "Right", true,
         tries ? "" : "No tries in these weeks");
     out += Section("weeks", "Share right per week", Figure(svg),
-                   Table("Share right per week", {"Week from", "Tries", "Right", "Right %"}, "tnnn",
-                         rows, {},
-                         "No weeks."));
+                   Table("Share right per week (weeks with tries)",
+                         {"Week from", "Tries", "Right", "Right %"}, "tnnn", rows, {},
+                         "No tries in these weeks."));
   }
 
   // The due forecast.
@@ -549,15 +550,17 @@ std::string ReportPage(const ReportData& data) {
       figures = "<p>No quizzes: the answer history names none that is still there.</p>\n";
     std::vector<std::vector<std::string>> rows;
     for (const ReportQuiz& q : data.quizzes)
-      rows.push_back({HtmlEscaped(q.path), L(q.due.questions), L(q.due.dueToday), L(q.due.overdue),
-                      L(q.due.notTried), L(q.tries), L(q.triesRight), L(q.reviews),
-                      PercentText(q.right, q.reviews), L(desired) + "%"});
+      rows.push_back({HtmlEscaped(FileNameOf(q.path)) + "<span class=\"path\">" +
+                          HtmlEscaped(q.path) + "</span>",
+                      L(q.due.questions), L(q.due.dueToday), L(q.due.overdue), L(q.due.notTried),
+                      L(q.tries), L(q.triesRight), L(q.reviews), PercentText(q.right, q.reviews)});
     out += Section("quizzes", "Quizzes", figures,
                    Table("Quizzes: cards (due today, overdue, never tried), tries and right in " +
-                             window + ", reviews and retention over the last 30 days",
+                             window + ", reviews and the retention had over the last 30 days "
+                             "(desired " + L(desired) + "%)",
                          {"Quiz", "Cards", "Due", "Overdue", "New", "Tries", "Right", "Reviews",
-                          "Retention", "Desired"},
-                         "tnnnnnnnnn", rows, {}, "No quizzes."));
+                          "Retention"},
+                         "tnnnnnnnn", rows, {}, "No quizzes."));
   }
 
   // The questions missed most.

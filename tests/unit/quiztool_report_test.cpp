@@ -181,7 +181,9 @@ TEST_F(ReportCommand, NumbersAreThoseOfHistoryAndDue) {
                           "\"overdue\": ([0-9]+), \"not_tried\": ([0-9]+), \"reviews_30_days\": ([0-9]+)");
     seen = 0;
     for (std::sregex_iterator m(due.out.begin(), due.out.end(), quiz), end; m != end; ++m, ++seen) {
-      std::string row = "<tr><td>" + (*m)[1].str() + "</td>";
+      const std::string path = (*m)[1];
+      std::string row = "<tr><td>" + path.substr(path.rfind('/') + 1) + "<span class=\"path\">" +
+                        path + "</span></td>";
       for (int i = 2; i <= 5; ++i) row += "<td class=\"n\">" + (*m)[i].str() + "</td>";
       if (quizzes.empty()) {  // history's totals of the quiz, then due's reviews
         ASSERT_TRUE(tried.count((*m)[1])) << (*m)[1];
@@ -267,10 +269,17 @@ quiztool::ReportData Data(const std::string& today, int days) {
   return data;
 }
 
+std::string TextOf(const pugi::xml_node& node) {
+  std::string text;
+  for (const pugi::xml_node& child : node.children())
+    text += child.type() == pugi::node_pcdata ? std::string(child.value()) : TextOf(child);
+  return text;
+}
+
 // The text of every table cell of the page, in order.
 std::vector<std::string> Cells(const pugi::xml_document& doc) {
   std::vector<std::string> cells;
-  for (const pugi::xpath_node& n : doc.select_nodes("//td")) cells.push_back(n.node().text().get());
+  for (const pugi::xpath_node& n : doc.select_nodes("//td")) cells.push_back(TextOf(n.node()));
   return cells;
 }
 
@@ -359,7 +368,8 @@ TEST(ReportPage, ATableOfHistories) {
   const std::vector<std::string> cells = Cells(doc);
   EXPECT_NE(std::find(cells.begin(), cells.end(), "<script>alert('&')</script>"), cells.end());
   EXPECT_NE(std::find(cells.begin(), cells.end(), "\"a\" & \uFFFD \uFFFD"), cells.end());
-  EXPECT_NE(std::find(cells.begin(), cells.end(), "/q/<script>&amp;.VLX"), cells.end());
+  EXPECT_NE(std::find(cells.begin(), cells.end(), "<script>&amp;.VLX/q/<script>&amp;.VLX"), cells.end())
+      << "the quiz's name, then its path";
   EXPECT_EQ(doc.select_nodes("//script").size(), 0u);
 
   // One day: the column stands in the middle of the plot, 48 wide; 4 tries
@@ -372,7 +382,7 @@ TEST(ReportPage, ATableOfHistories) {
   // 50 quizzes: the second chart holds quizzes 26 to 50.
   const std::string fifty = quiztool::ReportPage(cases[3].data);
   EXPECT_NE(fifty.find("per quiz (26\u201350)"), std::string::npos);
-  EXPECT_EQ(Count(fifty, "<tr><td>/q/QUIZ"), 50u);
+  EXPECT_EQ(Count(fifty, "<span class=\"path\">/q/QUIZ"), 50u);
 }
 
 TEST(ReportPage, WeeksRunMondayToSundayCutToTheWindow) {
