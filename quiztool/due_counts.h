@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "quiztool/review_cards.h"
+#include "quiztool/schedule/review_cards.h"
 
 namespace quiztool {
 

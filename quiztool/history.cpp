@@ -12,7 +12,7 @@
 #include "quiztool/history_note.h"
 #include "quiztool/history_report.h"
 #include "quiztool/report_format.h"
-#include "quiztool/review_cards.h"
+#include "quiztool/schedule/review_cards.h"
 #include "storage/history.h"
 
 namespace quiztool {

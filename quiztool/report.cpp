@@ -16,7 +16,7 @@
 #include "quiztool/history_report.h"
 #include "quiztool/quiz_model.h"
 #include "quiztool/report_page.h"
-#include "quiztool/review_cards.h"
+#include "quiztool/schedule/review_cards.h"
 #include "storage/history.h"
 
 namespace quiztool {

@@ -23,7 +23,7 @@
 
 #include "quiztool/due_counts.h"
 #include "quiztool/history_report.h"
-#include "quiztool/review_cards.h"
+#include "quiztool/schedule/review_cards.h"
 
 namespace quiztool {
 
