@@ -457,8 +457,9 @@ def run_fixture(label, make):
         data = open(pdf, "rb").read()
         pages = len(re.findall(rb"/Type\s*/Page\b", data))
         boxes_pdf = re.findall(rb"/MediaBox\s*\[\s*0\s+0\s+([\d.]+)\s+([\d.]+)\s*\]", data)
-        if not data.startswith(b"%PDF") or pages < 1:
-            fail("%s: the PDF has no pages" % label)
+        if not data.startswith(b"%PDF") or pages < 1 or len(boxes_pdf) < pages:
+            fail("%s: the PDF has no pages, or pages without their size: %d pages, %d sizes"
+                 % (label, pages, len(boxes_pdf)))
         for w, h in boxes_pdf:
             if abs(float(w) - 595.3) > 2 or abs(float(h) - 841.9) > 2:
                 fail("%s: a PDF page of %s by %s points, not A4" % (label, w.decode(), h.decode()))
