@@ -4,6 +4,7 @@
 // window, and the cards of CardCollector counted by DueCountsOf.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -47,6 +48,9 @@ int RunReport(const ReportOptions& o, CommandContext& context) {
   }
 
   const std::string today = TodayOf(o.now);
+  // Dates have four-digit years: a window reaching past the first day of
+  // year 1 starts there.
+  const int days = static_cast<int>(std::min<long>(o.days, DayNumber(today) - DayNumber("0001-01-01") + 1));
   CardCollector collector(o.retention, today);
   std::set<std::string, std::less<>> keys;
   for (const std::string& quiz : o.quizzes) {
@@ -58,7 +62,7 @@ int RunReport(const ReportOptions& o, CommandContext& context) {
   // several by passing the others' tries over (HistoryCounts orders only by
   // the tries it is given, so the numbers are those of the same filter).
   HistoryCounts counts(TryFilter{keys.size() == 1 ? *keys.begin() : "",
-                                 DaysBefore(today, o.days - 1)});
+                                 DaysBefore(today, days - 1)});
   const int error = CountHistory(path, counts, o.now.empty() ? "" : today,
                                  keys.size() > 1 ? std::vector<std::string>(keys.begin(), keys.end())
                                                  : std::vector<std::string>{});
@@ -71,7 +75,7 @@ int RunReport(const ReportOptions& o, CommandContext& context) {
 
   ReportData data;
   data.today = today;
-  data.days = o.days;
+  data.days = days;
   data.retention = o.retention;
   data.byDay = counts.ByDay();
   data.missed = counts.MostMissed(10);
@@ -121,7 +125,7 @@ int RunReport(const ReportOptions& o, CommandContext& context) {
   }
   context.out << o.output << ": " << data.quizzes.size()
               << (data.quizzes.size() == 1 ? " quiz, " : " quizzes, ")
-              << (o.days == 1 ? std::string("today") : "the last " + std::to_string(o.days) + " days")
+              << (days == 1 ? std::string("today") : "the last " + std::to_string(days) + " days")
               << "\n";
   return kExitOk;
 }

@@ -247,6 +247,15 @@ TEST_F(ReportCommand, WritesItsFileWholeAndNeverOverAnotherWithoutForce) {
   EXPECT_FALSE(HostExists(Path("a.html")));
 }
 
+TEST_F(ReportCommand, AWindowReachingBeforeYearOneStartsOnItsFirstDay) {
+  const CompanionRun run =
+      RunQuizTool({"report", "--now", "0001-01-05", "--days", "36500", "-o", "-"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("<p>0001-01-01 to 0001-01-05 (the last 5 days): 0 tries"), std::string::npos);
+  pugi::xml_document doc;
+  EXPECT_TRUE(WellFormed(run.out, doc));
+}
+
 // ------------------------------------------------------------------ pages --
 quiztool::ReportQuiz Quiz(const std::string& path, long questions, long reviews, long right) {
   quiztool::ReportQuiz q;
