@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The report page as a browser shows and prints it.
 
-For each fixture (two quizzes over a week; fifty quizzes over four months
-with long and hostile texts), veltrix-quiz writes the report; headless
+For each fixture (two quizzes over a week; one quiz over a month, whose
+table of days puts a chart at the first page's end; fifty quizzes over
+four months with long and hostile texts), veltrix-quiz writes the report; headless
 Chromium renders it to PNG and prints it to PDF. Then, from the rendered
 page:
   - the page parses as XML (well formed) and fetches nothing;
@@ -12,7 +13,8 @@ page:
     the background just past the bar's end);
   - nothing is wider than the page on screen or on A4, and no chart is
     taller than an A4 page, so that none need be cut;
-  - the PDF is A4.
+  - the PDF is A4, and its pages (as pictures, by pdftoppm) hold each
+    chart whole within the margins of one page, its bars where they belong.
 The numbers come from the fixture itself, and from `history` and `due`
 in JSON, never from the page.
 
@@ -267,6 +269,101 @@ def table_numbers(page_text, section):
     return []
 
 
+def check_bars(label, where, days, now, window, history, due, text):
+    """Every chart's bars, `where` giving each chart's picture and box."""
+
+    # Tries per day: right at the bottom, wrong above.
+    last = date.fromisoformat(now)
+    window_days = [(last - timedelta(days=window - 1 - i)).isoformat() for i in range(window)]
+    columns = [[days.get(d, (0, 0))[1], days.get(d, (0, 0))[0] - days.get(d, (0, 0))[1]]
+               for d in window_days]
+    if [history["tries"], history["right"]] != [sum(v[0] for v in days.values()),
+                                                sum(v[1] for v in days.values())]:
+        fail("%s: history counts %s/%s, the fixture %s" % (label, history["tries"], history["right"], days))
+    checked = check_columns(*where["tries-per-day"], label + ": tries per day", columns,
+                            ["#0072b2", "#e69f00"], scale(max(sum(c) for c in columns)))
+    if checked < len(days):
+        fail("%s: only %d parts of the days sampled" % (label, checked))
+
+    # The share right per week, Monday to Sunday.
+    weeks, current = [], None
+    for d in window_days:
+        if current is None or date.fromisoformat(d).weekday() == 0:
+            current = [0, 0]
+            weeks.append(current)
+        current[0] += days.get(d, (0, 0))[0]
+        current[1] += days.get(d, (0, 0))[1]
+    check_columns(*where["share-per-week"], label + ": share per week",
+                  [[percent(r, t)] for t, r in weeks], ["#009e73"], 100)
+
+    # The due forecast, summed over the quizzes as due gives it.
+    forecast = [0] * 30
+    for q in due["quizzes"]:
+        for i, f in enumerate(q["forecast"]):
+            forecast[i] += f["due"]
+    if sum(forecast) == 0:
+        fail("%s: the fixture has nothing falling due" % label)
+    check_columns(*where["due-per-day"], label + ": due per day", [[n] for n in forecast],
+                  ["#d55e00"], scale(max(forecast)))
+
+    # Cards by stability: the page's own table, and the total of due's cards.
+    bands = [int(row[1]) for row in table_numbers(text, "memory")]
+    if sum(bands) != sum(q["questions"] for q in due["quizzes"]) or bands[0] != sum(
+            q["not_tried"] for q in due["quizzes"]):
+        fail("%s: stability bands %s against due's questions" % (label, bands))
+    check_columns(*where["memory"], label + ": memory",
+                  [[n, 0] if i == 0 else [0, n] for i, n in enumerate(bands)],
+                  ["#999999", "#cc79a7"], scale(max(bands)))
+
+    # Retention had per quiz, with the desired 90% marked.
+    for chart in range((len(due["quizzes"]) + 24) // 25):
+        part = due["quizzes"][chart * 25:chart * 25 + 25]
+        check_rows(*where["retention-%d" % (chart + 1)], label + ": retention %d" % (chart + 1),
+                   [percent(q["right_30_days"], q["reviews_30_days"]) for q in part],
+                   "#56b4e9", 100, mark=90)
+
+    # The questions missed most, as history gives them.
+    misses = [m["misses"] for m in history["most_missed"]]
+    check_rows(*where["missed"], label + ": missed", misses, "#e69f00", scale(max(misses)))
+
+
+
+def find_printed_charts(label, pages, boxes):
+    """Each chart on the printed pages, found by the first swatch of its
+    legend (its colour in a square at x 56 to 70, y 8 to 22 of the chart);
+    a chart must stand whole within the page's margins."""
+    first = {"tries-per-day": "#0072b2", "share-per-week": "#009e73", "due-per-day": "#d55e00",
+             "memory": "#999999", "missed": "#e69f00"}
+    retention = sorted((c for c in boxes if c.startswith("retention-")), key=lambda c: int(c[10:]))
+    left = 57  # 15 mm
+    top_margin, bottom_margin = 57, 1123 - 57
+    where, seen_retention = {}, 0
+    for number, page in enumerate(pages):
+        x = left + 63
+        y = 0
+        while y < page.height:
+            colour = page.at(x, y)
+            run = 0
+            while y + run < page.height and page.at(x, y + run) == colour:
+                run += 1
+            if colour is not None and 10 <= run <= 15 and background(page.at(x, y - 3)) and \
+                    background(page.at(x, y + run + 2)) and not background(colour):
+                names = [c for c, hexa in first.items() if near(colour, rgb(hexa), 4)]
+                if near(colour, rgb("#56b4e9"), 4) and seen_retention < len(retention):
+                    names = [retention[seen_retention]]
+                    seen_retention += 1
+                for chart in names:
+                    top = y - 8.5
+                    height = boxes[chart][3]
+                    if top < top_margin - 1 or top + height > bottom_margin + 1:
+                        fail("%s: printed, chart %s on page %d runs from %.0f to %.0f, past the margins"
+                             % (label, chart, number + 1, top, top + height))
+                    if chart in where:
+                        fail("%s: printed, chart %s is there twice" % (label, chart))
+                    where[chart] = (page, [left, top, boxes[chart][2], height])
+            y += max(run, 1)
+    return where
+
 # --------------------------------------------------------------- fixtures --
 def week_fixture(work):
     """Two quizzes; per day (tries, right) over the week to 2026-12-22."""
@@ -315,6 +412,26 @@ def many_fixture(work):
             n = (k + t) % 3
             lines.append((d, name, n, t < right, quizzes[name][n][0], quizzes[name][n][1]))
     return quizzes, lines, days, "2026-12-22", 120
+
+
+def month_fixture(work):
+    """One quiz practised on 26 of 30 days: the table of days is as long as
+    puts the next chart across the first page's end, unless the page keeps
+    it together (as printed on this machine's fonts)."""
+    pairs = [("Word %d" % n, "Wort %d" % n) for n in range(20)]
+    quizzes = {"VOCAB.VLX": pairs}
+    days, lines = {}, []
+    first = date(2026, 11, 23)
+    for k in range(30):
+        if k % 7 == 3:
+            continue
+        d = (first + timedelta(days=k)).isoformat()
+        tries, right = 3 + k % 4, 1 + k % 3
+        days[d] = (tries, right)
+        for t in range(tries):
+            n = (k * 3 + t) % 20
+            lines.append((d, "VOCAB.VLX", n, t < right, pairs[n][0], pairs[n][1]))
+    return quizzes, lines, days, "2026-12-22", 30
 
 
 # ------------------------------------------------------------------- test --
@@ -392,61 +509,8 @@ def run_fixture(label, make):
             fail("%s: no screenshot: %s" % (label, r.stderr.decode()[-400:]))
             return
         picture = Picture(shot)
-        boxes = screen["boxes"]
-
-        # Tries per day: right at the bottom, wrong above.
-        last = date.fromisoformat(now)
-        window_days = [(last - timedelta(days=window - 1 - i)).isoformat() for i in range(window)]
-        columns = [[days.get(d, (0, 0))[1], days.get(d, (0, 0))[0] - days.get(d, (0, 0))[1]]
-                   for d in window_days]
-        if [history["tries"], history["right"]] != [sum(v[0] for v in days.values() if True),
-                                                    sum(v[1] for v in days.values())]:
-            fail("%s: history counts %s/%s, the fixture %s" % (label, history["tries"], history["right"], days))
-        checked = check_columns(picture, boxes["tries-per-day"], "tries per day", columns,
-                                ["#0072b2", "#e69f00"], scale(max(sum(c) for c in columns)))
-        if checked < len(days):
-            fail("%s: only %d parts of the days sampled" % (label, checked))
-
-        # The share right per week, Monday to Sunday.
-        weeks, current = [], None
-        for d in window_days:
-            if current is None or date.fromisoformat(d).weekday() == 0:
-                current = [0, 0]
-                weeks.append(current)
-            current[0] += days.get(d, (0, 0))[0]
-            current[1] += days.get(d, (0, 0))[1]
-        check_columns(picture, boxes["share-per-week"], "share per week",
-                      [[percent(r, t)] for t, r in weeks], ["#009e73"], 100)
-
-        # The due forecast, summed over the quizzes as due gives it.
-        forecast = [0] * 30
-        for q in due["quizzes"]:
-            for i, f in enumerate(q["forecast"]):
-                forecast[i] += f["due"]
-        if sum(forecast) == 0:
-            fail("%s: the fixture has nothing falling due" % label)
-        check_columns(picture, boxes["due-per-day"], "due per day", [[n] for n in forecast],
-                      ["#d55e00"], scale(max(forecast)))
-
-        # Cards by stability: the page's own table, and the total of due's cards.
-        bands = [int(row[1]) for row in table_numbers(text, "memory")]
-        if sum(bands) != sum(q["questions"] for q in due["quizzes"]) or bands[0] != sum(
-                q["not_tried"] for q in due["quizzes"]):
-            fail("%s: stability bands %s against due's questions" % (label, bands))
-        check_columns(picture, boxes["memory"], "memory",
-                      [[n, 0] if i == 0 else [0, n] for i, n in enumerate(bands)],
-                      ["#999999", "#cc79a7"], scale(max(bands)))
-
-        # Retention had per quiz, with the desired 90% marked.
-        for chart in range((len(due["quizzes"]) + 24) // 25):
-            part = due["quizzes"][chart * 25:chart * 25 + 25]
-            check_rows(picture, boxes["retention-%d" % (chart + 1)], "retention %d" % (chart + 1),
-                       [percent(q["right_30_days"], q["reviews_30_days"]) for q in part],
-                       "#56b4e9", 100, mark=90)
-
-        # The questions missed most, as history gives them.
-        misses = [m["misses"] for m in history["most_missed"]]
-        check_rows(picture, boxes["missed"], "missed", misses, "#e69f00", scale(max(misses)))
+        where = {chart: (picture, box) for chart, box in screen["boxes"].items()}
+        check_bars(label, where, days, now, window, history, due, text)
 
         # Printed: A4 pages.
         pdf = os.path.join(work, "report.pdf")
@@ -463,6 +527,19 @@ def run_fixture(label, make):
         for w, h in boxes_pdf:
             if abs(float(w) - 595.3) > 2 or abs(float(h) - 841.9) > 2:
                 fail("%s: a PDF page of %s by %s points, not A4" % (label, w.decode(), h.decode()))
+        # The printed pages as pictures: each chart whole on one page, its
+        # bars where the numbers put them, as on the screen.
+        subprocess.run(["pdftoppm", "-r", "96", "-png", pdf, os.path.join(work, "page")], check=True)
+        printed_pages = sorted(f for f in os.listdir(work) if re.fullmatch(r"page-\d+\.png", f))
+        if len(printed_pages) != pages:
+            fail("%s: %d pages rendered of %d" % (label, len(printed_pages), pages))
+        where = find_printed_charts(label, [Picture(os.path.join(work, f)) for f in printed_pages],
+                                    screen["boxes"])
+        if sorted(where) != sorted(screen["boxes"]):
+            fail("%s: printed, the charts found are %s, not %s" % (label, sorted(where),
+                                                                  sorted(screen["boxes"])))
+        else:
+            check_bars(label + " printed", where, days, now, window, history, due, text)
         print("%s: %d charts, %d PDF pages, %dx%d screenshot" % (label, len(screen["boxes"]), pages,
                                                                picture.width, picture.height))
         if os.environ.get("VELTRIX_KEEP_REPORT"):
@@ -476,7 +553,11 @@ def main():
     if not QUIZTOOL:
         print(__doc__)
         return 2
-    for label, make in (("week", week_fixture), ("many", many_fixture)):
+    chromium()
+    if not shutil.which("pdftoppm"):
+        print("FAIL: pdftoppm is not on PATH: scripts/setup.sh test installs it (poppler-utils)")
+        return 1
+    for label, make in (("week", week_fixture), ("month", month_fixture), ("many", many_fixture)):
         run_fixture(label, make)
     if failures:
         print("%d check(s) failed" % len(failures))
