@@ -21,13 +21,15 @@ constexpr double kBarShare = 0.7, kWidestBar = 48;
 // Colours told apart with the common colour-vision deficiencies (the
 // Okabe-Ito set), and in greyscale where two share a chart: the dark blue
 // of a right answer against the light orange of a wrong one, the light sky
-// blue of the retention had against the black mark of the desired one.
+// blue of the retention had against the black mark of the desired one,
+// the dark grey of cards never tried against the reddish purple of the
+// others.
 constexpr const char* kRight = "#0072b2";
 constexpr const char* kWrong = "#e69f00";
 constexpr const char* kWeekly = "#009e73";
 constexpr const char* kDue = "#d55e00";
 constexpr const char* kKnown = "#cc79a7";
-constexpr const char* kNotTried = "#999999";
+constexpr const char* kNotTried = "#555555";
 constexpr const char* kHad = "#56b4e9";
 constexpr const char* kDesired = "#000000";
 constexpr const char* kMissed = "#e69f00";

@@ -7,7 +7,9 @@ four months with long and hostile texts), veltrix-quiz writes the report; headle
 Chromium renders it to PNG and prints it to PDF. Then, from the rendered
 page:
   - the page parses as XML (well formed) and fetches nothing;
-  - every chart is there, at its size, with its title and description;
+  - every chart is there, at its size, with its title and description,
+    and the colours of its legend stay apart in greyscale and for the
+    three dichromacies;
   - each bar stands where the fixture's numbers put it (pixels sampled at
     the places the page's chart frame gives, in the chart's colour, and
     the background just past the bar's end);
@@ -115,6 +117,57 @@ def rgb(hex_colour):
 
 def near(seen, colour, tolerance=8):
     return seen is not None and all(abs(a - b) <= tolerance for a, b in zip(seen, colour))
+
+
+# ---------------------------------------------------------------- colours --
+# Machado, Oliveira and Fernandes (2009), full severity, on linear RGB.
+DEFICIENCIES = {
+    "protanopia": ((0.152286, 1.052583, -0.204868), (0.114503, 0.786281, 0.099216),
+                   (-0.003882, -0.048116, 1.051998)),
+    "deuteranopia": ((0.367322, 0.860646, -0.227968), (0.280085, 0.672501, 0.047413),
+                     (-0.011820, 0.042940, 0.968881)),
+    "tritanopia": ((1.255528, -0.076749, -0.178779), (-0.078411, 0.930809, 0.147602),
+                   (0.004733, 0.691367, 0.303900)),
+}
+
+
+def linear(c):
+    c /= 255
+    return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+
+
+def encoded(c):
+    c = min(max(c, 0), 1)
+    return 12.92 * c if c <= 0.0031308 else 1.055 * c ** (1 / 2.4) - 0.055
+
+
+def grey(colour):
+    """The lightness a greyscale print gives, 0 to 1 (Rec. 709 luma)."""
+    r, g, b = (c / 255 for c in colour)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def as_seen(colour, matrix):
+    lin = [linear(c) for c in colour]
+    return tuple(255 * encoded(sum(m * v for m, v in zip(row, lin))) for row in matrix)
+
+
+def check_colours_apart(label, root):
+    """The colours of each chart's legend stay apart in greyscale and as
+    the three dichromacies see them."""
+    svg = "{http://www.w3.org/2000/svg}"
+    for s in root.iter(svg + "svg"):
+        legend = [g for g in s.iter(svg + "g") if g.get("class") == "legend"]
+        colours = [rgb(r.get("fill")) for r in legend[0].iter(svg + "rect")] if legend else []
+        for i in range(len(colours)):
+            for j in range(i + 1, len(colours)):
+                a, b = colours[i], colours[j]
+                if abs(grey(a) - grey(b)) < 0.2:
+                    fail("%s: %s: %s and %s are alike in greyscale" % (label, s.get("id"), a, b))
+                for name, matrix in DEFICIENCIES.items():
+                    x, y = as_seen(a, matrix), as_seen(b, matrix)
+                    if sum((p - q) ** 2 for p, q in zip(x, y)) ** 0.5 < 60:
+                        fail("%s: %s: %s and %s are alike with %s" % (label, s.get("id"), a, b, name))
 
 
 # --------------------------------------------------------------- browser --
@@ -313,7 +366,7 @@ def check_bars(label, where, days, now, window, history, due, text):
         fail("%s: stability bands %s against due's questions" % (label, bands))
     check_columns(*where["memory"], label + ": memory",
                   [[n, 0] if i == 0 else [0, n] for i, n in enumerate(bands)],
-                  ["#999999", "#cc79a7"], scale(max(bands)))
+                  ["#555555", "#cc79a7"], scale(max(bands)))
 
     # Retention had per quiz, with the desired 90% marked.
     for chart in range((len(due["quizzes"]) + 24) // 25):
@@ -333,7 +386,7 @@ def find_printed_charts(label, pages, boxes):
     legend (its colour in a square at x 56 to 70, y 8 to 22 of the chart);
     a chart must stand whole within the page's margins."""
     first = {"tries-per-day": "#0072b2", "share-per-week": "#009e73", "due-per-day": "#d55e00",
-             "memory": "#999999", "missed": "#e69f00"}
+             "memory": "#555555", "missed": "#e69f00"}
     retention = sorted((c for c in boxes if c.startswith("retention-")), key=lambda c: int(c[10:]))
     left = 57  # 15 mm
     top_margin, bottom_margin = 57, 1123 - 57
@@ -501,6 +554,7 @@ def run_fixture(label, make):
         for s in root.iter(svg + "svg"):
             if s.find(svg + "title") is None or s.find(svg + "desc") is None:
                 fail("%s: chart %s has no title or description" % (label, s.get("id")))
+        check_colours_apart(label, root)
 
         shot = os.path.join(work, "report.png")
         r = browse(work, ["--window-size=800,%d" % (int(screen["height"]) + 20),
