@@ -448,7 +448,8 @@ std::string ReportPage(const ReportData& data) {
     const std::string svg = ColumnChart(
         "share-per-week", "Share right per week, " + window,
         "Columns, one per week (Monday to Sunday) from " + first + " to " + data.today +
-            ", as high as the share of right answers that week; a week without tries has none. "
+            ", as high as the share of right answers that week; a week without tries, or "
+            "without a right answer, has none. "
             "The numbers are in the table below.",
         {{"right %", kWeekly}}, columns, "Week (its first day)", "Right", true,
         tries ? "" : "No tries in these weeks");
