@@ -47,6 +47,20 @@ int RunReport(const ReportOptions& o, CommandContext& context) {
     return kExitProblem;
   }
 
+  // The page never takes the place of what it is made from: a quiz named,
+  // or the history (by its real path, so a link or another spelling of the
+  // name is the same file), even with --force.
+  if (!toStandardOutput) {
+    const std::string target = history::QuizKey(o.output);
+    std::vector<std::string> inputs = o.quizzes;
+    inputs.push_back(path);
+    for (const std::string& input : inputs)
+      if (history::QuizKey(input) == target) {
+        diagnostics.Error(o.output, "is " + (input == path ? std::string("the answer history") : input) +
+                                        ", which the report reads; not written over");
+        return kExitProblem;
+      }
+  }
   const std::string today = TodayOf(o.now);
   // Dates have four-digit years: a window reaching past the first day of
   // year 1 starts there.

@@ -238,6 +238,9 @@ TEST_F(ReportCommand, WritesItsFileWholeAndNeverOverAnotherWithoutForce) {
       {{"report", "--days", "0", "-o", "-"}, 2, "--days"},
       {{"report", "--now", "2026-02-30", "-o", "-"}, 2, "--now"},
       {{"report", "--retention", "0.5", "-o", "-"}, 2, "--retention"},
+      // Never over what it reads, by any name, even with --force.
+      {{"report", capitals, "-o", Path("../work/CAPITALS.VLX"), "--force"}, 1, "not written over"},
+      {{"report", "-o", HistoryFile(), "--force"}, 1, "the answer history"},
   };
   for (const Case& c : cases) {
     run = RunQuizTool(c.args);
@@ -245,6 +248,8 @@ TEST_F(ReportCommand, WritesItsFileWholeAndNeverOverAnotherWithoutForce) {
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
   }
   EXPECT_FALSE(HostExists(Path("a.html")));
+  EXPECT_EQ(ReadHostFile(capitals).substr(0, 10), "Capitals\r\n");
+  EXPECT_EQ(ReadHostFile(HistoryFile()).substr(0, 10), "2026-12-01");
 }
 
 TEST_F(ReportCommand, AWindowReachingBeforeYearOneStartsOnItsFirstDay) {
