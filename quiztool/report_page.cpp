@@ -165,6 +165,7 @@ struct Row {
   bool has = true;    // false: no bar (no reviews)
   long mark = -1;     // a mark across the row at this value (the desired retention)
   std::string tip;
+  std::string shown;  // the value as written at the row's end
 };
 
 // A chart of rows: labels on the left, bars to the right from zero.
@@ -194,6 +195,12 @@ std::string RowChart(const std::string& id, const std::string& title, const std:
   for (std::size_t i = 0; i < rows.size(); ++i)
     out += "<text x=\"4\" y=\"" + N(kRowTop + kRowHeight * static_cast<double>(i) + 15) + "\">" +
            rows[i].label + "</text>";
+  // Each value written out beyond the plot's end, so a bar of none (no
+  // reviews, or none right) still says which.
+  out += "</g>\n<g class=\"values\">";
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    out += "<text x=\"" + N(kWidth - 4) + "\" y=\"" + N(kRowTop + kRowHeight * static_cast<double>(i) + 15) +
+           "\" text-anchor=\"end\">" + rows[i].shown + "</text>";
   out += "</g>\n<g class=\"bars\">";
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Row& r = rows[i];
@@ -533,6 +540,7 @@ std::string ReportPage(const ReportData& data) {
         r.has = q.reviews > 0;
         r.value = q.reviews ? Percent(q.right, q.reviews) : 0;
         r.mark = desired;
+        r.shown = PercentText(q.right, q.reviews);
         r.tip = HtmlEscaped(FileNameOf(q.path)) + ": " + PercentText(q.right, q.reviews) + " of " +
                 L(q.reviews) + " reviews, desired " + L(desired) + "%";
         chartRows.push_back(std::move(r));
@@ -574,6 +582,7 @@ std::string ReportPage(const ReportData& data) {
       Row r;
       r.label = Label(m.questionText, 30);
       r.value = m.misses;
+      r.shown = L(m.misses);
       r.tip = HtmlEscaped(m.questionText) + ": missed " + L(m.misses) + (m.misses == 1 ? " time" : " times");
       chartRows.push_back(std::move(r));
       rows.push_back({HtmlEscaped(m.questionText), L(m.misses), HtmlEscaped(m.storedAnswer),
