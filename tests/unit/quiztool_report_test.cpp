@@ -1,8 +1,9 @@
 // The report command and its page: two small fixtures byte for byte, the
 // numbers against history's and due's JSON for the same history and --now,
-// the output file's rules, and a table of pages (an empty history, one day,
-// a year, 50 quizzes, hostile texts), each parsed as XML to see it well
-// formed. How a browser draws them is tests/browser/report_pages.py.
+// the output file's rules, and a table of histories (an empty one, one day,
+// a year, 50 quizzes, hostile texts), as history files through the command
+// and as numbers straight to the page, each page parsed as XML to see it
+// well formed. How a browser draws them is tests/browser/report_pages.py.
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 #include <unistd.h>
@@ -56,6 +57,8 @@ std::size_t Count(const std::string& text, const std::string& what) {
     return ::testing::AssertionFailure() << parsed.description() << " at byte " << parsed.offset;
   return ::testing::AssertionSuccess();
 }
+
+std::vector<std::string> Cells(const pugi::xml_document& doc);
 
 class ReportCommand : public ::testing::Test {
  protected:
@@ -259,6 +262,76 @@ TEST_F(ReportCommand, AWindowReachingBeforeYearOneStartsOnItsFirstDay) {
   EXPECT_NE(run.out.find("<p>0001-01-01 to 0001-01-05 (the last 5 days): 0 tries"), std::string::npos);
   pugi::xml_document doc;
   EXPECT_TRUE(WellFormed(run.out, doc));
+}
+
+// The same histories as the table of pages below, written as history files
+// and quizzes and read by the command: the page stays well formed, has its
+// charts, a column part per day and kind, and the hostile texts as text.
+TEST_F(ReportCommand, ATableOfHistoryFiles) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string history;     // the history file ("" none)
+    std::size_t charts;
+    std::size_t dayParts;    // rects of the tries-per-day chart
+    std::vector<std::string> cells;  // texts that must stand in a cell as they are
+  };
+  ASSERT_EQ(unlink(HistoryFile().c_str()), 0);
+  const std::string c = history::QuizKey(capitals);
+  std::vector<Case> cases;
+  cases.push_back({"empty history", {"--now", "2026-12-22"}, "", 4, 0, {}});
+  cases.push_back({"one day", {"--now", "2026-12-22", "--days", "1"},
+                   Line("2026-12-22T09:00:00+01:00", c, 1, true, "France?", "Paris") +
+                       Line("2026-12-22T09:01:00+01:00", c, 2, false, "Peru?", "Lima"),
+                   6, 2, {"Peru?"}});
+  {
+    std::string year;
+    const long first = quiztool::DayNumber("2026-12-22") - 364;
+    for (long d = 0; d < 365; ++d)
+      year += Line(quiztool::DateOfDay(first + d) + "T09:00:00+01:00", c, 1 + static_cast<int>(d % 4),
+                   d % 3 != 0, "France?", "Paris");
+    cases.push_back({"a year", {"--now", "2026-12-22", "--days", "365"}, year, 6, 365, {}});
+  }
+  {
+    std::string many;
+    for (int i = 0; i < 50; ++i) {
+      const std::string quiz = Path("Q" + std::to_string(i) + ".VLX");
+      WriteHostFile(quiz, QuizBytes("Quiz", {{"Question " + std::to_string(i), "answer"}}));
+      many += Line("2026-12-20T09:00:00+01:00", history::QuizKey(quiz), 1, i % 2 == 0,
+                   "Question " + std::to_string(i), "answer");
+    }
+    cases.push_back({"50 quizzes", {"--now", "2026-12-22"}, many, 4 + 2 + 1, 2,
+                     {"Question 49"}});
+  }
+  {
+    const std::string hostile = Path("HOSTILE.VLX");
+    WriteHostFile(hostile, QuizBytes("<b>", {{"<script>alert('&')</script>", "\"a\" & b"}}));
+    cases.push_back(
+        {"hostile texts", {hostile, "--now", "2026-12-22"},
+         Line("2026-12-21T09:00:00+01:00", history::QuizKey(hostile), 1, false,
+              "<script>alert('&')</script>", "\"a\" & b") +
+             Line("2026-12-21T09:01:00+01:00", history::QuizKey(hostile), 2, false,
+                  "&amp; \x01 \xff ]]>", "<!--"),
+         6, 1, {"<script>alert('&')</script>", "\"a\" & b", "&amp; \uFFFD \uFFFD ]]>", "<!--"}});
+  }
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    if (k.history.empty()) unlink(HistoryFile().c_str());
+    else WriteHostFile(HistoryFile(), k.history);
+    std::vector<std::string> args = {"report", "-o", "-"};
+    args.insert(args.end(), k.args.begin(), k.args.end());
+    const CompanionRun run = RunQuizTool(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    pugi::xml_document doc;
+    ASSERT_TRUE(WellFormed(run.out, doc));
+    EXPECT_EQ(doc.select_nodes("//script").size(), 0u);
+    EXPECT_EQ(Count(run.out, "<svg "), k.charts);
+    EXPECT_EQ(doc.select_nodes("//*[@id='tries-per-day']/*[@class='bars']/*[local-name()='rect']").size(),
+              k.dayParts);
+    const std::vector<std::string> cells = Cells(doc);
+    for (const std::string& text : k.cells)
+      EXPECT_NE(std::find(cells.begin(), cells.end(), text), cells.end()) << text;
+  }
 }
 
 // ------------------------------------------------------------------ pages --
