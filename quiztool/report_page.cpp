@@ -47,6 +47,11 @@ std::string N(double value) {
 
 std::string L(long value) { return std::to_string(value); }
 
+// "1 try", "2 tries".
+std::string Counted(long value, const char* one, const char* many) {
+  return L(value) + " " + (value == 1 ? one : many);
+}
+
 std::string PercentText(long right, long tries) {
   return tries ? L(Percent(right, tries)) + "%" : "\u2013";
 }
@@ -422,13 +427,13 @@ std::string ReportPage(const ReportData& data) {
         rows.push_back({date, L(t), L(r), L(t - r), PercentText(r, t)});
       }
       c.parts = {r, t - r};
-      c.tip = date + ": " + L(t) + " tries, " + L(r) + " right, " + L(t - r) + " wrong";
+      c.tip = date + ": " + Counted(t, "try", "tries") + ", " + L(r) + " right, " + L(t - r) + " wrong";
       columns.push_back(std::move(c));
     }
     const std::string svg = ColumnChart(
         "tries-per-day", "Tries per day, " + window,
         "Stacked columns, one per day from " + first + " to " + data.today +
-            ": right answers at the bottom, wrong ones above them. " + L(tries) + " tries, " +
+            ": right answers at the bottom, wrong ones above them. " + Counted(tries, "try", "tries") + ", " +
             L(right) + " right. The numbers are in the table below.",
         {{"right", kRight}, {"wrong", kWrong}}, columns, "Day", "Tries", false,
         "No tries in these days");
@@ -448,7 +453,7 @@ std::string ReportPage(const ReportData& data) {
       Column c;
       c.label = Labelled(i, weeks.size(), true) ? ShortDate(w.label) : "";
       c.parts = {w.tries ? Percent(w.right, w.tries) : 0};
-      c.tip = "Week from " + w.label + ": " + PercentText(w.right, w.tries) + " right of " + L(w.tries);
+      c.tip = "Week from " + w.label + ": " + PercentText(w.right, w.tries) + " right of " + Counted(w.tries, "try", "tries");
       columns.push_back(std::move(c));
       if (w.tries) rows.push_back({w.label, L(w.tries), L(w.right), PercentText(w.right, w.tries)});
     }
@@ -506,7 +511,7 @@ std::string ReportPage(const ReportData& data) {
       c.label = StabilityBandName(b);
       // Stacked on a part per kind, so a card never tried takes its own colour.
       c.parts = b == 0 ? std::vector<long>{count, 0} : std::vector<long>{0, count};
-      c.tip = std::string(StabilityBandName(b)) + ": " + L(count) + " cards";
+      c.tip = std::string(StabilityBandName(b)) + ": " + Counted(count, "card", "cards");
       columns.push_back(std::move(c));
       rows.push_back({StabilityBandName(b), L(count)});
       cards += count;
@@ -515,7 +520,7 @@ std::string ReportPage(const ReportData& data) {
         "memory", "Cards by memory stability",
         "Columns, one per band of memory stability (the days until the chance of recalling a "
         "card falls to 90%), from cards never tried to cards known for a year or more. " +
-            L(cards) + " cards. The numbers are in the table below.",
+            Counted(cards, "card", "cards") + ". The numbers are in the table below.",
         {{"not tried", kNotTried}, {"tried", kKnown}}, columns, "Memory stability", "Cards", false,
         "No cards");
     out += Section("memory", "How well the cards are known", Figure(svg),
@@ -542,7 +547,7 @@ std::string ReportPage(const ReportData& data) {
         r.mark = desired;
         r.shown = PercentText(q.right, q.reviews);
         r.tip = HtmlEscaped(FileNameOf(q.path)) + ": " + PercentText(q.right, q.reviews) + " of " +
-                L(q.reviews) + " reviews, desired " + L(desired) + "%";
+                Counted(q.reviews, "review", "reviews") + ", desired " + L(desired) + "%";
         chartRows.push_back(std::move(r));
       }
       const std::string part = data.quizzes.size() > kRowsPerChart
