@@ -27,10 +27,12 @@ long DayNumber(std::string_view date);
 std::string DateOfDay(long day);
 
 // Which tries count: of one quiz (`quizKey`, as history::QuizKey names it;
-// "" for every quiz), on or after `firstDate` ("" for all dates).
+// "" for every quiz), on or after `firstDate` and on or before `lastDate`
+// ("" for no bound).
 struct TryFilter {
   std::string quizKey;
   std::string firstDate;
+  std::string lastDate;
   bool Takes(const history::Try& t) const;
 };
 
@@ -82,13 +84,6 @@ class HistoryCounts {
   std::map<std::string, std::size_t, std::less<>> quizIndex_;
   std::map<std::pair<std::string, std::string>, MissCount> misses_;
 };
-
-// Reads the history at `path` (history::ScanHistory) into `counts`, passing
-// over the tries dated after `lastDate` ("" for none) and, when `quizKeys`
-// is not empty, those of other quizzes: the counts of history and report.
-// 0 or the errno of the read (ENOENT: no history yet).
-int CountHistory(const std::string& path, HistoryCounts& counts, std::string_view lastDate,
-                 const std::vector<std::string>& quizKeys = {});
 
 // ----------------------------------------------------------------- charts --
 // The output's character set: block characters in UTF-8, or plain ASCII.

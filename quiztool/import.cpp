@@ -237,6 +237,7 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
   const bool lines = format == "tsv" || format == "csv";
   const Reader read = ReaderOf(format);
 
+  if (o.input != "-") RefuseOwnInput(o.output, {o.input});
   if (!MayWrite(o.output, o.force, diagnostics)) return kExitProblem;
 
   QuizWriter writer;

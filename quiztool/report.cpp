@@ -39,28 +39,20 @@ struct ReportOptions {
 int RunReport(const ReportOptions& o, CommandContext& context) {
   Diagnostics& diagnostics = context.diagnostics;
   const bool toStandardOutput = o.output == "-";
-  if (!toStandardOutput && !MayWrite(o.output, o.force, diagnostics)) return kExitProblem;
-  const std::string path = history::HistoryPath();
-  if (path.empty()) {
+  const std::string folder = history::HistoryDirectory();
+  if (folder.empty()) {
     diagnostics.Error("veltrix-quiz report",
                       "no state directory: neither XDG_STATE_HOME nor HOME is set");
     return kExitProblem;
   }
-
-  // The page never takes the place of what it is made from: a quiz named,
-  // or the history (by its real path, so a link or another spelling of the
-  // name is the same file), even with --force.
+  // The page never takes the place of what it is made from, --force or
+  // not: a quiz named, or a file of the history.
   if (!toStandardOutput) {
-    const std::string target = history::QuizKey(o.output);
     std::vector<std::string> inputs = o.quizzes;
-    inputs.push_back(path);
-    for (const std::string& input : inputs)
-      if (history::QuizKey(input) == target) {
-        diagnostics.Error(o.output, "is " + (input == path ? std::string("the answer history") : input) +
-                                        ", which the report reads; not written over");
-        return kExitProblem;
-      }
+    for (const std::string& file : history::HistoryFiles()) inputs.push_back(file);
+    RefuseOwnInput(o.output, inputs);
   }
+  if (!toStandardOutput && !MayWrite(o.output, o.force, diagnostics)) return kExitProblem;
   const std::string today = TodayOf(o.now);
   // Dates have four-digit years: a window reaching past the first day of
   // year 1 starts there.
@@ -72,14 +64,18 @@ int RunReport(const ReportOptions& o, CommandContext& context) {
     keys.insert(history::QuizKey(quiz));
   }
 
-  // The history's side, as `history` counts it: one quiz by its filter;
-  // several by passing the others' tries over (HistoryCounts orders only by
-  // the tries it is given, so the numbers are those of the same filter).
+  // The history's side, as `history` counts it: the same window and
+  // reader; one quiz by the filter, several by passing the others' tries
+  // over (HistoryCounts orders only by the tries it is given, so the
+  // numbers are those of the same filter).
   HistoryCounts counts(TryFilter{keys.size() == 1 ? *keys.begin() : "",
-                                 DaysBefore(today, days - 1)});
-  const int error = CountHistory(path, counts, o.now.empty() ? "" : today,
-                                 keys.size() > 1 ? std::vector<std::string>(keys.begin(), keys.end())
-                                                 : std::vector<std::string>{});
+                                 DaysBefore(today, days - 1), today});
+  std::string path;
+  const int error = history::ScanHistoryFolder(
+      [&](const history::Try& t) {
+        if (keys.size() <= 1 || keys.count(t.quizPath)) counts.Take(t);
+      },
+      &path);
   if (error && error != ENOENT) {
     diagnostics.Error(path, std::string("cannot read it: ") + std::strerror(error));
     return kExitProblem;

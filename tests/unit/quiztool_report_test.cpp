@@ -242,8 +242,8 @@ TEST_F(ReportCommand, WritesItsFileWholeAndNeverOverAnotherWithoutForce) {
       {{"report", "--now", "2026-02-30", "-o", "-"}, 2, "--now"},
       {{"report", "--retention", "0.5", "-o", "-"}, 2, "--retention"},
       // Never over what it reads, by any name, even with --force.
-      {{"report", capitals, "-o", Path("../work/CAPITALS.VLX"), "--force"}, 1, "not written over"},
-      {{"report", "-o", HistoryFile(), "--force"}, 1, "the answer history"},
+      {{"report", capitals, "-o", Path("../work/CAPITALS.VLX"), "--force"}, 2, "never writes over"},
+      {{"report", "-o", HistoryFile(), "--force"}, 2, "never writes over"},
   };
   for (const Case& c : cases) {
     run = RunQuizTool(c.args);
