@@ -259,7 +259,8 @@ foreach(cmd "" ${commands})
       endif()
     endforeach()
     if(takes STREQUAL "file")
-      # Any file: it takes a value (-r), the files (-F); fish refuses -x with -F.
+      # Any file: the option takes an argument (-r), files offered (-F);
+      # -x would forbid them.
       string(APPEND flags " -r -F")
     elseif(NOT takes STREQUAL "flag")
       fish_action("${takes}" a)

@@ -143,6 +143,7 @@ int RunCompanion(int argc, const char* const* argv, std::ostream& out, std::ostr
   RegisterReview(app, context);
   RegisterDue(app, context);
   RegisterReport(app, context);
+  RegisterOptimize(app, context);
   RegisterInfo(app, context);
   // The program's own help says where the history is as well.
   app.footer(std::string(kHelpFooter) + "\n" + kHistoryNote);

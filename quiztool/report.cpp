@@ -17,6 +17,7 @@
 #include "quiztool/history_report.h"
 #include "quiztool/quiz_model.h"
 #include "quiztool/report_page.h"
+#include "quiztool/schedule/parameter_file.h"
 #include "quiztool/schedule/review_cards.h"
 #include "storage/history.h"
 
@@ -33,6 +34,7 @@ struct ReportOptions {
   int days = 30;
   std::string now;
   double retention = fsrs::kDefaultRetention;
+  ParameterChoice parameters;
   bool force = false;
 };
 
@@ -57,7 +59,11 @@ int RunReport(const ReportOptions& o, CommandContext& context) {
   // Dates have four-digit years: a window reaching past the first day of
   // year 1 starts there.
   const int days = static_cast<int>(std::min<long>(o.days, DayNumber(today) - DayNumber("0001-01-01") + 1));
-  CardCollector collector(o.retention, today);
+  // The scheduler as due has it: the same parameters and model.
+  LoadedParameters parameters;
+  if (!LoadParameters(o.parameters, diagnostics, parameters)) return kExitProblem;
+  CardCollector collector(o.retention, today, parameters.parameters, parameters.model,
+                          parameters.fsrs7);
   std::set<std::string, std::less<>> keys;
   for (const std::string& quiz : o.quizzes) {
     if (!collector.AddQuiz(quiz, diagnostics)) return kExitProblem;
@@ -87,6 +93,7 @@ int RunReport(const ReportOptions& o, CommandContext& context) {
   data.today = today;
   data.days = days;
   data.retention = o.retention;
+  data.parameters = ParametersSource(parameters);
   data.byDay = counts.ByDay();
   data.missed = counts.MostMissed(10);
   data.stability = StabilityCounts(collector.quizzes());
@@ -164,6 +171,7 @@ void RegisterReport(CLI::App& app, CommandContext& context) {
   command->add_option("--now", options->now, "The time to count at (default: now)")
       ->check(NowValidator());
   AddRetentionOption(*command, options->retention);
+  AddParameterOptions(*command, options->parameters, true);
   command->add_flag("-f,--force", options->force, "Replace OUTPUT if it exists");
   command->footer(kHistoryNote);
   command->callback([options, &context] { context.exitCode = RunReport(*options, context); });

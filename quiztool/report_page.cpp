@@ -606,7 +606,9 @@ std::string ReportPage(const ReportData& data) {
   }
 
   out += "<footer><p>Made by veltrix-quiz report on " + data.today +
-         " from the answer history.</p></footer>\n</body>\n</html>\n";
+         " from the answer history; scheduled with " +
+         HtmlEscaped(data.parameters.empty() ? std::string("FSRS-6 defaults") : data.parameters) +
+         ".</p></footer>\n</body>\n</html>\n";
   return out;
 }
 

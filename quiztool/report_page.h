@@ -47,6 +47,7 @@ struct ReportData {
   std::string today;          // "YYYY-MM-DD"
   int days = 30;              // the history's window, today included
   double retention = fsrs::kDefaultRetention;  // desired
+  std::string parameters;  // which the schedule was made with (ParametersSource)
   std::vector<Totals> byDay;  // days with tries in the window (HistoryCounts::ByDay)
   std::vector<MissCount> missed;  // HistoryCounts::MostMissed
   std::vector<std::pair<std::string, long>> forecast;  // the next days, every quiz

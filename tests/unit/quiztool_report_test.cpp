@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "quiztool/report_page.h"
+#include "quiztool/schedule/parameter_file.h"
 #include "storage/history.h"
 #include "tests/unit/file_sandbox.h"
 #include "tests/unit/golden.h"
@@ -115,12 +116,24 @@ TEST_F(ReportCommand, PagesOfTwoSmallFixturesByteForByte) {
 // same history and --now: per day, the questions missed most, the
 // forecast summed over the quizzes, and each quiz's row.
 TEST_F(ReportCommand, NumbersAreThoseOfHistoryAndDue) {
+  // With the default parameters, then with a fitted file of others in the
+  // state directory, which due takes and so must the report.
+  for (const bool fitted : {false, true})
   for (const std::vector<std::string>& quizzes :
        {std::vector<std::string>{}, std::vector<std::string>{capitals}}) {
+    SCOPED_TRACE(fitted ? "fitted parameters" : "default parameters");
+    if (fitted) {
+      quiztool::fsrs::Parameters slow;
+      slow.w[0] = 0.1;  // each first stability much shorter
+      slow.w[2] = 0.5;
+      ASSERT_EQ(quiztool::WriteParametersFile(quiztool::ParametersPath(), slow, "test"), 0);
+    }
     std::vector<std::string> args = {"report", "--now", "2026-12-22", "--days", "10", "-o", "-"};
     args.insert(args.begin() + 1, quizzes.begin(), quizzes.end());
     const CompanionRun page = RunQuizTool(args);
     ASSERT_EQ(page.exitCode, 0) << page.err;
+    EXPECT_NE(page.out.find(fitted ? "scheduled with fitted, from " : "scheduled with FSRS-6 defaults."),
+              std::string::npos);
     std::vector<std::string> h = {"history", "--now", "2026-12-22", "--days", "10", "--format", "json"};
     h.insert(h.begin() + 1, quizzes.begin(), quizzes.end());
     const CompanionRun history = RunQuizTool(h);
