@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "storage/quiz_format.h"
+#include "storage/records.h"
 #include "toolkit/bounded_text.h"
 
 // Reads one line in the window; the text keeps its first N characters.
@@ -18,5 +20,28 @@ void ReadLineInWindow(int left, int top, int right, int bottom, BoundedText<N>& 
 inline void WriteInWindow(int left, int top, int right, int bottom, std::string_view text) {
   console::SetWindow(left, top, right, bottom);
   console::Write(text);
+  console::SetFullWindow();
+}
+
+// ------------------------------------------------------------- quiz text --
+// Text of the loaded quiz, in its encoding.
+inline bool QuizIsUtf8() { return QuizSession.encoding == QuizEncoding::kUtf8; }
+
+inline void WriteQuizTextInWindow(int left, int top, int right, int bottom, std::string_view text) {
+  console::SetWindow(left, top, right, bottom);
+  console::WriteText(text, QuizIsUtf8());
+  console::SetFullWindow();
+}
+
+// Reads a line of quiz text in the window: in UTF-8 (every character the
+// terminal sends kept) when `utf8`, as code page 437 bytes otherwise. At
+// most `characters` of it are kept.
+template <std::size_t N>
+void ReadQuizLineInWindow(int left, int top, int right, int bottom, BoundedText<N>& into, bool utf8,
+                          std::size_t characters = kQuizLineLength) {
+  console::SetWindow(left, top, right, bottom);
+  const std::string_view line = utf8 ? console::ReadLineUtf8() : console::ReadLine();
+  into.length = static_cast<typename BoundedText<N>::Length>(
+      KeepLine(utf8 ? QuizEncoding::kUtf8 : QuizEncoding::kCp437, line, into.chars, N, characters));
   console::SetFullWindow();
 }

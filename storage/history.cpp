@@ -541,7 +541,7 @@ constexpr std::chrono::seconds kLookUpAgain{2};
 }  // namespace
 
 int RecordTry(std::string_view dosQuizPath, int question, bool right, std::string_view questionText,
-              std::string_view storedAnswer, std::string_view typedAnswer) {
+              std::string_view storedAnswer, std::string_view typedAnswer, bool utf8) {
   if (!HistoryEnabled()) return 0;
   Session& session = TheSession();
   const auto now = std::chrono::steady_clock::now();
@@ -577,9 +577,15 @@ int RecordTry(std::string_view dosQuizPath, int question, bool right, std::strin
   entry.quizPath = session.quizKey;
   entry.question = question;
   entry.right = right;
-  TextFromCp437(questionText, entry.questionText);
-  TextFromCp437(storedAnswer, entry.storedAnswer);
-  TextFromCp437(typedAnswer, entry.typedAnswer);
+  if (utf8) {
+    entry.questionText.assign(questionText);
+    entry.storedAnswer.assign(storedAnswer);
+    entry.typedAnswer.assign(typedAnswer);
+  } else {
+    TextFromCp437(questionText, entry.questionText);
+    TextFromCp437(storedAnswer, entry.storedAnswer);
+    TextFromCp437(typedAnswer, entry.typedAnswer);
+  }
   // A review's pair counts for the question it came from, while it is the
   // same question.
   if (question >= 1 && static_cast<std::size_t>(question) <= session.origins.size()) {

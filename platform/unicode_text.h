@@ -1,0 +1,42 @@
+// Unicode text as a UTF-8 quiz holds it: scalar values, the normal form the
+// quiz compares and counts in (NFC), case folding, and the cells a
+// character takes on the screen. utf8proc does the Unicode work; this file
+// only fits it to the program's fixed buffers.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace unicode {
+
+constexpr char32_t kReplacement = 0xFFFD;  // what a byte that is no UTF-8 shows as
+
+// The scalar value at text[i], moving i past it; a byte that starts no valid
+// character (overlong forms and surrogates included) gives U+FFFD and moves
+// one byte on.
+char32_t Next(std::string_view text, std::size_t& i);
+
+// True when every byte is part of a valid UTF-8 character.
+bool IsValid(std::string_view text);
+
+// NFC of `text`, each byte that is no UTF-8 first read as U+FFFD, cut after
+// `characters` scalar values, into out[0..capacity): the bytes written. A
+// capacity of 4 * characters always holds the whole cut text.
+std::size_t NormalizeInto(std::string_view text, char* out, std::size_t capacity,
+                          std::size_t characters);
+std::string Normalize(std::string_view text);
+// NFC with Unicode case folding (Я = я, Σ = σ = ς, ß = ss): texts that
+// differ only in case fold to the same.
+std::string FoldCase(std::string_view text);
+
+// The number of scalar values (an invalid byte counts as one).
+std::size_t Characters(std::string_view text);
+// The bytes of the first `characters` scalar values of valid UTF-8.
+std::size_t PrefixBytes(std::string_view text, std::size_t characters);
+
+// Cells on the screen: 2 for East Asian wide and full-width characters, 0 for
+// a mark that goes on the character before it (combining marks, zero-width
+// joiners), 1 for any other (control codes too, which show as glyphs).
+int Cells(char32_t ch);
+
+}  // namespace unicode
