@@ -145,6 +145,19 @@ void TextFromCp437(std::string_view cp437, std::string& out) {
     if (IsBreak(c)) c = ' ';
 }
 
+void TextFromQuiz(std::string_view text, bool utf8, std::string& out) {
+  if (!utf8) return TextFromCp437(text, out);
+  out.assign(text);
+  for (char& c : out)
+    if (IsBreak(c)) c = ' ';
+}
+
+std::string TextFromQuiz(std::string_view text, bool utf8) {
+  std::string out;
+  TextFromQuiz(text, utf8, out);
+  return out;
+}
+
 std::string QuizKey(const std::string& hostPath) {
   std::string key = hostfiles::CanonicalPath(hostPath);
   for (char& c : key)
@@ -577,15 +590,9 @@ int RecordTry(std::string_view dosQuizPath, int question, bool right, std::strin
   entry.quizPath = session.quizKey;
   entry.question = question;
   entry.right = right;
-  if (utf8) {
-    entry.questionText.assign(questionText);
-    entry.storedAnswer.assign(storedAnswer);
-    entry.typedAnswer.assign(typedAnswer);
-  } else {
-    TextFromCp437(questionText, entry.questionText);
-    TextFromCp437(storedAnswer, entry.storedAnswer);
-    TextFromCp437(typedAnswer, entry.typedAnswer);
-  }
+  TextFromQuiz(questionText, utf8, entry.questionText);
+  TextFromQuiz(storedAnswer, utf8, entry.storedAnswer);
+  TextFromQuiz(typedAnswer, utf8, entry.typedAnswer);
   // A review's pair counts for the question it came from, while it is the
   // same question.
   if (question >= 1 && static_cast<std::size_t>(question) <= session.origins.size()) {

@@ -64,6 +64,10 @@ bool HistoryEnabled();
 // with TAB, CR and LF as blanks.
 std::string TextFromCp437(std::string_view cp437);
 void TextFromCp437(std::string_view cp437, std::string& out);
+// The same for a quiz's text in either encoding (a UTF-8 quiz's kept as
+// it is, breaks as blanks).
+void TextFromQuiz(std::string_view text, bool utf8, std::string& out);
+std::string TextFromQuiz(std::string_view text, bool utf8);
 
 // How the history names the quiz file at a host path: its real path (made
 // absolute, links resolved), TAB, CR and LF as blanks. Both the writer and
