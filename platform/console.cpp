@@ -481,10 +481,11 @@ std::string_view ReadLineUtf8() {
         std::memcpy(state.previousWide, state.wideLine,
                     sizeof(char32_t) * static_cast<std::size_t>(state.wideLength));
         state.previousWideLength = state.wideLength;
-        std::string typed;
+        std::string& typed = state.utf8Line;  // its room is kept from line to line
+        typed.clear();
         for (int i = 0; i < state.wideLength; ++i) cp437::AppendUtf8(typed, state.wideLine[i]);
-        state.utf8Line = unicode::Normalize(typed);
-        return state.utf8Line;
+        if (!unicode::IsNfc(typed)) typed = unicode::Normalize(typed);
+        return typed;
       }
       default:
         if (state.wideLength >= kMaxLineInput) break;

@@ -21,8 +21,8 @@ constexpr char32_t kRightHalf = 0xFFFFFFFF;
 struct Cell {
   std::uint8_t ch = ' ';
   std::uint8_t attr = 0x07;
-  char32_t text[3] = {};
   bool wideNext = false;  // the character takes this cell and the next
+  char32_t text[3] = {};
   bool operator==(const Cell&) const = default;
 };
 
@@ -36,8 +36,15 @@ struct ScreenBuffer {
 
   const Cell& At(int column, int row) const { return cells[row - 1][column - 1]; }
 
-  void Put(int column, int row, Cell c) {
+  [[gnu::always_inline]] inline void Put(int column, int row, Cell c) {
     Cell& cell = cells[row - 1][column - 1];
+    if (cell.text[0] == 0 && c.text[0] == 0) {  // two code page 437 cells: the usual case
+      if (cell.ch == c.ch && cell.attr == c.attr) return;
+      cell.ch = c.ch;
+      cell.attr = c.attr;
+      dirty[row - 1][column - 1] = true;
+      return;
+    }
     if (cell == c) return;
     // Half a wide character written over takes the other half with it.
     if (cell.wideNext && !c.wideNext && column < kColumns &&

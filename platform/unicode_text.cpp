@@ -12,7 +12,7 @@
 
 namespace unicode {
 
-char32_t Next(std::string_view text, std::size_t& i) {
+char32_t NextLong(std::string_view text, std::size_t& i) {
   char32_t cp;
   std::size_t length;
   if (!textconv::DecodeUtf8(text, i, cp, length)) {
@@ -40,10 +40,35 @@ bool IsValid(std::string_view text) {
 
 namespace {
 
+bool StaysInNfcUncached(char32_t ch);
+int CellsUncached(char32_t ch);
+
+// What utf8proc said of the characters met last, by the low bits of their
+// code points: a quiz's text repeats the few dozen letters of its script,
+// and each is asked about every time it is read or shown.
+struct Known {
+  char32_t ch = 0xFFFFFFFF;
+  std::int8_t cells = 0;
+  bool staysInNfc = false;
+};
+Known known[512];
+
+const Known& Look(char32_t ch) {
+  Known& k = known[ch & 511];
+  if (k.ch != ch) {
+    k.ch = ch;
+    k.cells = static_cast<std::int8_t>(CellsUncached(ch));
+    k.staysInNfc = StaysInNfcUncached(ch);
+  }
+  return k;
+}
+
+bool StaysInNfc(char32_t ch) { return ch < 0x300 || Look(ch).staysInNfc; }
+
 // A character that NFC leaves as it is wherever it stands: it combines with
 // nothing before it and is its own canonical composition. Most text of a
 // quiz is made of these, so a line of them needs no normalising at all.
-bool StaysInNfc(char32_t ch) {
+bool StaysInNfcUncached(char32_t ch) {
   if (ch < 0x300) return true;  // nothing below the combining marks changes
   const utf8proc_property_t* p = utf8proc_get_property(static_cast<utf8proc_int32_t>(ch));
   if (p->combining_class != 0) return false;
@@ -94,6 +119,21 @@ std::string Mapped(std::string_view valid, int options) {
 }
 
 }  // namespace
+
+bool IsNfc(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    char32_t cp;
+    std::size_t length;
+    if (!textconv::DecodeUtf8(text, i, cp, length) || !StaysInNfc(cp)) return false;
+    i += length;
+  }
+  return true;
+}
 
 std::string Normalize(std::string_view text) {
   bool slow = false;
@@ -159,6 +199,29 @@ std::string FoldCase(std::string_view text) {
   return Mapped(valid, UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_CASEFOLD);
 }
 
+namespace {
+// The decomposed case fold of `text` into `out` (room for `room` scalar
+// values); -1 when it does not fit or the text is no UTF-8.
+utf8proc_ssize_t Folded(std::string_view text, utf8proc_int32_t* out, utf8proc_ssize_t room) {
+  return utf8proc_decompose(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
+                            static_cast<utf8proc_ssize_t>(text.size()), out, room,
+                            static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_DECOMPOSE |
+                                                           UTF8PROC_CASEFOLD));
+}
+}  // namespace
+
+bool SameFolded(std::string_view a, std::string_view b) {
+  if (a == b) return true;  // a right answer typed as stored
+  // Room for a line of the quiz however it folds (ß is two, a ligature up
+  // to three, each with its marks).
+  constexpr utf8proc_ssize_t kRoom = 4096;
+  utf8proc_int32_t left[kRoom], right[kRoom];
+  const utf8proc_ssize_t n = Folded(a, left, kRoom);
+  const utf8proc_ssize_t m = Folded(b, right, kRoom);
+  if (n < 0 || m < 0 || n > kRoom || m > kRoom) return FoldCase(a) == FoldCase(b);
+  return n == m && std::memcmp(left, right, sizeof(utf8proc_int32_t) * static_cast<std::size_t>(n)) == 0;
+}
+
 std::size_t Characters(std::string_view text) {
   std::size_t n = 0;
   for (std::size_t i = 0; i < text.size(); ++n) Next(text, i);
@@ -171,7 +234,10 @@ std::size_t PrefixBytes(std::string_view text, std::size_t characters) {
   return i;
 }
 
-int Cells(char32_t ch) {
+int Cells(char32_t ch) { return ch < 0x300 ? 1 : Look(ch).cells; }
+
+namespace {
+int CellsUncached(char32_t ch) {
   if (ch < 0x300) return 1;
   const int width = utf8proc_charwidth(static_cast<utf8proc_int32_t>(ch));
   if (width >= 2) return 2;
@@ -186,5 +252,6 @@ int Cells(char32_t ch) {
       return 1;  // unassigned and the like: a cell of its own
   }
 }
+}  // namespace
 
 }  // namespace unicode

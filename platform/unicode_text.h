@@ -13,8 +13,25 @@ constexpr char32_t kReplacement = 0xFFFD;  // what a byte that is no UTF-8 shows
 
 // The scalar value at text[i], moving i past it; a byte that starts no valid
 // character (overlong forms and surrogates included) gives U+FFFD and moves
-// one byte on.
-char32_t Next(std::string_view text, std::size_t& i);
+// one byte on. ASCII and the two-byte characters (Latin, Greek, Cyrillic,
+// Hebrew, Arabic...) are decoded here, inline: a UTF-8 quiz's text goes
+// through this once for every character shown.
+char32_t NextLong(std::string_view text, std::size_t& i);
+inline char32_t Next(std::string_view text, std::size_t& i) {
+  const auto b = static_cast<unsigned char>(text[i]);
+  if (b < 0x80) {
+    ++i;
+    return b;
+  }
+  if (b >= 0xC2 && b <= 0xDF && i + 1 < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i + 1]);
+    if ((c & 0xC0) == 0x80) {
+      i += 2;
+      return static_cast<char32_t>(((b & 0x1F) << 6) | (c & 0x3F));
+    }
+  }
+  return NextLong(text, i);
+}
 
 // True when every byte is part of a valid UTF-8 character.
 bool IsValid(std::string_view text);
@@ -25,9 +42,17 @@ bool IsValid(std::string_view text);
 std::size_t NormalizeInto(std::string_view text, char* out, std::size_t capacity,
                           std::size_t characters);
 std::string Normalize(std::string_view text);
+// Whether the text is valid UTF-8 that NFC leaves as it is, as far as a
+// quick look tells (false may still be NFC).
+bool IsNfc(std::string_view text);
 // NFC with Unicode case folding (Я = я, Σ = σ = ς, ß = ss): texts that
 // differ only in case fold to the same.
 std::string FoldCase(std::string_view text);
+
+// Whether two texts are the same without regard to case (Unicode case
+// folding) and to canonical equivalence: compared as the decomposed forms
+// of their case folds, without a copy on the heap.
+bool SameFolded(std::string_view a, std::string_view b);
 
 // The number of scalar values (an invalid byte counts as one).
 std::size_t Characters(std::string_view text);

@@ -103,21 +103,22 @@ bool TryQuestion() {
   const BoundedText<kQuizLineBytes> typedAsEntered = typedAnswer;  // the history keeps its case
 
   expectedAnswer = QuizSession.answerText;
+  bool right;
   if (QuizIsUtf8()) {
     // Both in NFC already (the line input and the reading rules give it);
     // with Capitals on every letter's case is folded.
+    right = QuizOptions.capitalsOn == 1 ? unicode::SameFolded(typedAnswer, expectedAnswer)
+                                        : typedAnswer.view() == expectedAnswer.view();
+  } else {
     if (QuizOptions.capitalsOn == 1) {
-      typedAnswer = unicode::FoldCase(typedAnswer);
-      expectedAnswer = unicode::FoldCase(expectedAnswer);
+      UpperCaseLetters(typedAnswer);
+      UpperCaseLetters(expectedAnswer);
     }
-  } else if (QuizOptions.capitalsOn == 1) {
-    UpperCaseLetters(typedAnswer);
-    UpperCaseLetters(expectedAnswer);
+    right = typedAnswer.view() == expectedAnswer.view();
   }
 
   SetColours(12, 9);
   HideCursor();
-  const bool right = typedAnswer.view() == expectedAnswer.view();
   history::RecordTry(QuizFilePath(), QuizSession.currentQuestion, right,
                      QuizSession.questionText.view(), QuizSession.answerText.view(),
                      typedAsEntered.view(), QuizIsUtf8());

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/unicode_text.h"
 #include "storage/quiz_format.h"
 #include "storage/records.h"
 #include "toolkit/bounded_text.h"
@@ -41,7 +42,9 @@ void ReadQuizLineInWindow(int left, int top, int right, int bottom, BoundedText<
                           std::size_t characters = kQuizLineLength) {
   console::SetWindow(left, top, right, bottom);
   const std::string_view line = utf8 ? console::ReadLineUtf8() : console::ReadLine();
-  into.length = static_cast<typename BoundedText<N>::Length>(
-      KeepLine(utf8 ? QuizEncoding::kUtf8 : QuizEncoding::kCp437, line, into.chars, N, characters));
+  // The UTF-8 line comes in NFC: only its cut is left to make.
+  const std::string_view kept =
+      utf8 ? line.substr(0, unicode::PrefixBytes(line, characters)) : line.substr(0, characters);
+  into = kept;
   console::SetFullWindow();
 }
