@@ -10,7 +10,7 @@
 #include "quiztool/history_note.h"
 #include "quiztool/history_report.h"
 #include "quiztool/report_format.h"
-#include "quiztool/review_cards.h"
+#include "quiztool/schedule/review_cards.h"
 
 namespace quiztool {
 

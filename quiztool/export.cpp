@@ -15,9 +15,9 @@
 
 #include "platform/text_convert.h"
 #include "quiztool/commands.h"
-#include "quiztool/deck_package.h"
+#include "quiztool/formats/deck_package.h"
 #include "quiztool/quiz_model.h"
-#include "quiztool/word_list.h"
+#include "quiztool/formats/word_list.h"
 
 namespace quiztool {
 namespace {

@@ -15,12 +15,12 @@
 #include "platform/text_convert.h"
 #include "platform/unicode_text.h"
 #include "quiztool/commands.h"
-#include "quiztool/html_text.h"
+#include "quiztool/formats/html_text.h"
 #include "quiztool/import_options.h"
-#include "quiztool/import_text.h"
+#include "quiztool/formats/import_text.h"
 #include "quiztool/quiz_model.h"
 #include "quiztool/reshape.h"
-#include "quiztool/word_list.h"
+#include "quiztool/formats/word_list.h"
 
 namespace quiztool {
 namespace {

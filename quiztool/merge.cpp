@@ -8,7 +8,7 @@
 
 #include "platform/unicode_text.h"
 #include "quiztool/commands.h"
-#include "quiztool/import_text.h"
+#include "quiztool/formats/import_text.h"
 #include "quiztool/quiz_model.h"
 #include "quiztool/reshape.h"
 

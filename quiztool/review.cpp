@@ -13,7 +13,7 @@
 #include "quiztool/history_note.h"
 #include "quiztool/history_report.h"
 #include "quiztool/reshape.h"
-#include "quiztool/review_cards.h"
+#include "quiztool/schedule/review_cards.h"
 #include "storage/history.h"
 
 namespace quiztool {

@@ -11,7 +11,7 @@
 
 #include "quiztool/history_report.h"
 #include "quiztool/report_format.h"
-#include "quiztool/review_cards.h"
+#include "quiztool/schedule/review_cards.h"
 #include "storage/history.h"
 #include "tests/unit/file_sandbox.h"
 #include "tests/unit/quiztool_support.h"

@@ -1,5 +1,5 @@
 // The cards of review and due, scheduled from the history.
-#include "quiztool/review_cards.h"
+#include "quiztool/schedule/review_cards.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,5 +1,5 @@
 // The cards that review and due schedule: every question of the quizzes
-// asked for, each with its FSRS memory (quiztool/fsrs.h) after the tries the
+// asked for, each with its FSRS memory (quiztool/schedule/fsrs.h) after the tries the
 // answer history holds for it. A card is a question of a quiz, named as
 // missed names it: the question with the try's number when its text is the
 // try's, else the first question with that text (a renumbered question is
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "quiztool/diagnostics.h"
-#include "quiztool/fsrs.h"
+#include "quiztool/schedule/fsrs.h"
 #include "quiztool/quiz_model.h"
 #include "storage/history.h"
 
