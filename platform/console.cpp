@@ -155,8 +155,9 @@ int PutCharacter(char32_t ch) {
   // same text shows the same cells in either encoding; controls act or
   // show as their glyphs, as in Write. The PC's symbol glyphs of the
   // control codes are characters here, never controls.
-  const int byte = ch < 0x80 ? static_cast<int>(ch) : cp437::FromUnicode(ch);
-  if (byte >= 0 && (ch < 0x80 || byte >= 0x80)) {
+  const unicode::Shown shown = unicode::HowShown(ch);
+  const int byte = shown.byte;
+  if (byte >= 0) {
     if (byte == 7 || byte == 8 || byte == 10 || byte == 13) {
       markColumn = markRow = 0;
       WriteChar(static_cast<std::uint8_t>(byte));
@@ -169,7 +170,7 @@ int PutCharacter(char32_t ch) {
     NextCell();
     return 1;
   }
-  const int cells = unicode::Cells(ch);
+  const int cells = shown.cells;
   if (cells == 0) {
     // A mark goes on the character before it, where there is room for it.
     if (markColumn >= 1 && markRow >= 1) {
@@ -231,8 +232,8 @@ int TextCells(std::string_view text, bool utf8) {
   int cells = 0;
   for (std::size_t i = 0; i < text.size();) {
     const char32_t ch = unicode::Next(text, i);
-    const int byte = ch < 0x80 ? static_cast<int>(ch) : cp437::FromUnicode(ch);
-    cells += byte >= 0 && (ch < 0x80 || byte >= 0x80) ? 1 : unicode::Cells(ch);
+    const unicode::Shown shown = unicode::HowShown(ch);
+    cells += shown.byte >= 0 ? 1 : shown.cells;
   }
   return cells;
 }
@@ -244,8 +245,8 @@ std::size_t FitCells(std::string_view text, bool utf8, int cells) {
   while (i < text.size()) {
     std::size_t next = i;
     const char32_t ch = unicode::Next(text, next);
-    const int byte = ch < 0x80 ? static_cast<int>(ch) : cp437::FromUnicode(ch);
-    const int w = byte >= 0 && (ch < 0x80 || byte >= 0x80) ? 1 : unicode::Cells(ch);
+    const unicode::Shown shown = unicode::HowShown(ch);
+    const int w = shown.byte >= 0 ? 1 : shown.cells;
     if (used + w > cells) break;
     used += w;
     i = next;

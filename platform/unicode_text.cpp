@@ -50,6 +50,7 @@ struct Known {
   char32_t ch = 0xFFFFFFFF;
   std::int8_t cells = 0;
   bool staysInNfc = false;
+  std::int16_t byte = -1;  // its code page 437 letter or sign
 };
 Known known[512];
 
@@ -59,6 +60,8 @@ const Known& Look(char32_t ch) {
     k.ch = ch;
     k.cells = static_cast<std::int8_t>(CellsUncached(ch));
     k.staysInNfc = StaysInNfcUncached(ch);
+    const int byte = cp437::FromUnicode(ch);
+    k.byte = static_cast<std::int16_t>(byte >= 0x80 ? byte : -1);
   }
   return k;
 }
@@ -166,15 +169,18 @@ std::size_t NormalizeInto(std::string_view text, char* out, std::size_t capacity
   bool slow = false;
   while (i < text.size() && count < characters) {
     const unsigned char b = static_cast<unsigned char>(text[i]);
-    std::size_t length = 1;
-    if (b >= 0x80) {
-      char32_t cp;
-      if (!textconv::DecodeUtf8(text, i, cp, length) || !StaysInNfc(cp)) {
+    if (b < 0x80) {
+      ++i;
+    } else {
+      const std::size_t at = i;
+      const char32_t cp = Next(text, i);
+      if ((cp == kReplacement && !(i - at == 3 && text.substr(at, 3) == "\xEF\xBF\xBD")) ||
+          !StaysInNfc(cp)) {
+        i = at;
         slow = true;
         break;
       }
     }
-    i += length;
     ++count;
   }
   std::string normal;
@@ -235,6 +241,12 @@ std::size_t PrefixBytes(std::string_view text, std::size_t characters) {
 }
 
 int Cells(char32_t ch) { return ch < 0x300 ? 1 : Look(ch).cells; }
+
+Shown HowShown(char32_t ch) {
+  if (ch < 0x80) return {static_cast<int>(ch), 1};
+  const Known& k = Look(ch);
+  return {k.byte, k.cells};
+}
 
 namespace {
 int CellsUncached(char32_t ch) {

@@ -64,4 +64,13 @@ std::size_t PrefixBytes(std::string_view text, std::size_t characters);
 // joiners), 1 for any other (control codes too, which show as glyphs).
 int Cells(char32_t ch);
 
+// How the console shows a character: as its code page 437 byte when the
+// code page has it as a letter or sign (0x20 and up: not as the glyph of a
+// control code), else in `cells` cells of its own. One look for both.
+struct Shown {
+  int byte;   // 0x20-0xFF, or -1
+  int cells;  // when byte is -1
+};
+Shown HowShown(char32_t ch);
+
 }  // namespace unicode
