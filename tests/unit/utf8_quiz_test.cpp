@@ -176,6 +176,20 @@ TEST(Utf8Console, AWideCharacterWrappedToTheNextRowIsErasedWithItsGap) {
   EXPECT_EQ(Text(1, 4, 5), "     ");
 }
 
+TEST(Utf8Console, CtrlDAndCtrlFRecallThePreviousLineByCharacter) {
+  platform::Headless machine;
+  machine.Install();
+  console::SetWindow(1, 3, 40, 5);
+  machine.TypeTerminalBytes("日x\xCC\x81本語\r");
+  EXPECT_EQ(console::ReadLineUtf8(), "日x\xCC\x81本語");
+  machine.TypeTerminalBytes("\x04\x06\r");  // one character, then the rest
+  EXPECT_EQ(console::ReadLineUtf8(), "日x\xCC\x81本語");
+  machine.TypeTerminalBytes("\x04\x04\r");  // Ctrl-D twice: 日, then x with its mark
+  EXPECT_EQ(console::ReadLineUtf8(), "日x\xCC\x81");
+  console::SetFullWindow();
+  EXPECT_EQ(Text(1, 4, 4), "日x\xCC\x81 ") << "the last line, scrolled up by its Enter";
+}
+
 TEST(Utf8Console, TheLineHoldsAtMost126Characters) {
   platform::Headless machine;
   machine.Install();
