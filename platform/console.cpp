@@ -408,6 +408,10 @@ std::string_view ReadLine() {
         WriteLineBreak();
         std::memcpy(state.previousLine, state.line, static_cast<std::size_t>(state.lineLength));
         state.previousLength = state.lineLength;
+        // The UTF-8 line input recalls the same line.
+        for (int i = 0; i < state.lineLength; ++i)
+          state.previousWide[i] = cp437::ToUnicode(static_cast<std::uint8_t>(state.line[i]));
+        state.previousWideLength = state.lineLength;
         return std::string_view(state.line, static_cast<std::size_t>(state.lineLength));
       default:
         if (ch >= 32 && state.lineLength < kMaxLineInput) Type(static_cast<char>(ch));
@@ -482,6 +486,15 @@ std::string_view ReadLineUtf8() {
         std::memcpy(state.previousWide, state.wideLine,
                     sizeof(char32_t) * static_cast<std::size_t>(state.wideLength));
         state.previousWideLength = state.wideLength;
+        // The code page 437 line input recalls what of it the code page
+        // has, as it would have typed it.
+        state.previousLength = 0;
+        for (int i = 0; i < state.wideLength; ++i) {
+          const char32_t ch = state.wideLine[i];
+          const int byte = ch < 0x80 ? static_cast<int>(ch) : cp437::FromUnicode(ch);
+          if (byte >= 0x20 && byte != 0x7F && (ch < 0x80 || byte >= 0x80))
+            state.previousLine[state.previousLength++] = static_cast<char>(byte);
+        }
         std::string& typed = state.utf8Line;  // its room is kept from line to line
         typed.clear();
         for (int i = 0; i < state.wideLength; ++i) cp437::AppendUtf8(typed, state.wideLine[i]);

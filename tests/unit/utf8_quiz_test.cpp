@@ -190,6 +190,20 @@ TEST(Utf8Console, CtrlDAndCtrlFRecallThePreviousLineByCharacter) {
   EXPECT_EQ(Text(1, 4, 4), "日x\xCC\x81 ") << "the last line, scrolled up by its Enter";
 }
 
+TEST(Utf8Console, BothLineInputsRecallTheLastLineOfEither) {
+  platform::Headless machine;
+  machine.Install();
+  console::SetWindow(1, 3, 40, 5);
+  machine.Type("caf\x82\r");  // code page 437
+  EXPECT_EQ(console::ReadLine(), "caf\x82");
+  machine.Type("\x06\r");
+  EXPECT_EQ(console::ReadLineUtf8(), "café");
+  machine.TypeTerminalBytes("дa\xC3\xA9\r");
+  EXPECT_EQ(console::ReadLineUtf8(), "дaé");
+  machine.Type("\x06\r");
+  EXPECT_EQ(console::ReadLine(), "a\x82") << "what code page 437 lacks was never typed there";
+}
+
 TEST(Utf8Console, TheLineHoldsAtMost126Characters) {
   platform::Headless machine;
   machine.Install();
