@@ -44,7 +44,9 @@ answers=(дом ВОДА ΘΆΛΑΣΣΑ ŹDŹBŁO ねこ 山 'TIẾNG VIỆT')
 for i in 0 1 2 3 4 5 6; do
   e2e_wait_for "Question $((i + 1))/7" || break
   e2e_wait_for "${PAIRS[2 * i]}"
-  e2e_keys -l "${answers[i]}"; e2e_keys Enter
+  e2e_keys -l "${answers[i]}"
+  e2e_wait_for "${answers[i]}" || e2e_fail "'${answers[i]}' was not echoed as typed"
+  e2e_keys Enter
   e2e_wait_for " Correct " || e2e_fail "'${answers[i]}' for '${PAIRS[2 * i + 1]}' was not judged right"
   e2e_keys Space
   e2e_wait_gone " Correct "
@@ -60,6 +62,18 @@ e2e_wait_for "дом"
 e2e_keys End
 e2e_wait_for "Question 7/7"
 e2e_wait_for "tiếng Việt"
+e2e_keys Up
+e2e_wait_for "Question 6/7"
+e2e_wait_for "山"
+e2e_keys Up
+e2e_wait_for "Question 5/7"
+e2e_wait_for "ねこ"
+# Two cells each: the frame of the answer's box stands where it did.
+e2e_capture
+# (The captured row holds a wide character once: the edge in cell 74 is
+# its 72nd character.)
+[[ $(e2e_text 18 1 8) == "    │ ねこ" ]] || e2e_fail "the kana's row reads: $(e2e_text 18 1 20)"
+[[ $(e2e_text 18 72 1) == "│" ]] || e2e_fail "the box's right edge moved: $(e2e_text 18 1 80)"
 e2e_keys Escape
 e2e_wait_for "Main Menu"
 
