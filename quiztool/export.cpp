@@ -270,6 +270,7 @@ int RunExport(ExportOptions o, CommandContext& context) {
     diagnostics.Error(o.quiz, CannotRead(o.quiz, rc));
     return kExitProblem;
   }
+  if (!o.output.empty()) RefuseOwnInput(o.output, {o.quiz});
   if (!o.output.empty() && !MayWrite(o.output, o.force, diagnostics)) return kExitProblem;
 
   // Standard output cannot take back what it was given: the quiz is

@@ -293,6 +293,7 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
   const bool lines = format == "tsv" || format == "csv";
   const Reader read = ReaderOf(format);
 
+  if (o.input != "-") RefuseOwnInput(o.output, {o.input});
   if (!MayWrite(o.output, o.force, diagnostics)) return kExitProblem;
 
   // --replace stands in for characters code page 437 lacks: it asks for

@@ -68,10 +68,16 @@ class CardCollector {
   // read (reported).
   bool AddQuiz(const std::string& path, Diagnostics& diagnostics);
 
+  // Without quizzes added, after the history: a quiz of the quiz directory
+  // that the history never named, all of its questions new. False when it
+  // was named (or is a review quiz, or cannot be read).
+  bool AddNeverNamed(const std::string& path);
+
   // One try of the history, in file order.
   void Take(const history::TryView& t);
 
-  // Reads the history (its path from history::HistoryPath) through Take.
+  // Reads the history (every file of its folder, history::ScanHistoryFolder)
+  // through Take.
   // 0, or the errno of a failed read (reported); a missing history is no
   // failure (no tries).
   int ReadHistory(Diagnostics& diagnostics);
