@@ -43,28 +43,7 @@ namespace {
 bool StaysInNfcUncached(char32_t ch);
 int CellsUncached(char32_t ch);
 
-// What utf8proc said of the characters met last, by the low bits of their
-// code points: a quiz's text repeats the few dozen letters of its script,
-// and each is asked about every time it is read or shown.
-struct Known {
-  char32_t ch = 0xFFFFFFFF;
-  std::int8_t cells = 0;
-  bool staysInNfc = false;
-  std::int16_t byte = -1;  // its code page 437 letter or sign
-};
-Known known[512];
-
-const Known& Look(char32_t ch) {
-  Known& k = known[ch & 511];
-  if (k.ch != ch) {
-    k.ch = ch;
-    k.cells = static_cast<std::int8_t>(CellsUncached(ch));
-    k.staysInNfc = StaysInNfcUncached(ch);
-    const int byte = cp437::FromUnicode(ch);
-    k.byte = static_cast<std::int16_t>(byte >= 0x80 ? byte : -1);
-  }
-  return k;
-}
+using detail::Look;
 
 bool StaysInNfc(char32_t ch) { return ch < 0x300 || Look(ch).staysInNfc; }
 
@@ -242,11 +221,19 @@ std::size_t PrefixBytes(std::string_view text, std::size_t characters) {
 
 int Cells(char32_t ch) { return ch < 0x300 ? 1 : Look(ch).cells; }
 
-Shown HowShown(char32_t ch) {
-  if (ch < 0x80) return {static_cast<int>(ch), 1};
-  const Known& k = Look(ch);
-  return {k.byte, k.cells};
+namespace detail {
+Known known[512];
+
+const Known& Learn(char32_t ch) {
+  Known& k = known[ch & 511];
+  k.ch = ch;
+  k.cells = static_cast<std::int8_t>(CellsUncached(ch));
+  k.staysInNfc = StaysInNfcUncached(ch);
+  const int byte = cp437::FromUnicode(ch);
+  k.byte = static_cast<std::int16_t>(byte >= 0x80 ? byte : -1);
+  return k;
 }
+}  // namespace detail
 
 namespace {
 int CellsUncached(char32_t ch) {

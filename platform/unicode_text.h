@@ -4,6 +4,7 @@
 // only fits it to the program's fixed buffers.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -71,6 +72,29 @@ struct Shown {
   int byte;   // 0x20-0xFF, or -1
   int cells;  // when byte is -1
 };
-Shown HowShown(char32_t ch);
+
+namespace detail {
+// What utf8proc said of the characters met last, by the low bits of their
+// code points: a quiz's text repeats the few dozen letters of its script,
+// and each is asked about every time it is read or shown.
+struct Known {
+  char32_t ch = 0xFFFFFFFF;
+  std::int8_t cells = 0;
+  bool staysInNfc = false;
+  std::int16_t byte = -1;  // its code page 437 letter or sign
+};
+extern Known known[512];
+const Known& Learn(char32_t ch);
+inline const Known& Look(char32_t ch) {
+  const Known& k = known[ch & 511];
+  return k.ch == ch ? k : Learn(ch);
+}
+}  // namespace detail
+
+inline Shown HowShown(char32_t ch) {
+  if (ch < 0x80) return {static_cast<int>(ch), 1};
+  const detail::Known& k = detail::Look(ch);
+  return {k.byte, k.cells};
+}
 
 }  // namespace unicode
