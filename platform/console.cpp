@@ -58,9 +58,24 @@ void LineFeed() {
 }  // namespace
 
 // ---------------------------------------------------------- housekeeping --
+// Field by field, in place: a whole new state would be a temporary of
+// some 40 KB on the stack, pages the program would keep for nothing.
 void Reset() {
-  state = ConsoleState{};
+  for (auto& row : state.screen.cells)
+    for (platform::Cell& cell : row) cell = platform::Cell{};
+  for (auto& row : state.screen.dirty)
+    for (bool& d : row) d = false;
+  state.screen.cursorColumn = 1;
+  state.screen.cursorRow = 1;
+  state.screen.cursorVisible = true;
   state.screen.everythingDirty = true;
+  state.attribute = 0x07;
+  state.left = 1, state.top = 1, state.right = platform::kColumns, state.bottom = platform::kRows;
+  state.column = 1, state.row = 1;
+  state.shapeStart = 6, state.shapeEnd = 7;
+  state.lineLength = state.previousLength = 0;
+  state.wideLength = state.previousWideLength = 0;
+  state.utf8Line.clear();
 }
 
 platform::ScreenBuffer& Screen() { return state.screen; }
