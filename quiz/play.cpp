@@ -84,7 +84,7 @@ void ShowQuestionNumber() {
 // --------------------------------------------------------------- a try --
 // One answer to the current question. Gives true when the question is done
 // with: Esc after the verdict, Percentage mode, or an accepted answer.
-bool TryQuestion() {
+bool TryQuestion(const PathText& quizPath) {
   ShowScore();
 
   SetColours(11, 4);
@@ -119,7 +119,7 @@ bool TryQuestion() {
 
   SetColours(12, 9);
   HideCursor();
-  history::RecordTry(QuizFilePath(), QuizSession.currentQuestion, right,
+  history::RecordTry(quizPath, QuizSession.currentQuestion, right,
                      QuizSession.questionText.view(), QuizSession.answerText.view(),
                      typedAsEntered.view(), QuizIsUtf8());
   if (right) {
@@ -156,6 +156,9 @@ void PlayQuiz() {
     QuizSession.correct = 0;
   }
   QuizSession.newGame = 0;
+  // The quiz's path for the history, made once for the game's tries.
+  const PathText quizPath = QuizFilePath();
+  history::StartTries();
 
   DrawPlayScreen();
 
@@ -169,7 +172,7 @@ void PlayQuiz() {
     QuizSession.currentQuestion = static_cast<std::int16_t>(QuizSession.currentQuestion + 1);
     ShowQuestionNumber();
     quizUnreadable = false;
-    while (!TryQuestion()) {
+    while (!TryQuestion(quizPath)) {
     }
     if (quizUnreadable) {
       // No empty question stands in for one that could not be read; the

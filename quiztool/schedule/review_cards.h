@@ -96,9 +96,21 @@ class CardCollector {
   long recentFrom_;
   bool fromHistory_ = true;
   std::vector<QuizCards> quizzes_;
-  std::unordered_map<std::string, long> index_;  // key: place in quizzes_, -1 none
-  std::string lastKey_;
-  long lastIndex_ = -1;
+  // key: place in quizzes_, -1 none. Its keys stay where they are while it
+  // grows (a node each), so recent_ may view them.
+  std::unordered_map<std::string, long, TextHash, std::equal_to<>> index_;
+  // The quizzes of recent lines, by a slot chosen from a key's length and a
+  // few of its bytes. A history interleaves its quizzes line by line (a
+  // review quiz alone spans several), so the quiz changes from one line to
+  // the next: found here, it costs a comparison of the key, where index_
+  // would hash the whole path on every line.
+  struct Recent {
+    std::string_view key;  // into index_
+    long place = -1;
+  };
+  static constexpr int kRecentBits = 6;
+  Recent recent_[1 << kRecentBits];
+  static std::size_t RecentSlot(std::string_view key);
   std::string lastDate_;
   long lastDay_ = 0;
   bool lastDateTaken_ = false;
