@@ -12,8 +12,10 @@
 
 namespace quiztool {
 
-CardCollector::CardCollector(double retention, std::string today)
-    : scheduler_(retention),
+CardCollector::CardCollector(double retention, std::string today,
+                             const fsrs::Parameters& parameters, fsrs::Model model,
+                             const fsrs7::Weights& fsrs7)
+    : scheduler_(retention, parameters, model, fsrs7),
       today_(std::move(today)),
       todayNumber_(DayNumber(today_)),
       recentFrom_(todayNumber_ - 29) {}
@@ -147,7 +149,14 @@ void CardCollector::Take(const history::TryView& t) {
     ++quiz->recentReviews;
     quiz->recentRight += t.right;
   }
-  scheduler_.Review(card, lastDay_, t.right);
+  if (scheduler_.model() == fsrs::Model::kFsrs7) {
+    long long local = 0, utc = 0;
+    if (!SecondsOf(t.time, local, utc)) local = utc = static_cast<long long>(lastDay_) * 86400 + 43200;
+    scheduler_.Review(card, lastDay_, local, utc, t.right);
+  } else {
+    scheduler_.Review(card, lastDay_, t.right);
+  }
+  if (onTry) onTry(static_cast<std::size_t>(quiz - quizzes_.data()), at, lastDay_, t.right, t.time);
 }
 
 int CardCollector::ReadHistory(Diagnostics& diagnostics) {
@@ -182,6 +191,19 @@ bool InReach(std::string_view date) {
 }
 
 }  // namespace
+
+bool SecondsOf(std::string_view time, long long& local, long long& utc) {
+  int hour = 0, minute = 0, second = 0, hours = 0, minutes = 0;
+  if (time.size() != 25 || !IsDate(time.substr(0, 10)) || time[10] != 'T' ||
+      !Digits(time, 11, 2, 23, hour) || time[13] != ':' || !Digits(time, 14, 2, 59, minute) ||
+      time[16] != ':' || !Digits(time, 17, 2, 60, second) || (time[19] != '+' && time[19] != '-') ||
+      !Digits(time, 20, 2, 23, hours) || time[22] != ':' || !Digits(time, 23, 2, 59, minutes))
+    return false;
+  local = static_cast<long long>(DayNumber(time.substr(0, 10))) * 86400 + hour * 3600 +
+          minute * 60 + second;
+  utc = local - (hours * 3600 + minutes * 60) * (time[19] == '-' ? -1 : 1);
+  return true;
+}
 
 bool LocalDateOf(std::string_view when, std::string& date) {
   if (when.size() < 10 || !IsDate(when.substr(0, 10))) return false;

@@ -62,7 +62,16 @@ class CardCollector {
   // Without quizzes added, every quiz the history names that still exists
   // (a regular file, not itself a review quiz with its side file) is taken,
   // in the order the history first names them.
-  CardCollector(double retention, std::string today);
+  CardCollector(double retention, std::string today, const fsrs::Parameters& parameters = {},
+                fsrs::Model model = fsrs::Model::kFsrs6,
+                const fsrs7::Weights& fsrs7 = fsrs7::DefaultWeights());
+
+  // When set, each try that counts for a card is also handed here, in
+  // history order: the card's quiz and pair, the try's day, right or wrong,
+  // and its time stamp.
+  std::function<void(std::size_t quiz, std::size_t pair, long day, bool right,
+                     std::string_view time)>
+      onTry;
 
   // A quiz named on the command line, read now. False when it cannot be
   // read (reported).
@@ -115,6 +124,10 @@ class CardCollector {
   long lastDay_ = 0;
   bool lastDateTaken_ = false;
 };
+
+// A history time stamp ("2026-12-22T09:05:07+01:00") in seconds since
+// 1970-01-01, as local time and as UTC. False when it is not one.
+bool SecondsOf(std::string_view time, long long& local, long long& utc);
 
 // The local date ("YYYY-MM-DD") of --now: an ISO 8601 date, or a date and
 // time ("2026-12-25T08:30", seconds and a zone, "Z" or "+01:00", optional;

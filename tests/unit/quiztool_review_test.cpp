@@ -361,7 +361,8 @@ TEST_F(ReviewCommand, DueInTextTsvAndJson) {
             "Desired retention 90%.\n"
             "Falling due 2026-12-23 to 2026-12-25\n"
             "    1 | " + full + "\n      | " + full + "\n      | " + full + "\n      | " + full +
-            "\n    0 +---------\n       23 24 25\n");
+            "\n    0 +---------\n       23 24 25\n"
+            "\nParameters: FSRS-6 defaults\n");
   run = RunQuizTool({"due", capitals, words, "--now", "2026-12-20", "--days", "4", "--per-quiz"});
   EXPECT_NE(run.out.find("\nWORDS.VLX: Falling due 2026-12-21 to 2026-12-24\n"
                          "    1 | " + full + "    " + full + "\n"),
@@ -380,7 +381,10 @@ TEST_F(ReviewCommand, DueInTextTsvAndJson) {
   run = RunQuizTool({"due", words, "--now", "2026-12-21", "--days", "2", "--format", "json",
                      "--retention", "0.85"});
   EXPECT_EQ(run.out,
-            "{\"date\": \"2026-12-21\", \"desired_retention\": 0.85, \"quizzes\": [\n"
+            "{\"date\": \"2026-12-21\", \"desired_retention\": 0.85, \"parameters\": "
+            "{\"model\": \"fsrs-6\", \"file\": null, \"w\": [0.212, 1.2931, 2.3065, 8.2956, 6.4133, 0.8334, 3.0194, "
+            "0.001, 1.8722, 0.1666, 0.796, 1.4835, 0.0614, 0.2629, 1.6483, 0.6014, 1.8729, "
+            "0.5425, 0.0912, 0.0658, 0.1542]}, \"quizzes\": [\n"
             "  {\"quiz\": \"" + w + "\", \"questions\": 2, \"due_today\": 1, \"overdue\": 0, "
             "\"not_tried\": 0, \"reviews_30_days\": 0, \"right_30_days\": 0, "
             "\"retention_30_days\": null,\n"
