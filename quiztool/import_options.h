@@ -32,6 +32,7 @@ struct ImportOptions {
   bool quiet = false;
   std::string lesson;
   std::string deck;
+  std::string quizEncoding;  // "cp437", "utf-8", or empty: cp437 when it fits
 };
 
 // The options of how the input is read (--format, --columns, --header,

@@ -27,10 +27,26 @@ class CountingSink : public PairSink {
   void Description(const SourceField& text) override { description_ = text.text; }
   void Pair(const SourceField& question, const SourceField& answer) override {
     text_.clear();
-    const bool q = ConvertField(file_, question, "question", replacement_, typography_, text_, diagnostics_);
-    const bool a = ConvertField(file_, answer, "answer", replacement_, typography_, text_, diagnostics_);
+    if (!utf8_) {
+      // Code page 437 while every pair fits (the --replace stand-in asks
+      // for it), as import chooses; otherwise UTF-8, with its messages.
+      std::ostringstream unheard;
+      Diagnostics fits(unheard);
+      Diagnostics& told = replacement_ ? diagnostics_ : fits;
+      const bool q = ConvertField(file_, question, "question", replacement_, typography_, text_, told);
+      const bool a = ConvertField(file_, answer, "answer", replacement_, typography_, text_, told);
+      if (q && a) {
+        ++pairs_;
+        return;
+      }
+      if (replacement_) return;
+      utf8_ = true;
+    }
+    const bool q = ConvertFieldUtf8(file_, question, "question", text_, diagnostics_);
+    const bool a = ConvertFieldUtf8(file_, answer, "answer", text_, diagnostics_);
     if (q && a) ++pairs_;
   }
+  bool utf8() const { return utf8_; }
   void Explain(std::string_view why) override { why_ = why; }
 
   long pairs() const { return pairs_; }
@@ -44,6 +60,7 @@ class CountingSink : public PairSink {
   Typography typography_;
   std::string text_, description_, why_;
   long pairs_ = 0;
+  bool utf8_ = false;  // a pair needs a UTF-8 quiz
 };
 
 std::string Safe(std::string_view text) { return TerminalSafe(text, UnsafeShown::kEscaped); }
@@ -169,6 +186,7 @@ int RunInfo(const ImportOptions& o, CommandContext& context) {
         << ")\n";
   } else {
     out << "pairs: " << WithThousands(sink.pairs()) << '\n';
+    if (sink.utf8()) out << "quiz: UTF-8 (a character has no code page 437 form)\n";
   }
   return kExitOk;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/files/host_files.h"
 #include "platform/text_convert.h"
+#include "platform/unicode_text.h"
 #include "quiztool/terminal_text.h"
 #include "quiztool/quiz_scan.h"
 #include "storage/quizfile.h"
@@ -21,8 +22,8 @@ int QuizReader::Open(std::string_view hostPath) {
   count_ = read_ = 0;
   failed_ = false;
   if (rc != dos::kOk) return rc;
-  BoundedText<kMaxDescription> description;
-  ReadTextLine(file_, description);
+  BoundedText<kDescriptionBytes> description;
+  encoding_ = ReadQuizDescription(file_, description);
   description_.assign(description.chars, description.length);
   count_ = ReadNumber16(file_);
   return dos::kOk;
@@ -31,10 +32,10 @@ int QuizReader::Open(std::string_view hostPath) {
 bool QuizReader::Next(QuizPair& pair) {
   if (read_ >= count_) return false;
   ++read_;
-  BoundedText<kMaxText> text;
-  ReadTextLine(file_, text);
+  BoundedText<kQuizLineBytes> text;
+  ReadQuizLine(file_, encoding_, text);
   pair.question.assign(text.chars, text.length);
-  ReadTextLine(file_, text);
+  ReadQuizLine(file_, encoding_, text);
   pair.answer.assign(text.chars, text.length);
   if (read_ == count_) {
     failed_ = file_.readFailed;
@@ -45,12 +46,32 @@ bool QuizReader::Next(QuizPair& pair) {
 
 // ------------------------------------------------------------ QuizWriter --
 namespace {
-int WriteHead(dos::TextFile& file, std::string_view description, long count) {
-  if (description.size() > kMaxDescription) description = description.substr(0, kMaxDescription);
-  const int rc = WriteTextLine(file, description);
+int WriteHead(dos::TextFile& file, QuizEncoding encoding, std::string_view description, long count) {
+  const std::string cut = DescriptionCut(description, encoding);
+  const int rc = WriteDescriptionLine(file, encoding, cut);
   return rc ? rc : WriteNumberLine(file, count);
 }
 }  // namespace
+
+bool TextInEncoding(std::string_view text, QuizEncoding from, QuizEncoding to, std::string& out) {
+  out.clear();
+  if (from == to) {
+    out.assign(text);
+    return true;
+  }
+  if (to == QuizEncoding::kUtf8) {
+    textconv::Cp437ToUtf8(text, out);
+    return true;
+  }
+  std::vector<textconv::Unmappable> problems;
+  return textconv::Utf8ToCp437(text, out, problems) && problems.empty();
+}
+
+std::string DescriptionCut(std::string_view description, QuizEncoding encoding) {
+  if (encoding == QuizEncoding::kUtf8)
+    return std::string(description.substr(0, unicode::PrefixBytes(description, kMaxDescription)));
+  return std::string(description.substr(0, kMaxDescription));
+}
 
 int QuizWriter::Lock(std::string_view hostPath) {
   Abandon();
@@ -64,7 +85,7 @@ int QuizWriter::Begin(std::string_view hostPath, bool replaceExisting,
   if (!locked) Lock(hostPath);
   error_ = locked ? dos::kOk : error_;
   if (error_ == dos::kOk) error_ = dos::BeginWriting(write_, replaceExisting);
-  if (error_ == dos::kOk) error_ = WriteHead(write_.file, description, count);
+  if (error_ == dos::kOk) error_ = WriteHead(write_.file, encoding_, description, count);
   return error_;
 }
 
@@ -87,6 +108,16 @@ void QuizWriter::Add(std::string_view question, std::string_view answer) {
 
 void QuizWriter::AddRest(QuizReader& reader) {
   if (reader.read_ >= reader.count_) return;
+  if (reader.encoding_ != QuizEncoding::kCp437 || encoding_ != QuizEncoding::kCp437) {
+    // Pair by pair, each read by the reading rules (NFC) and converted.
+    std::string question, answer;
+    for (QuizPair pair; reader.Next(pair);) {
+      TextInEncoding(pair.question, reader.encoding_, encoding_, question);
+      TextInEncoding(pair.answer, reader.encoding_, encoding_, answer);
+      Add(question, answer);
+    }
+    return;
+  }
   const long pairs = reader.count_ - reader.read_;
   pairs_ += pairs;
   dos::TextFile& file = spooling_ ? spool_ : write_.file;
@@ -117,7 +148,7 @@ int QuizWriter::Commit(std::string_view description) {
   // The lock is taken only now: the list was read meanwhile, not the target.
   if (!error_) error_ = dos::LockHostForWriting(write_, path_);
   if (!error_) error_ = dos::BeginWriting(write_, replace_);
-  if (!error_) error_ = WriteHead(write_.file, description, pairs_);
+  if (!error_) error_ = WriteHead(write_.file, encoding_, description, pairs_);
   if (!error_) error_ = dos::CopyScratchFile(spool_, write_.file);
   spooling_ = false;
   dos::Close(spool_);

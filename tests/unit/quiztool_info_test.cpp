@@ -48,7 +48,7 @@ TEST(QuizToolInfo, SaysWhatTheInputHoldsAndWhatAnImportWouldGive) {
        "notes: 6, cards: 6\ndescription: W\xC3\xB6rter\npairs: 6\n"},
       {{"info", WorkPath("bad.tsv")},
        "file: @\nformat: tsv\nencoding: UTF-8\nseparator: TAB\ncolumns: 2 in the first row\n"
-       "pairs: none; import would say: @:1:3: '\xC5\x82' (U+0142) has no code page 437 form\n"},
+       "pairs: 1\nquiz: UTF-8 (a character has no code page 437 form)\n"},
   };
   for (const auto& c : cases) {
     const auto run = RunQuizTool(c.args);
