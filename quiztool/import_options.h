@@ -37,6 +37,7 @@ struct ImportOptions {
   std::string deck;
   std::string sheet;
   std::string cards = "all";
+  std::string quizEncoding;  // "cp437", "utf-8", or empty: cp437 when it fits
 };
 
 // The options of how the input is read (--format, --columns, --header,

@@ -28,15 +28,37 @@ class CountingSink : public PairSink {
   void Description(const SourceField& text) override { description_ = text.text; }
   void Pair(const SourceField& question, const SourceField& answer) override {
     text_.clear();
-    const bool q = ConvertField(file_, question, "question", replacement_, typography_, text_, diagnostics_);
+    if (!utf8_) {
+      // Code page 437 while every pair fits (the --replace stand-in asks
+      // for it), as import chooses; otherwise UTF-8, with its messages.
+      std::ostringstream unheard;
+      Diagnostics fits(unheard);
+      Diagnostics& told = replacement_ ? diagnostics_ : fits;
+      const bool q = ConvertField(file_, question, "question", replacement_, typography_, text_, told);
+      const std::size_t questionEnd = text_.size();
+      const bool a = ConvertField(file_, answer, "answer", replacement_, typography_, text_, told);
+      if (q && a) {
+        Count(questionEnd, text_.size() - questionEnd);
+        return;
+      }
+      if (replacement_) return;
+      utf8_ = true;
+    }
+    text_.clear();
+    const bool q = ConvertFieldUtf8(file_, question, "question", text_, diagnostics_);
     const std::size_t questionEnd = text_.size();
-    const bool a = ConvertField(file_, answer, "answer", replacement_, typography_, text_, diagnostics_);
-    if (!q || !a) return;
-    if (!long_.Judge(questionEnd, text_.size() - questionEnd, "").empty() && skipLong)
-      return;
+    const bool a = ConvertFieldUtf8(file_, answer, "answer", text_, diagnostics_);
+    if (q && a)
+      Count(LineCharacters(QuizEncoding::kUtf8, std::string_view(text_).substr(0, questionEnd)),
+            LineCharacters(QuizEncoding::kUtf8, std::string_view(text_).substr(questionEnd)));
+  }
+  // A pair of these lengths in characters, as import counts it.
+  void Count(std::size_t question, std::size_t answer) {
+    if (!long_.Judge(question, answer, "").empty() && skipLong) return;
     ++pairs_;
   }
   bool skipLong = false;
+  bool utf8() const { return utf8_; }
   void Explain(std::string_view why) override { why_ = why; }
 
   long pairs() const { return pairs_; }
@@ -51,6 +73,7 @@ class CountingSink : public PairSink {
   LongPairs long_;
   std::string text_, description_, why_;
   long pairs_ = 0;
+  bool utf8_ = false;  // a pair needs a UTF-8 quiz
 };
 
 std::string Safe(std::string_view text) { return TerminalSafe(text, UnsafeShown::kEscaped); }
@@ -228,6 +251,7 @@ int RunInfo(const ImportOptions& o, CommandContext& context) {
     return kExitProblem;
   }
   out << "pairs: " << WithThousands(sink.pairs()) << '\n';
+  if (sink.utf8()) out << "quiz: UTF-8 (a character has no code page 437 form)\n";
   return kExitOk;
 }
 
