@@ -70,9 +70,9 @@ add_custom_target(compressed_docs ALL DEPENDS ${compressed_docs})
 
 install(FILES README.md CHANGELOG.md LICENSE packaging/copyright ${changelog_gz}
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# The documents the README points to, at the same place relative to it, so
-# that its docs/... names hold in the installed tree too.
-file(GLOB veltrix_docs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.md)
+# The documents the README points to (and its picture), at the same place
+# relative to it, so that its docs/... names hold in the installed tree too.
+file(GLOB veltrix_docs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.md ${CMAKE_SOURCE_DIR}/docs/*.png)
 install(FILES ${veltrix_docs} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
 # veltrix-quiz's completions for bash, zsh and fish, made from the one table

@@ -2,6 +2,7 @@
 // cursor shape, and an active window that clips, wraps and scrolls. Positions
 // are 1-based; those taken by GotoXY are relative to the active window.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -41,6 +42,20 @@ int WhereY();
 void Write(std::string_view bytes);
 void WriteChar(std::uint8_t ch);
 void WriteLineBreak();  // CR LF
+
+// Text of a UTF-8 quiz, one character a cell, as Write does with bytes: a
+// character code page 437 has shows as its byte would; one two cells wide
+// takes two and never is split at the window's right edge (the last cell
+// stays blank); a mark goes into the cell of the character before it; a
+// byte that is no UTF-8 shows as U+FFFD.
+void WriteUtf8(std::string_view text);
+// One character of such text: the cells it took (0 for a mark or a control).
+int PutCharacter(char32_t ch);
+// Write or WriteUtf8.
+void WriteText(std::string_view text, bool utf8);
+// The cells the text takes, and how many of its bytes fit in `cells`.
+int TextCells(std::string_view text, bool utf8);
+std::size_t FitCells(std::string_view text, bool utf8, int cells);
 // A whole number right-aligned in a field of at least `width` characters.
 void WriteInt(long value, int width = 0);
 // A real with `decimals` digits after the point (none and no point for 0),
@@ -70,5 +85,10 @@ bool KeyPressed();
 std::string_view ReadLine();
 
 constexpr int kMaxLineInput = 126;
+
+// The same for a UTF-8 quiz: every character the terminal sends is kept
+// (at most 126), each editing key acts on a character with its marks, and
+// the line comes back as UTF-8 in NFC.
+std::string_view ReadLineUtf8();
 
 }  // namespace console

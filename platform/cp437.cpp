@@ -97,8 +97,35 @@ int Compose(char32_t base, char32_t mark) {
 
 char32_t ToUnicode(std::uint8_t byte) { return kGlyphs[byte]; }
 
+namespace {
+// The byte of each character below U+2700 that has one (0: none), made
+// at the first call: the text of a UTF-8 quiz asks for every character it
+// shows. Filled in the reverse order of precedence, so that the letters
+// 0x80-0xFF win over the symbols of the control codes, and those over the
+// aliases, as a search in that order would find them.
+constexpr char32_t kTableEnd = 0x2700;
+const std::array<std::uint8_t, kTableEnd>& ByteTable() {
+  static const std::array<std::uint8_t, kTableEnd> table = [] {
+    std::array<std::uint8_t, kTableEnd> t{};
+    for (const Alias& a : kAliases)
+      if (a.ch < kTableEnd) t[a.ch] = a.byte;
+    if (kGlyphs[0x7F] < kTableEnd) t[kGlyphs[0x7F]] = 0x7F;
+    for (int b = 0x1F; b >= 0x01; --b)
+      if (kGlyphs[b] < kTableEnd) t[kGlyphs[b]] = static_cast<std::uint8_t>(b);
+    for (int b = 0xFF; b >= 0x80; --b)
+      if (kGlyphs[b] < kTableEnd) t[kGlyphs[b]] = static_cast<std::uint8_t>(b);
+    return t;
+  }();
+  return table;
+}
+}  // namespace
+
 int FromUnicode(char32_t ch) {
   if (ch < 0x80) return static_cast<int>(ch);
+  if (ch < kTableEnd) {
+    const std::uint8_t b = ByteTable()[ch];
+    return b ? b : -1;
+  }
   for (int b = 0x80; b < 0x100; ++b)
     if (kGlyphs[b] == ch) return b;
   for (int b = 0x01; b < 0x20; ++b)

@@ -20,20 +20,29 @@ void Headless::Install() {
 }
 
 void Headless::Type(std::string_view codes) {
-  if (!codes.empty()) bursts_.emplace_back(codes);
+  if (!codes.empty()) {
+    std::vector<int> burst;
+    for (char c : codes) burst.push_back(static_cast<std::uint8_t>(c));
+    bursts_.push_back(std::move(burst));
+  }
 }
 
 void Headless::TypeTerminalBytes(std::string_view bytes) {
   KeyDecoder decoder;
+  decoder.KeepEveryCharacter();  // as the terminal's
   decoder.Feed(bytes, 0);
   decoder.Poll(KeyDecoder::kEscWaitMs);
-  std::string codes;
-  while (decoder.HasKey()) codes += static_cast<char>(decoder.TakeKey());
-  Type(codes);
+  std::vector<int> codes;
+  while (decoder.HasKey()) codes.push_back(decoder.TakeKey());
+  if (!codes.empty()) bursts_.push_back(std::move(codes));
 }
 
 void Headless::TypeAhead(std::string_view codes) {
   for (char c : codes) buffer_.push_back(static_cast<std::uint8_t>(c));
+}
+
+void Headless::TypeAhead(const std::vector<int>& codes) {
+  for (int c : codes) buffer_.push_back(c);
 }
 
 std::size_t Headless::PendingKeys() const {
@@ -74,8 +83,16 @@ int Headless::ReadKey() {
 std::string Text(int column, int row, int length) {
   std::string out;
   const ScreenBuffer& s = console::Screen();
-  for (int c = column; c < column + length && c <= kColumns; ++c)
-    cp437::AppendUtf8(out, cp437::ToUnicode(s.At(c, row).ch));
+  for (int c = column; c < column + length && c <= kColumns; ++c) {
+    const Cell& cell = s.At(c, row);
+    if (cell.text[0] == kRightHalf) continue;  // the wide character before it shows here
+    if (cell.text[0] == 0) {
+      cp437::AppendUtf8(out, cp437::ToUnicode(cell.ch));
+      continue;
+    }
+    for (char32_t ch : cell.text)
+      if (ch != 0) cp437::AppendUtf8(out, ch);
+  }
   return out;
 }
 

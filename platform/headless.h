@@ -33,6 +33,7 @@ class Headless : public Display, public KeySource, public Speaker, public Clock 
   void TypeTerminalBytes(std::string_view bytes);
   // Puts key codes straight into the keyboard buffer: keys typed ahead.
   void TypeAhead(std::string_view codes);
+  void TypeAhead(const std::vector<int>& codes);
   static std::string Ext(int scanCode);
   std::size_t PendingKeys() const;
   // Runs `action` when the program next waits for a key with the buffer
@@ -64,12 +65,13 @@ class Headless : public Display, public KeySource, public Speaker, public Clock 
   // Each action with the number of bursts taken before it is due.
   std::deque<std::pair<std::size_t, std::function<void()>>> actions_;
   std::size_t burstsTaken_ = 0;
-  std::deque<std::uint8_t> buffer_;
-  std::deque<std::string> bursts_;
+  std::deque<int> buffer_;
+  std::deque<std::vector<int>> bursts_;
 };
 
 // ----------------------------------------------------------- screen dumps --
-// A row as UTF-8 text, 80 characters; Text gives a stretch of it.
+// A row as UTF-8 text, 80 cells (a wide character once for its two, a mark
+// after its character); Text gives a stretch of it.
 std::string RowText(int row);
 std::string Text(int column, int row, int length);
 // The whole screen, 25 rows joined by newlines.

@@ -207,9 +207,11 @@ void KeyDecoder::PushChar(int byte, char32_t ch) {
 // still the last key in the buffer, and becomes the accented one where code
 // page 437 has it; otherwise the letter stays and the mark is dropped.
 void KeyDecoder::ComposeWithLast(char32_t mark) {
-  if (lastBase_ == 0) return;
-  int byte = cp437::Compose(lastBase_, mark);
-  if (byte < 0) return;
+  const int byte = lastBase_ == 0 ? -1 : cp437::Compose(lastBase_, mark);
+  if (byte < 0) {
+    if (everyCharacter_) Push(key::kCharacter + static_cast<int>(mark));
+    return;
+  }
   ring_[(tail_ + kRing - 1) % kRing] = byte;
   lastBase_ = cp437::ToUnicode(static_cast<std::uint8_t>(byte));
 }
@@ -327,9 +329,13 @@ void KeyDecoder::Character(char32_t ch) {
   }
   // A character the PC lacks is dropped, and so is one it shows only as the
   // glyph of a control code: a pasted note or arrow must not arrive as
-  // Enter or Esc.
+  // Enter or Esc. Kept, they come as kCharacter codes, which only the line
+  // input of a UTF-8 quiz reads.
   int byte = cp437::FromUnicode(ch);
-  if (byte >= 0x20 && byte != 0x7F) PushChar(byte, ch);
+  if (byte >= 0x20 && byte != 0x7F)
+    PushChar(byte, ch);
+  else if (everyCharacter_)
+    PushChar(key::kCharacter + static_cast<int>(ch), ch);
 }
 
 void KeyDecoder::Control(std::uint8_t b) {

@@ -49,6 +49,10 @@ class KeyDecoder {
   // UTF-8. It must outlive the decoder.
   void UseHighBytes(const char32_t* table) { highBytes_ = table; }
 
+  // Characters code page 437 lacks (and marks that compose with nothing)
+  // are given as key::kCharacter codes rather than dropped.
+  void KeepEveryCharacter() { everyCharacter_ = true; }
+
  private:
   void Byte(std::uint8_t b);
   void Control(std::uint8_t b);
@@ -75,6 +79,7 @@ class KeyDecoder {
   bool dropCharacter_ = false;  // the character being assembled came with Alt
   char32_t lastBase_ = 0;       // the last key, while a mark may still change it
   const char32_t* highBytes_ = nullptr;  // bytes 0x80-0xFF of an 8-bit set
+  bool everyCharacter_ = false;
   void Character(char32_t ch);  // a decoded character other than ASCII
 
   // Decoded codes; a ring large enough for any single read of the terminal.

@@ -12,6 +12,10 @@ constexpr int kEnter = 13;
 constexpr int kCtrlS = 19;
 constexpr int kEsc = 27;
 constexpr int kExtended = 0;   // the first of the two codes of an extended key
+// kCharacter + a code point: a typed character that code page 437 lacks, or
+// shows only as the glyph of a control code. Only the line input of a UTF-8
+// quiz takes these; every other reader of keys passes over them.
+constexpr int kCharacter = 0x1000000;
 
 // Scan codes, the second code of an extended key.
 constexpr int kF1 = 59;   // F1..F10 are 59..68

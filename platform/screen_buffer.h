@@ -9,11 +9,20 @@ namespace platform {
 constexpr int kColumns = 80;
 constexpr int kRows = 25;
 
+// A character of a UTF-8 quiz's text takes the left cell when it is two
+// cells wide; the right one holds this.
+constexpr char32_t kRightHalf = 0xFFFFFFFF;
+
 // One character cell: a code page 437 byte and its colour attribute
-// (bits 0-3 foreground, 4-6 background, 7 blink).
+// (bits 0-3 foreground, 4-6 background, 7 blink). Text of a UTF-8 quiz that
+// code page 437 cannot show sets `text`: the character shown instead of
+// `ch`, then up to two marks on it (0 after the last); kRightHalf in the
+// right half of a wide character.
 struct Cell {
   std::uint8_t ch = ' ';
   std::uint8_t attr = 0x07;
+  bool wideNext = false;  // the character takes this cell and the next
+  char32_t text[3] = {};
   bool operator==(const Cell&) const = default;
 };
 
@@ -27,12 +36,35 @@ struct ScreenBuffer {
 
   const Cell& At(int column, int row) const { return cells[row - 1][column - 1]; }
 
-  void Put(int column, int row, Cell c) {
+  [[gnu::always_inline]] inline void Put(int column, int row, Cell c) {
     Cell& cell = cells[row - 1][column - 1];
+    if (cell.text[0] == 0 && c.text[0] == 0) {  // two code page 437 cells: the usual case
+      if (cell.ch == c.ch && cell.attr == c.attr) return;
+      cell.ch = c.ch;
+      cell.attr = c.attr;
+      dirty[row - 1][column - 1] = true;
+      return;
+    }
     if (cell == c) return;
+    // Half a wide character written over takes the other half with it.
+    if (cell.wideNext && !c.wideNext && column < kColumns &&
+        cells[row - 1][column].text[0] == kRightHalf)
+      Blank(column + 1, row);
+    if (cell.text[0] == kRightHalf && c.text[0] != kRightHalf && column > 1 &&
+        cells[row - 1][column - 2].wideNext)
+      Blank(column - 1, row);
     cell = c;
     dirty[row - 1][column - 1] = true;
   }
+
+ private:
+  void Blank(int column, int row) {
+    Cell& other = cells[row - 1][column - 1];
+    other = Cell{' ', other.attr};
+    dirty[row - 1][column - 1] = true;
+  }
+
+ public:
 
   void ClearDirty() {
     for (auto& r : dirty)

@@ -181,7 +181,8 @@ void DrawFileList() {
     WriteAt(10, row, QuizFileList.fileNames[entry]);
     SetColours(15, background);
     console::Write("  ");
-    console::Write(QuizFileList.descriptions[entry]);
+    console::WriteText(QuizFileList.descriptions[entry],
+                       QuizFileList.encodings[entry] == QuizEncoding::kUtf8);
   }
 }
 
@@ -196,12 +197,24 @@ namespace {
 // The first line of the listed file the search holds; a file that cannot
 // be read gets an empty description. The file is one of its own, not the
 // quiz file.
-void ReadDescription(const dos::SearchRec& search, BoundedText<kDescriptionLength>& description) {
+QuizEncoding ReadDescription(const dos::SearchRec& search, BoundedText<kDescriptionBytes>& description) {
   description.Clear();
   dos::TextFile file;
-  if (dos::OpenFound(file, search) != dos::kOk) return;
-  ReadTextLine(file, description);
+  if (dos::OpenFound(file, search) != dos::kOk) return QuizEncoding::kCp437;
+  const QuizEncoding encoding = ReadQuizDescription(file, description);
   dos::Close(file);
+  return encoding;
+}
+
+// A description takes 40 cells of the row, blanks after it: a UTF-8 one of
+// wide characters keeps those that fit.
+void FitDescription(BoundedText<kDescriptionBytes>& description, QuizEncoding encoding) {
+  const bool utf8 = encoding == QuizEncoding::kUtf8;
+  description.length = static_cast<BoundedText<kDescriptionBytes>::Length>(
+      console::FitCells(description, utf8, static_cast<int>(kDescriptionLength)));
+  for (int cells = console::TextCells(description, utf8); cells < static_cast<int>(kDescriptionLength);
+       ++cells)
+    description.Append(" ");
 }
 
 }  // namespace
@@ -211,11 +224,11 @@ void ScanQuizDirectory() {
                  selectedFileName = search.name;
                  const int k = ++QuizFileList.entryCount;
                  QuizFileList.fileNames[k] = selectedFileName;
-                 ReadDescription(search, QuizFileList.descriptions[k]);
+                 QuizFileList.encodings[k] = ReadDescription(search, QuizFileList.descriptions[k]);
                }).searchResult;
   if (ListingIsFull(QuizFileList.entryCount)) ShowTooManyFiles();
   for (int k = 1; k <= QuizFileList.entryCount; ++k) {
     PadWithBlanks(QuizFileList.fileNames[k]);
-    PadWithBlanks(QuizFileList.descriptions[k]);
+    FitDescription(QuizFileList.descriptions[k], QuizFileList.encodings[k]);
   }
 }

@@ -9,7 +9,8 @@
 
 struct QuizFileListRecord {
   BoundedText<12> fileNames[kMaxListedFiles + 1];     // 1-based, padded to 12
-  BoundedText<kDescriptionLength> descriptions[kMaxListedFiles + 1];  // 1-based, padded to 40
+  BoundedText<kDescriptionBytes> descriptions[kMaxListedFiles + 1];  // 1-based, padded to 40
+  QuizEncoding encodings[kMaxListedFiles + 1] = {};                   // each file's own
   std::int16_t entryCount = 0;
   std::int16_t listCursor = 0;  // the highlighted entry; 0 at program start
 };

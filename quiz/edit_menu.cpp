@@ -8,6 +8,7 @@
 #include "platform/files/dos_files.h"
 #include "quiz/screens.h"
 #include "quiz/window_text.h"
+#include "storage/quiz_convert.h"
 #include "storage/quiz_edit.h"
 #include "storage/quizfile.h"
 #include "storage/records.h"
@@ -29,6 +30,24 @@ const char* FailureTitle(int code) {
   return "Quizfile Could Not Be Written";
 }
 
+// The typed pair (UTF-8) as the quiz holds it: code page 437 bytes while
+// both lines have a form there; otherwise the quiz becomes a UTF-8 quiz
+// first, every pair in it kept. 0 or the conversion's failure.
+int KeepTypedPair() {
+  if (QuizIsUtf8()) return dos::kOk;
+  std::string question, answer;
+  if (Utf8TextAsCp437(QuizSession.questionText, question) &&
+      Utf8TextAsCp437(QuizSession.answerText, answer)) {
+    QuizSession.questionText = question;
+    QuizSession.answerText = answer;
+    return dos::kOk;
+  }
+  if (const int rc = ConvertQuizToUtf8()) return rc;
+  QuizSession.encoding = QuizEncoding::kUtf8;
+  QuizSession.description = Cp437TextAsUtf8(QuizSession.description);
+  return dos::kOk;
+}
+
 // Pairs typed and put into the file one by one, until Esc, a full quiz or
 // a failure.
 void AddPairsUntilEsc(std::int16_t oldCount, AddedPairs& added) {
@@ -43,13 +62,14 @@ void AddPairsUntilEsc(std::int16_t oldCount, AddedPairs& added) {
 
     SetColours(11, 4);
     ShowCursor();
-    ReadLineInWindow(7, 12, 72, 14, QuizSession.questionText);
+    ReadQuizLineInWindow(7, 12, 72, 14, QuizSession.questionText, true);
     DrawBox(5, 16, 74, 20, 9, 4, 1, "Answer");
     SetColours(10, 4);
-    ReadLineInWindow(7, 18, 72, 20, QuizSession.answerText);
+    ReadQuizLineInWindow(7, 18, 72, 20, QuizSession.answerText, true);
 
     if (QuizFileCursor.quizFileClosed == 0) CloseQuizFile();
-    const int failure = AddQuizPair(added, QuizSession.questionText, QuizSession.answerText);
+    int failure = KeepTypedPair();
+    if (failure == dos::kOk) failure = AddQuizPair(added, QuizSession.questionText, QuizSession.answerText);
     if (failure != dos::kOk) {
       // Stop here; the pairs put in before this one are still counted in.
       QuizSession.questionCount = static_cast<std::int16_t>(oldCount + added.pairs);

@@ -9,6 +9,7 @@
 #include "platform/files/dos_files.h"
 #include "quiz/screens.h"
 #include "quiz/window_text.h"
+#include "storage/quiz_convert.h"
 #include "storage/quizfile.h"
 #include "storage/records.h"
 #include "toolkit/screen.h"
@@ -26,12 +27,36 @@ PathText TemporaryPath() { return QuizDirectoryFile("tempfile.tmp"); }
 // Another program of the same quiz directory may put a quiz of its own in
 // tempfile.tmp between two lines (deleting and adding do): the file is
 // then made again from `lines`, every byte this screen wrote into it.
+// The lines are code page 437 until a typed character needs UTF-8; then
+// they become UTF-8, the mark first, and the file is made again from them.
 struct Scratch {
   dos::FileLock lock;    // the lock file, kept open from one line to the next
   dos::FileStamp stamp;  // tempfile.tmp as this screen's last line left it
   std::string lines;
   int pairs = 0;         // pairs whose answer line is in
+  QuizEncoding encoding = QuizEncoding::kCp437;
+  bool remake = false;   // `lines` changed as a whole: the file is made again
 };
+
+// A typed line (UTF-8) as the new quiz holds it: code page 437 while every
+// character so far has a form there, UTF-8 from the first that has none,
+// when everything typed before becomes UTF-8 too.
+template <std::size_t N>
+void TakeTypedLine(Scratch& scratch, BoundedText<N>& line) {
+  if (scratch.encoding == QuizEncoding::kCp437) {
+    std::string cp437;
+    if (Utf8TextAsCp437(line, cp437)) {
+      line = cp437;
+      return;
+    }
+    scratch.encoding = QuizSession.encoding = QuizEncoding::kUtf8;
+    if (!scratch.lines.empty()) {  // the description, and any pairs, are in
+      scratch.lines = std::string(kUtf8Mark) + Cp437TextAsUtf8(scratch.lines);
+      scratch.remake = true;
+      QuizSession.description = Cp437TextAsUtf8(QuizSession.description);
+    }
+  }
+}
 
 // Lets go of the lock at the end of a step; the lock file stays open.
 struct StepLock {
@@ -56,7 +81,8 @@ int RemakeScratch(Scratch& scratch) {
 int StartScratch(Scratch& scratch, std::string_view description) {
   StepLock step{scratch.lock};
   if (int rc = dos::LockFile(TemporaryPath(), scratch.lock)) return rc;
-  scratch.lines.assign(description).append("\r\n");
+  scratch.lines.assign(scratch.encoding == QuizEncoding::kUtf8 ? kUtf8Mark : "");
+  scratch.lines.append(description).append("\r\n");
   scratch.pairs = 0;
   return RemakeScratch(scratch);
 }
@@ -70,12 +96,14 @@ int AddScratchLine(Scratch& scratch, std::string_view text) {
   std::string bytes(text);
   bytes += "\r\n";
   dos::FileStamp now;
-  const bool ours = dos::StampOf(scratch.lock, now) == dos::kOk && now == scratch.stamp;
+  const bool ours =
+      !scratch.remake && dos::StampOf(scratch.lock, now) == dos::kOk && now == scratch.stamp;
   const std::size_t before = scratch.lines.size();
   scratch.lines += bytes;
   const int rc = ours ? dos::AppendInPlace(scratch.lock, bytes, scratch.stamp, 1, true)
                       : RemakeScratch(scratch);
   if (rc != dos::kOk) scratch.lines.resize(before);
+  else scratch.remake = false;
   return rc;
 }
 
@@ -105,12 +133,13 @@ int WriteQuizFromScratch(Scratch& scratch, int pairs) {
     if (rc == dos::kOk) rc = result;
   };
   QuizSession.questionCount = static_cast<std::int16_t>(pairs);
-  ReadTextLine(temporary, QuizSession.description);
-  note(WriteTextLine(quizFile, QuizSession.description));
+  const QuizEncoding encoding = ReadQuizDescription(temporary, QuizSession.description);
+  QuizSession.encoding = encoding;
+  note(WriteDescriptionLine(quizFile, encoding, QuizSession.description));
   note(WriteNumberLine(quizFile, QuizSession.questionCount));
   for (int i = 1; i <= pairs && rc == dos::kOk; ++i) {
-    ReadTextLine(temporary, QuizSession.questionText);
-    ReadTextLine(temporary, QuizSession.answerText);
+    ReadQuizLine(temporary, encoding, QuizSession.questionText);
+    ReadQuizLine(temporary, encoding, QuizSession.answerText);
     note(WriteTextLine(quizFile, QuizSession.questionText));
     note(WriteTextLine(quizFile, QuizSession.answerText));
   }
@@ -196,12 +225,14 @@ bool TypePairsUntilEsc(Scratch& scratch) {
 
     ShowCursor();
     SetColours(11, 4);
-    ReadLineInWindow(7, 12, 72, 14, QuizSession.questionText);
+    ReadQuizLineInWindow(7, 12, 72, 14, QuizSession.questionText, true);
+    TakeTypedLine(scratch, QuizSession.questionText);
     if (AddScratchLine(scratch, QuizSession.questionText) != dos::kOk) return false;
 
     DrawBox(5, 16, 74, 20, 9, 4, 1, "Answer");
     SetColours(10, 4);
-    ReadLineInWindow(7, 18, 72, 20, QuizSession.answerText);
+    ReadQuizLineInWindow(7, 18, 72, 20, QuizSession.answerText, true);
+    TakeTypedLine(scratch, QuizSession.answerText);
     if (AddScratchLine(scratch, QuizSession.answerText) != dos::kOk) return false;
     ++scratch.pairs;
 
@@ -229,7 +260,9 @@ void CreateNewQuiz() {
     WriteAt(26, 15, "Type Description (max 40 chars):");
     SetColours(2, 13);
     ResetSession();
-    ReadLineInWindow(26, 16, 69, 18, QuizSession.description);
+    QuizSession.encoding = QuizEncoding::kCp437;
+    ReadQuizLineInWindow(26, 16, 69, 18, QuizSession.description, true, kDescriptionLength);
+    TakeTypedLine(scratch, QuizSession.description);
 
     if (QuizFileCursor.quizFileClosed == 0) CloseQuizFile();
     dos::Assign(QuizFileCursor.quizFile, QuizFilePath());

@@ -8,6 +8,7 @@
 #include "platform/services.h"
 #include "quiz/percentage.h"
 #include "quiz/screens.h"
+#include "platform/unicode_text.h"
 #include "quiz/window_text.h"
 #include "storage/history.h"
 #include "storage/quiz_format.h"
@@ -45,8 +46,8 @@ void DrawPlayScreen() {
   ShowHeader(kPlayTitle, 0, 4, 7);
   SetColours(0, 7);
   ClearLineAt(1, 1);
-  WriteAt(39 - static_cast<int>(QuizSession.description.size()) / 2, 1,
-          QuizSession.description);
+  console::GotoXY(39 - console::TextCells(QuizSession.description, QuizIsUtf8()) / 2, 1);
+  console::WriteText(QuizSession.description, QuizIsUtf8());
 
   DrawQuestionBox();
   DrawAnswerBox();
@@ -94,26 +95,35 @@ bool TryQuestion(const PathText& quizPath) {
     quizUnreadable = true;
     return true;
   }
-  WriteInWindow(7, 12, 7 + kQuestionColumns - 1, 12 + kQuestionRows - 1, QuizSession.questionText);
+  WriteQuizTextInWindow(7, 12, 7 + kQuestionColumns - 1, 12 + kQuestionRows - 1,
+                        QuizSession.questionText);
 
   DrawAnswerBox();
   SetColours(10, 4);
   ShowCursor();
-  ReadLineInWindow(7, 18, 72, 20, typedAnswer);
-  const BoundedText<255> typedAsEntered = typedAnswer;  // the history keeps its case
+  ReadQuizLineInWindow(7, 18, 72, 20, typedAnswer, QuizIsUtf8());
+  const BoundedText<kQuizLineBytes> typedAsEntered = typedAnswer;  // the history keeps its case
 
   expectedAnswer = QuizSession.answerText;
-  if (QuizOptions.capitalsOn == 1) {
-    UpperCaseLetters(typedAnswer);
-    UpperCaseLetters(expectedAnswer);
+  bool right;
+  if (QuizIsUtf8()) {
+    // Both in NFC already (the line input and the reading rules give it);
+    // with Capitals on every letter's case is folded.
+    right = QuizOptions.capitalsOn == 1 ? unicode::SameFolded(typedAnswer, expectedAnswer)
+                                        : typedAnswer.view() == expectedAnswer.view();
+  } else {
+    if (QuizOptions.capitalsOn == 1) {
+      UpperCaseLetters(typedAnswer);
+      UpperCaseLetters(expectedAnswer);
+    }
+    right = typedAnswer.view() == expectedAnswer.view();
   }
 
   SetColours(12, 9);
   HideCursor();
-  const bool right = typedAnswer.view() == expectedAnswer.view();
   history::RecordTry(quizPath, QuizSession.currentQuestion, right,
                      QuizSession.questionText.view(), QuizSession.answerText.view(),
-                     typedAsEntered.view());
+                     typedAsEntered.view(), QuizIsUtf8());
   if (right) {
     QuizSession.correct = static_cast<std::int16_t>(QuizSession.correct + 1);
     WriteAt(34, 23, " Correct ");
@@ -184,7 +194,7 @@ void PlayQuiz() {
 // ------------------------------------------------------- the right answer --
 void ShowCorrectAnswer() {
   SetColours(0, 3);
-  WriteInWindow(26, 5, 72, 7, QuizSession.answerText);
+  WriteQuizTextInWindow(26, 5, 72, 7, QuizSession.answerText);
 }
 
 // --------------------------------------------------------------- the tune --

@@ -65,7 +65,7 @@ void ViewQuestions() {
       SetColours(11, 4);
       WriteAt(7, 12, kBlankArea);
       WriteAt(7, 13, kBlankArea);
-      WriteInWindow(7, 12, 72, 13, QuizSession.questionText);
+      WriteQuizTextInWindow(7, 12, 72, 13, QuizSession.questionText);
 
       if (viewerRedraw == 1) {
         DrawBox(5, 16, 74, 20, 9, 4, 1, "Answer");
@@ -74,7 +74,7 @@ void ViewQuestions() {
       SetColours(10, 4);
       WriteAt(7, 18, kBlankArea);
       WriteAt(7, 19, kBlankArea);
-      WriteInWindow(7, 18, 72, 20, QuizSession.answerText);
+      WriteQuizTextInWindow(7, 18, 72, 20, QuizSession.answerText);
 
       SetColours(12, 4);
       HideCursor();
@@ -118,7 +118,7 @@ void ViewQuestions() {
 void DeleteCurrentQuestion() {
   const std::int16_t c = QuizSession.currentQuestion;
   const std::int16_t oldCount = QuizSession.questionCount;
-  const Text255 question = QuizSession.questionText, answer = QuizSession.answerText;
+  const BoundedText<kQuizLineBytes> question = QuizSession.questionText, answer = QuizSession.answerText;
   std::int16_t newCount = oldCount;
   const int failure = DeleteQuizPair(c, question, answer, newCount);
   if (failure != dos::kOk) {

@@ -89,7 +89,7 @@ const char* const kHelpFooter =
     "                        host directories of the other drives\n"
     "  XDG_DATA_HOME, HOME   where the default drive C lies\n"
     "  XDG_STATE_HOME        where the answer history lies (history, missed,\n"
-    "                        review, due)\n"
+    "                        review, due, report)\n"
     "\n"
     "Files:\n"
     "  C:\\VELTRIX.OPT        the options file on drive C (.VELTRIX.OPT, hidden);\n"
@@ -142,6 +142,7 @@ int RunCompanion(int argc, const char* const* argv, std::ostream& out, std::ostr
   RegisterMissed(app, context);
   RegisterReview(app, context);
   RegisterDue(app, context);
+  RegisterReport(app, context);
   RegisterOptimize(app, context);
   RegisterInfo(app, context);
   // The program's own help says where the history is as well.

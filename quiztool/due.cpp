@@ -10,6 +10,7 @@
 
 #include "platform/text_convert.h"
 #include "quiztool/commands.h"
+#include "quiztool/due_counts.h"
 #include "quiztool/history_note.h"
 #include "quiztool/history_report.h"
 #include "quiztool/report_format.h"
@@ -19,30 +20,6 @@
 namespace quiztool {
 
 namespace {
-
-struct DueCounts {
-  long questions = 0, dueToday = 0, overdue = 0, notTried = 0;
-  std::vector<std::pair<std::string, long>> forecast;  // date, falling due
-};
-
-DueCounts CountsOf(const QuizCards& quiz, long today, int days) {
-  DueCounts c;
-  c.questions = static_cast<long>(quiz.cards.size());
-  std::vector<long> ahead(static_cast<std::size_t>(days));
-  for (const fsrs::Card& card : quiz.cards) {
-    if (card.reviews == 0) {
-      ++c.notTried;
-      continue;
-    }
-    const long due = card.DueDay();
-    if (due == today) ++c.dueToday;
-    else if (due < today) ++c.overdue;
-    else if (due - today <= days) ++ahead[static_cast<std::size_t>(due - today - 1)];
-  }
-  for (int d = 1; d <= days; ++d)
-    c.forecast.emplace_back(DateOfDay(today + d), ahead[static_cast<std::size_t>(d - 1)]);
-  return c;
-}
 
 std::string Percentage(double share) { return std::to_string(std::lround(share * 100)) + "%"; }
 
@@ -214,7 +191,7 @@ void RegisterDue(CLI::App& app, CommandContext& context) {
     }
     std::vector<DueCounts> counts;
     for (const QuizCards& quiz : quizzes)
-      counts.push_back(CountsOf(quiz, collector.today(), options->days));
+      counts.push_back(DueCountsOf(quiz, collector.today(), options->days));
     if (options->format == ReportFormat::kText && !quizzes.empty())
       out = TextReport(quizzes, counts, today, options->retention, style, options->perQuiz);
     for (std::size_t q = 0; q < quizzes.size() && options->format != ReportFormat::kText; ++q) {

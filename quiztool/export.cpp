@@ -104,9 +104,10 @@ bool Holds(std::string_view text, const ByteSet& set) {
   return found;
 }
 
-std::string Utf8(std::string_view cp437Text) {
+// A quiz's text as UTF-8: a UTF-8 quiz's as it is.
+std::string Utf8(const QuizReader& reader, std::string_view text) {
   std::string out;
-  textconv::Cp437ToUtf8(cp437Text, out);
+  TextInEncoding(text, reader.encoding(), QuizEncoding::kUtf8, out);
   return out;
 }
 
@@ -164,7 +165,7 @@ bool WriteList(const ExportOptions& o, const std::string& format, Sink& sink,
   if (format == "kvtml" && Holds(reader.description(), kNotXml))
     return refuse(1, "the description holds a control character");
 
-  const std::string description = Utf8(reader.description());
+  const std::string description = Utf8(reader, reader.description());
   if (format == "tsv") {
     sink.Put("#description:" + description + "\n");
   } else if (format == "kvtml") {
@@ -186,10 +187,8 @@ bool WriteList(const ExportOptions& o, const std::string& format, Sink& sink,
       return refuse(line, "question " + std::to_string(k) + barredWhat);
     if (barred && Holds(pair.answer, *barred))
       return refuse(line + 1, "answer " + std::to_string(k) + barredWhat);
-    q.clear();
-    a.clear();
-    textconv::Cp437ToUtf8(pair.question, q);
-    textconv::Cp437ToUtf8(pair.answer, a);
+    TextInEncoding(pair.question, reader.encoding(), QuizEncoding::kUtf8, q);
+    TextInEncoding(pair.answer, reader.encoding(), QuizEncoding::kUtf8, a);
     if (format == "tsv") {
       if (k == 1 && !q.empty() && q[0] == '#')
         return refuse(line, "question 1 begins with '#' (a header line in tsv)");
@@ -231,12 +230,12 @@ bool WritePackage(const ExportOptions& o, Sink& sink, Diagnostics& diagnostics) 
   }
   std::vector<std::pair<std::string, std::string>> pairs;
   QuizPair pair;
-  while (reader.Next(pair)) pairs.emplace_back(Utf8(pair.question), Utf8(pair.answer));
+  while (reader.Next(pair)) pairs.emplace_back(Utf8(reader, pair.question), Utf8(reader, pair.answer));
   if (reader.failed()) {
     diagnostics.Error(o.quiz, CannotRead(o.quiz, dos::kDiskReadError));
     return false;
   }
-  std::string deck = Utf8(reader.description());
+  std::string deck = Utf8(reader, reader.description());
   while (!deck.empty() && deck.back() == ' ') deck.pop_back();
   if (deck.empty()) deck = std::string(BaseNameOf(o.quiz));
   const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -91,8 +91,12 @@ void Fix(const FixArguments& args, Diagnostics& diagnostics, std::ostream& out) 
   if (args.inPlace && scanner.findings().empty()) return;  // nothing to rewrite
   if (!WriteSucceeded(locked, output, diagnostics)) return;
 
-  const bool convert = shape.hasUtf8Sequences && shape.validUtf8;
-  if (shape.hasUtf8Sequences && !convert) {
+  // A UTF-8 quiz (the mark) stays one; a file of UTF-8 text without the
+  // mark becomes code page 437.
+  const bool utf8Quiz = shape.hasBom;
+  if (utf8Quiz) writer.SetEncoding(QuizEncoding::kUtf8);
+  const bool convert = !utf8Quiz && shape.hasUtf8Sequences && shape.validUtf8;
+  if (!utf8Quiz && shape.hasUtf8Sequences && !convert) {
     diagnostics.Warning(input,
                         "the file is not UTF-8 throughout, so its bytes are kept as code page "
                         "437, including those that look like UTF-8");
@@ -119,6 +123,14 @@ void Fix(const FixArguments& args, Diagnostics& diagnostics, std::ostream& out) 
         bytes.remove_suffix(1);
       if (convert && !bytes.empty() && static_cast<unsigned char>(bytes.back()) >= 0xC0)
         bytes.remove_suffix(1);
+    }
+    if (utf8Quiz) {
+      if (number == 1) bytes.remove_prefix(std::min<std::size_t>(3, bytes.size()));
+      SourceField field;
+      field.Mark(static_cast<std::size_t>(number), 1);
+      field.text.assign(bytes);
+      return number == 1 ? ConvertDescriptionUtf8(input, field, out, diagnostics)
+                         : ConvertFieldUtf8(input, field, what, out, diagnostics);
     }
     if (convert) {
       if (number == 1 && shape.hasBom) bytes.remove_prefix(3);
@@ -201,12 +213,14 @@ void RegisterFix(CLI::App& app, CommandContext& context) {
       });
   command->footer(
       "Repairs: CR LF after every line (also the last), the count on line 2 equal to\n"
-      "the pairs present, UTF-8 text converted to code page 437 when the whole file is\n"
-      "UTF-8, a description longer than 40 cut (with a warning), a Ctrl-Z at the very\n"
-      "end and a blank line after the last pair dropped. A line longer than 255 bytes,\n"
-      "a question without an answer, a Ctrl-Z before the end, a count line without a\n"
-      "number and characters that code page 437 lacks are reported, and then nothing\n"
-      "is written. --in-place leaves a file with nothing to repair untouched.");
+      "the pairs present, UTF-8 text without the mark converted to code page 437 when\n"
+      "the whole file is UTF-8 (a UTF-8 quiz stays one), a description longer than 40\n"
+      "cut (with a warning), a Ctrl-Z at the very end and a blank line after the last\n"
+      "pair dropped. A line longer than 255 characters, a question without an answer,\n"
+      "a Ctrl-Z before the end, a count line without a number, characters that code\n"
+      "page 437 lacks in a code page 437 quiz and bytes that are no UTF-8 in a UTF-8\n"
+      "quiz are reported, and then nothing is written. --in-place leaves a file with\n"
+      "nothing to repair untouched.");
   command->callback([&context, args] {
     Fix(*args, context.diagnostics, context.out);
     if (context.diagnostics.ExitStatus() != kExitOk) context.exitCode = kExitProblem;

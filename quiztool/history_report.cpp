@@ -358,12 +358,12 @@ std::string CountChart(const std::vector<std::pair<std::string, long>>& rows,
 
 // ------------------------------------------------------------ missed quiz --
 MissedQuiz SelectMissed(const std::vector<history::Try>& tries, const TryFilter& filter,
-                        const std::vector<QuizPair>& quiz, bool all) {
+                        const std::vector<QuizPair>& quiz, bool all, bool utf8) {
   std::vector<std::string> texts;  // the quiz's questions as the history writes them
   texts.reserve(quiz.size());
   std::map<std::string, std::size_t, std::less<>> firstWithText;
   for (std::size_t i = 0; i < quiz.size(); ++i) {
-    texts.push_back(history::TextFromCp437(quiz[i].question));
+    texts.push_back(history::TextFromQuiz(quiz[i].question, utf8));
     firstWithText.try_emplace(texts.back(), i);
   }
 
@@ -400,6 +400,7 @@ MissedQuiz SelectMissed(const std::vector<history::Try>& tries, const TryFilter&
   });
 
   MissedQuiz out;
+  out.utf8 = utf8;
   for (std::size_t i : order) {
     out.pairs.push_back(quiz[i]);
     out.numbers.push_back(static_cast<int>(i + 1));
@@ -410,11 +411,10 @@ MissedQuiz SelectMissed(const std::vector<history::Try>& tries, const TryFilter&
   return out;
 }
 
-std::string MissedDescription(std::string_view description) {
+std::string MissedDescription(std::string_view description, bool utf8) {
   std::string out = "Missed: ";
   out += description;
-  if (out.size() > kMaxDescription) out.resize(kMaxDescription);
-  return out;
+  return DescriptionCut(out, utf8 ? QuizEncoding::kUtf8 : QuizEncoding::kCp437);
 }
 
 }  // namespace quiztool

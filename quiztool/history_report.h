@@ -133,6 +133,7 @@ std::string CountChart(const std::vector<std::pair<std::string, long>>& rows,
 // ------------------------------------------------------------ missed quiz --
 struct MissedQuiz {
   std::vector<QuizPair> pairs;        // as the quiz file holds them now
+  bool utf8 = false;                  // in a UTF-8 quiz's encoding
   std::vector<int> numbers;           // each one's question number
   std::vector<long> misses;           // and its misses
   std::vector<std::string> leftOut;   // questions (UTF-8) no longer in the quiz
@@ -145,8 +146,9 @@ struct MissedQuiz {
 // question is deleted); a missed question no longer in the quiz is left out
 // and named in `leftOut`.
 MissedQuiz SelectMissed(const std::vector<history::Try>& tries, const TryFilter& filter,
-                        const std::vector<QuizPair>& quiz, bool all);
-// "Missed: " and the description, cut to the 40 bytes a description holds.
-std::string MissedDescription(std::string_view description);
+                        const std::vector<QuizPair>& quiz, bool all, bool utf8 = false);
+// "Missed: " and the description, cut to the 40 characters a description
+// holds (bytes of a code page 437 quiz).
+std::string MissedDescription(std::string_view description, bool utf8 = false);
 
 }  // namespace quiztool

@@ -8,19 +8,21 @@
 #include <CLI/CLI.hpp>
 
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/text_convert.h"
+#include "platform/unicode_text.h"
 #include "quiztool/commands.h"
 #include "quiztool/formats/html_text.h"
 #include "quiztool/import_options.h"
-#include "quiztool/package_history.h"
 #include "quiztool/formats/import_text.h"
 #include "quiztool/quiz_model.h"
+#include "quiztool/package_history.h"
 #include "quiztool/reshape.h"
-#include "quiztool/formats/word_list.h"
 #include "storage/history.h"
+#include "quiztool/formats/word_list.h"
 
 namespace quiztool {
 namespace {
@@ -49,26 +51,33 @@ bool HeaderWord(std::string_view text) {
 
 // Checks and converts each pair, and hands it to the writer while no error
 // has been reported.
+// The quiz's encoding: code page 437 when every field has a form there (as
+// the quiz would be made without a choice), else UTF-8; or the one asked for.
+enum class Target { kChoose, kCp437, kUtf8 };
+
 class ImportSink : public PairSink {
  public:
   ImportSink(std::string_view file, Diagnostics& diagnostics, char replacement,
-             Typography& typography, QuizWriter& writer)
+             Typography& typography, QuizWriter& writer, Target target, QuizWriter& utf8Writer)
       : file_(file),
         diagnostics_(diagnostics),
         replacement_(replacement),
         typography_(typography),
-        writer_(writer) {}
+        writer_(writer),
+        target_(target),
+        utf8Writer_(utf8Writer),
+        fitsCp437_(target != Target::kUtf8) {}
 
   bool checkHeader = false;  // a first row like a header is warned about
   bool skipEmpty = false;    // pairs with an empty side are left out
   bool skipLong = false;     // pairs play cannot use whole are left out
+  bool skipBad = false;      // a pair goes on whatever the rows before it held
   ReviewImport* reviews = nullptr;  // --history: the cards' review log is gathered
 
   void Card(long long id) override { card_ = id; }
   void Review(long long card, long long id, int ease, int type) override {
     if (reviews) reviews->Review(card, id, ease, type);
   }
-  bool skipBad = false;      // a pair goes on whatever the rows before it held
 
   void Description(const SourceField& text) override {
     description_ = text;
@@ -98,15 +107,40 @@ class ImportSink : public PairSink {
     }
     q_.clear();
     a_.clear();
-    // Both fields are converted, so that the problems of each are reported.
-    const bool questionOk =
-        ConvertField(file_, question, "question", replacement_, typography_, q_, diagnostics_);
-    const bool answerOk =
-        ConvertField(file_, answer, "answer", replacement_, typography_, a_, diagnostics_);
-    // What play cannot use whole is said, and with --long skip left out.
+    std::string q8, a8;
+    bool questionOk = false, answerOk = false, toCp437 = false, toUtf8 = false;
+    if (target_ == Target::kCp437) {
+      // Both fields are converted, so that the problems of each are reported.
+      questionOk = ConvertField(file_, question, "question", replacement_, typography_, q_, diagnostics_);
+      answerOk = ConvertField(file_, answer, "answer", replacement_, typography_, a_, diagnostics_);
+      toCp437 = true;
+    } else {
+      // While every pair so far fits code page 437, this one goes there as
+      // it would without a choice (with the same messages), and to the
+      // UTF-8 quiz too; from the first character without a form, UTF-8
+      // alone.
+      if (fitsCp437_ && (NeedsUtf8(question) || NeedsUtf8(answer))) fitsCp437_ = false;
+      if (fitsCp437_) {
+        questionOk = ConvertField(file_, question, "question", replacement_, typography_, q_, diagnostics_);
+        answerOk = ConvertField(file_, answer, "answer", replacement_, typography_, a_, diagnostics_);
+        std::ostringstream unheard;
+        Diagnostics quiet(unheard);
+        ConvertFieldUtf8(file_, question, "question", q8, quiet);
+        ConvertFieldUtf8(file_, answer, "answer", a8, quiet);
+        toCp437 = toUtf8 = true;
+      } else {
+        questionOk = ConvertFieldUtf8(file_, question, "question", q8, diagnostics_);
+        answerOk = ConvertFieldUtf8(file_, answer, "answer", a8, diagnostics_);
+        toUtf8 = true;
+      }
+    }
+    // What play cannot use whole is said, and with --long skip left out;
+    // lengths in characters, as play counts them.
     if (questionOk && answerOk) {
-      const std::vector<std::string> tooLong = long_.Judge(
-          q_.size(), a_.size(), skipLong ? "left out, --long skip" : "--long skip leaves such pairs out");
+      const std::size_t ql = toCp437 ? q_.size() : LineCharacters(QuizEncoding::kUtf8, q8);
+      const std::size_t al = toCp437 ? a_.size() : LineCharacters(QuizEncoding::kUtf8, a8);
+      const std::vector<std::string> tooLong =
+          long_.Judge(ql, al, skipLong ? "left out, --long skip" : "--long skip leaves such pairs out");
       for (const std::string& message : tooLong)
         diagnostics_.Warning(file_, question.line(), message);
       if (skipLong && !tooLong.empty()) {
@@ -121,13 +155,33 @@ class ImportSink : public PairSink {
                          "more than " + WithThousands(kMaxPairs) + " pairs; a quiz holds at most " +
                              WithThousands(kMaxPairs));
     if (!questionOk || !answerOk) return;
-    if (a_.empty()) ++emptyAnswers_;
-    if (skipBad || diagnostics_.errors() == 0) {
-      writer_.Add(q_, a_);
-      // Its number in the quiz: rows left out by --skip-bad have none.
-      if (reviews && card) reviews->Pair(card, static_cast<int>(writer_.pairs()), q_, a_);
-    }
+    if (toCp437 ? a_.empty() : a8.empty()) ++emptyAnswers_;
+    if (!skipBad && diagnostics_.errors() != 0) return;
+    if (toCp437) writer_.Add(q_, a_);
+    if (toUtf8) utf8Writer_.Add(q8, a8);
+    // Its number in each quiz: rows left out by --skip-bad have none.
+    if (reviews && card && toCp437) reviews->Pair(card, static_cast<int>(writer_.pairs()), q_, a_);
+    if (reviews && card && toUtf8)
+      reviews->Pair(card, static_cast<int>(utf8Writer_.pairs()), q8, a8, true);
   }
+
+  // A character code page 437 has no form for (typographic punctuation
+  // has its plain form, unless --strict).
+  bool NeedsUtf8(const SourceField& field) const {
+    if (target_ != Target::kChoose) return target_ == Target::kUtf8;
+    bool high = false;
+    for (char c : field.text) high |= static_cast<unsigned char>(c) >= 0x80;
+    if (!high) return false;
+    std::string unused;
+    std::vector<textconv::Unmappable> problems;
+    textconv::Utf8ToCp437(field.text, unused, problems);
+    for (const textconv::Unmappable& p : problems)
+      if (!p.invalidUtf8 && (typography_.strict || !PlainForm(p.codePoint))) return true;
+    return false;
+  }
+
+  // Whether the quiz is code page 437: asked for, or every pair fitted.
+  bool Cp437() const { return fitsCp437_; }
 
   void Explain(std::string_view why) override { why_ = why; }
 
@@ -146,6 +200,9 @@ class ImportSink : public PairSink {
   char replacement_;
   Typography& typography_;
   QuizWriter& writer_;
+  Target target_;
+  QuizWriter& utf8Writer_;
+  bool fitsCp437_;
   long pairs_ = 0;
   long leftOut_ = 0;
   long long card_ = 0;  // the card the next pair comes from
@@ -297,34 +354,62 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
   list.reviews = o.history;
   if (!MayWrite(o.output, o.force, diagnostics)) return kExitProblem;
 
-  QuizWriter writer;
+  // --replace stands in for characters code page 437 lacks: it asks for
+  // code page 437.
+  const Target target = o.quizEncoding == "cp437" || (o.quizEncoding.empty() && replacement)
+                            ? Target::kCp437
+                        : o.quizEncoding == "utf-8" ? Target::kUtf8
+                                                    : Target::kChoose;
+  QuizWriter writer, utf8Writer;
   writer.StandardOutput(context.out);
-  int rc = writer.BeginWithoutHead(o.output, o.force);
+  utf8Writer.StandardOutput(context.out);
+  utf8Writer.SetEncoding(QuizEncoding::kUtf8);
+  int rc = target == Target::kUtf8 ? dos::kOk : writer.BeginWithoutHead(o.output, o.force);
+  if (rc == dos::kOk && target != Target::kCp437) rc = utf8Writer.BeginWithoutHead(o.output, o.force);
   if (rc != dos::kOk) {
     diagnostics.Error(o.output, "cannot write it: " + DescribeFileCode(rc));
     return kExitProblem;
   }
   Typography typography;
   typography.strict = o.strict;
-  ImportSink sink(o.input, diagnostics, replacement, typography, writer);
+  ImportSink sink(o.input, diagnostics, replacement, typography, writer, target, utf8Writer);
   sink.checkHeader = lines && !o.header;
   sink.skipEmpty = o.skipEmpty;
-  ReviewImport reviews;
-  if (o.history) sink.reviews = &reviews;
   sink.skipLong = o.longPairs == "skip";
   sink.skipBad = o.skipBad;
+  ReviewImport reviews;
+  if (o.history) sink.reviews = &reviews;
   if (!read(o.input, list, sink, diagnostics)) return kExitProblem;
   const std::size_t rowProblems = diagnostics.errors();
 
   std::string description;
+  SourceField described;
+  std::string_view describedIn;
   if (o.description) {
-    SourceField given;
-    given.Mark(0, 1);
-    given.text = *o.description;
-    ConvertDescription("--description", given, replacement, description, diagnostics,
-                       &typography);
+    described.Mark(0, 1);
+    described.text = *o.description;
+    describedIn = "--description";
   } else if (sink.description()) {
-    ConvertDescription(o.input, *sink.description(), replacement, description, diagnostics,
+    described = *sink.description();
+    describedIn = o.input;
+  }
+  bool cp437 = sink.Cp437();
+  if (cp437 && target == Target::kChoose && !describedIn.empty())
+    cp437 = !sink.NeedsUtf8(described);  // the description must fit too
+  if (!cp437) {
+    if (!describedIn.empty()) {
+      ConvertDescriptionUtf8(describedIn, described, description, diagnostics);
+    } else {
+      SourceField name;
+      name.Mark(0, 0);
+      name.text = std::string(BaseNameOf(o.output));
+      std::ostringstream unheard;
+      Diagnostics quiet(unheard);  // a host name's odd bytes stand as U+FFFD
+      ConvertDescriptionUtf8(o.output, name, description, quiet);
+      description = unicode::Normalize(description);
+    }
+  } else if (!describedIn.empty()) {
+    ConvertDescription(describedIn, described, replacement, description, diagnostics,
                        &typography);
   } else {
     SourceField name;
@@ -332,7 +417,9 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
     name.text = std::string(BaseNameOf(o.output));
     ConvertDescription(o.output, name, '_', description, diagnostics);
   }
-  if (typography.plain)
+  QuizWriter& chosen = cp437 ? writer : utf8Writer;
+  (cp437 ? utf8Writer : writer).Abandon();
+  if (cp437 && typography.plain)
     diagnostics.Warning(o.input, WithThousands(typography.plain) +
                                      (typography.plain == 1 ? " typographic character" :
                                                               " typographic characters") +
@@ -353,11 +440,11 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
   // row's (each reported above), and the exit code still says there were
   // some; any other problem means nothing is written.
   const bool skipped = o.skipBad && rowProblems > 0 && diagnostics.errors() == rowProblems &&
-                       !sink.fatal() && writer.pairs() > 0;
+                       !sink.fatal() && chosen.pairs() > 0;
   if (diagnostics.errors() && !skipped) return kExitProblem;  // the writer leaves nothing
 
-  const long written = writer.pairs();
-  if (!CommitQuiz(writer, o.output, diagnostics, description)) return kExitProblem;
+  const long written = chosen.pairs();
+  if (!CommitQuiz(chosen, o.output, diagnostics, description)) return kExitProblem;
   long added = 0, present = 0;
   if (o.history) {
     if (reviews.ungraded())
@@ -370,8 +457,8 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
       diagnostics.Warning(o.input, WithThousands(reviews.outOfRange()) +
                                        (reviews.outOfRange() == 1 ? " review" : " reviews") +
                                        " dated before year 1 or after 9999 left out");
-    if (!reviews.Write(history::QuizKey(o.output), DosPathInQuizDirectory(o.output), diagnostics,
-                       added, present))
+    if (!reviews.Write(history::QuizKey(o.output), DosPathInQuizDirectory(o.output), &chosen != &writer,
+                       diagnostics, added, present))
       return kExitProblem;
   }
   if (!o.quiet) {
@@ -443,13 +530,15 @@ void RegisterImport(CLI::App& app, CommandContext& context) {
       "import",
       "Make a quiz file from a word list, a vocabulary document or a deck package. Text\n"
       "is UTF-8 (a byte-order mark allowed; UTF-16 with one is recognised), or in the\n"
-      "encoding --encoding names; CR LF or LF line ends. It goes to code page 437: a\n"
-      "letter followed by a combining mark is composed first (e + U+0301 is \xC3\xA9); curly\n"
-      "quotes, dashes, the ellipsis, Unicode blanks and the bullet go in plain form\n"
-      "(' \" ... - blank *), counted in one warning, unless --strict. Every other\n"
-      "character without a code page 437 form is reported with its line and column and\n"
-      "nothing is written, unless --replace names a stand-in. A field with a line\n"
-      "break, a TAB or a control character, a question or answer over 255 bytes, more\n"
+      "encoding --encoding names; CR LF or LF line ends. It goes to code page 437 when\n"
+      "every character fits: a letter followed by a combining mark is composed first\n"
+      "(e + U+0301 is \xC3\xA9); curly quotes, dashes, the ellipsis, Unicode blanks and the\n"
+      "bullet go in plain form (' \" ... - blank *), counted in one warning, unless\n"
+      "--strict. Otherwise the quiz is UTF-8 and keeps every character as it is (in\n"
+      "NFC). With --quiz-encoding cp437 (or --replace) each character without a code\n"
+      "page 437 form is reported with its line and column and nothing is written,\n"
+      "unless --replace names a stand-in. A field with a line break, a TAB or a\n"
+      "control character, a question or answer over 255 characters, more\n"
       "than 32,767 pairs, or no pair at all is an error; a description over 40\n"
       "characters is cut, with a warning. A first row that looks like column names, and\n"
       "an empty question or answer, are warned about. The last line on standard error\n"
@@ -494,6 +583,10 @@ void RegisterImport(CLI::App& app, CommandContext& context) {
   command->add_flag("--skip-bad", options->skipBad,
                     "Write the good rows even when others have problems (each is reported); "
                     "the exit code is 1 when any was left out");
+  command->add_option("--quiz-encoding", options->quizEncoding,
+                      "cp437 or utf-8: the quiz's encoding; by default code page 437 when every "
+                      "character has a form there, else UTF-8")
+      ->check(CLI::IsMember({"cp437", "utf-8"}));
   command->add_flag("--history", options->history,
                     "apkg: also write each imported card's reviews from the package's review "
                     "log to the answer history, as tries of OUTPUT (grades 2-4 right, 1 wrong; "

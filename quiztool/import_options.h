@@ -38,6 +38,7 @@ struct ImportOptions {
   bool history = false;  // import: the package's review log to the answer history
   std::string sheet;
   std::string cards = "all";
+  std::string quizEncoding;  // "cp437", "utf-8", or empty: cp437 when it fits
 };
 
 // The options of how the input is read (--format, --columns, --header,

@@ -29,28 +29,50 @@ class CountingSink : public PairSink {
       : file_(file), replacement_(replacement), diagnostics_(diagnostics) {}
   void Description(const SourceField& text) override { description_ = text.text; }
   void Pair(const SourceField& question, const SourceField& answer) override {
+    card_ = pending_;
+    pending_ = 0;
     text_.clear();
-    const bool q = ConvertField(file_, question, "question", replacement_, typography_, text_, diagnostics_);
+    if (!utf8_) {
+      // Code page 437 while every pair fits (the --replace stand-in asks
+      // for it), as import chooses; otherwise UTF-8, with its messages.
+      std::ostringstream unheard;
+      Diagnostics fits(unheard);
+      Diagnostics& told = replacement_ ? diagnostics_ : fits;
+      const bool q = ConvertField(file_, question, "question", replacement_, typography_, text_, told);
+      const std::size_t questionEnd = text_.size();
+      const bool a = ConvertField(file_, answer, "answer", replacement_, typography_, text_, told);
+      if (q && a) {
+        Count(questionEnd, text_.size() - questionEnd);
+        return;
+      }
+      if (replacement_) return;
+      utf8_ = true;
+    }
+    text_.clear();
+    const bool q = ConvertFieldUtf8(file_, question, "question", text_, diagnostics_);
     const std::size_t questionEnd = text_.size();
-    const bool a = ConvertField(file_, answer, "answer", replacement_, typography_, text_, diagnostics_);
-    const long long card = card_;
-    card_ = 0;
-    if (!q || !a) return;
-    if (!long_.Judge(questionEnd, text_.size() - questionEnd, "").empty() && skipLong)
-      return;
+    const bool a = ConvertFieldUtf8(file_, answer, "answer", text_, diagnostics_);
+    if (q && a)
+      Count(LineCharacters(QuizEncoding::kUtf8, std::string_view(text_).substr(0, questionEnd)),
+            LineCharacters(QuizEncoding::kUtf8, std::string_view(text_).substr(questionEnd)));
+  }
+  // A pair of these lengths in characters, as import counts it.
+  void Count(std::size_t question, std::size_t answer) {
+    if (!long_.Judge(question, answer, "").empty() && skipLong) return;
     ++pairs_;
-    if (card) cards_.insert(card);
+    if (card_) cards_.insert(card_);
   }
   bool skipLong = false;
-  void Explain(std::string_view why) override { why_ = why; }
+  bool utf8() const { return utf8_; }
   // The review log of the cards counted, as import --history takes it.
-  void Card(long long id) override { card_ = id; }
+  void Card(long long id) override { pending_ = id; }
   void Review(long long card, long long, int ease, int type) override {
     if (!cards_.count(card)) return;
     ++(IsGradedReview(ease, type) ? graded_ : ungraded_);
   }
   long graded() const { return graded_; }
   long ungraded() const { return ungraded_; }
+  void Explain(std::string_view why) override { why_ = why; }
 
   long pairs() const { return pairs_; }
   const std::string& description() const { return description_; }
@@ -64,7 +86,8 @@ class CountingSink : public PairSink {
   LongPairs long_;
   std::string text_, description_, why_;
   long pairs_ = 0;
-  long long card_ = 0;
+  bool utf8_ = false;  // a pair needs a UTF-8 quiz
+  long long pending_ = 0, card_ = 0;  // the card of the next pair, and of this one
   std::unordered_set<long long> cards_;
   long graded_ = 0, ungraded_ = 0;
 };
@@ -254,6 +277,7 @@ int RunInfo(const ImportOptions& o, CommandContext& context) {
           << (sink.ungraded() == 1 ? " entry" : " entries") << " without a grade left out";
     out << '\n';
   }
+  if (sink.utf8()) out << "quiz: UTF-8 (a character has no code page 437 form)\n";
   return kExitOk;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/cp437.h"
 #include "platform/files/dos_files.h"
 #include "platform/text_convert.h"
+#include "platform/unicode_text.h"
 #include "quiztool/commands.h"
 #include "quiztool/quiz_directory.h"
 #include "quiztool/terminal_text.h"
@@ -39,6 +40,24 @@ std::string ShownText(std::string_view cp437Text) {
   return out;
 }
 
+// A UTF-8 quiz's description the same way; the C1 controls (U+0080 to
+// U+009F), which a terminal may act on, show as "?".
+std::string ShownUtf8Text(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const char32_t ch = unicode::Next(text, i);
+    if (ch == '\t' || ch == '\n' || ch == '\r')
+      out += ' ';
+    else if (ch < 0x20)
+      cp437::AppendUtf8(out, cp437::ToUnicode(static_cast<std::uint8_t>(ch)));
+    else if (ch >= 0x7F && ch < 0xA0)
+      out += '?';
+    else
+      cp437::AppendUtf8(out, ch);
+  }
+  return out;
+}
+
 void List(const std::string& directoryArgument, CommandContext& context) {
   Diagnostics& diagnostics = context.diagnostics;
   std::string directory;
@@ -61,19 +80,22 @@ void List(const std::string& directoryArgument, CommandContext& context) {
     const std::string name = search.name;
 
     // The head of the file as the browser and a load read it.
-    BoundedText<kDescriptionLength> description;
+    BoundedText<kDescriptionBytes> description;
+    QuizEncoding encoding = QuizEncoding::kCp437;
     std::int16_t count = 0;
     dos::TextFile file;
     dos::Assign(file, directory + "\\" + name);
     if (dos::OpenForReading(file) == dos::kOk) {
-      ReadTextLine(file, description);
+      encoding = ReadQuizDescription(file, description);
       count = ReadNumber16(file);
       dos::Close(file);
     }
     std::string hostPath;
     dos::HostPathOf(directory + "\\" + name, hostPath);
 
-    context.out << ShownText(name) << '\t' << count << '\t' << ShownText(description.view())
+    context.out << ShownText(name) << '\t' << count << '\t'
+                << (encoding == QuizEncoding::kUtf8 ? ShownUtf8Text(description.view())
+                                                    : ShownText(description.view()))
                 << '\t' << TerminalSafe(hostPath) << '\n';
   });
   const int rc = listing.searchResult;

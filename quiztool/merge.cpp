@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/unicode_text.h"
 #include "quiztool/commands.h"
 #include "quiztool/formats/import_text.h"
 #include "quiztool/quiz_model.h"
@@ -33,6 +34,7 @@ void Merge(const MergeArguments& args, Diagnostics& diagnostics, std::ostream& o
   long total = 0;
   std::string description;
   std::vector<long> counts;
+  QuizEncoding firstEncoding = QuizEncoding::kCp437;
   bool readable = true;
   for (const std::string& input : args.inputs) {
     QuizReader reader;
@@ -40,7 +42,11 @@ void Merge(const MergeArguments& args, Diagnostics& diagnostics, std::ostream& o
       readable = false;
       continue;
     }
-    if (counts.empty()) description = reader.description();
+    if (counts.empty()) {
+      description = reader.description();
+      firstEncoding = reader.encoding();
+    }
+    if (reader.utf8()) writer.SetEncoding(QuizEncoding::kUtf8);  // any UTF-8 quiz makes it one
     counts.push_back(reader.count() > 0 ? reader.count() : 0);
     total += counts.back();
   }
@@ -56,7 +62,18 @@ void Merge(const MergeArguments& args, Diagnostics& diagnostics, std::ostream& o
     given.Mark(0, 1);
     given.text = args.description;
     description.clear();
-    if (!ConvertDescription("--description", given, 0, description, diagnostics)) return;
+    std::string cp437;
+    if (writer.encoding() == QuizEncoding::kCp437 && !TextInEncoding(unicode::Normalize(args.description), QuizEncoding::kUtf8, QuizEncoding::kCp437, cp437))
+      writer.SetEncoding(QuizEncoding::kUtf8);  // a description that needs it
+    if (writer.encoding() == QuizEncoding::kUtf8) {
+      if (!ConvertDescriptionUtf8("--description", given, description, diagnostics)) return;
+    } else if (!ConvertDescription("--description", given, 0, description, diagnostics)) {
+      return;
+    }
+  } else {
+    std::string converted;
+    TextInEncoding(description, firstEncoding, writer.encoding(), converted);
+    description = converted;
   }
 
   if (!WriteSucceeded(writer.Begin(args.output, args.force, description, total), args.output,

@@ -26,8 +26,8 @@ std::string MissedListing(const MissedQuiz& missed, const std::string& quizKey,
     MissCount m;
     m.quizKey = quizKey;
     m.question = missed.numbers[i];
-    m.questionText = history::TextFromCp437(missed.pairs[i].question);
-    m.storedAnswer = history::TextFromCp437(missed.pairs[i].answer);
+    m.questionText = history::TextFromQuiz(missed.pairs[i].question, missed.utf8);
+    m.storedAnswer = history::TextFromQuiz(missed.pairs[i].answer, missed.utf8);
     m.misses = missed.misses[i];
     rows.push_back(std::move(m));
   }
@@ -108,7 +108,7 @@ void RegisterMissed(CLI::App& app, CommandContext& context) {
       return;
     }
 
-    const MissedQuiz missed = SelectMissed(tries, filter, quiz, options->all);
+    const MissedQuiz missed = SelectMissed(tries, filter, quiz, options->all, reader.utf8());
     ChartStyle style;
     style.utf8 = OutputIsUtf8();
     for (const std::string& text : missed.leftOut)
@@ -129,8 +129,9 @@ void RegisterMissed(CLI::App& app, CommandContext& context) {
 
     QuizWriter writer;
     writer.StandardOutput(context.out);
+    writer.SetEncoding(reader.encoding());
     if (!WriteSucceeded(writer.Begin(options->output, options->force,
-                                     MissedDescription(reader.description()),
+                                     MissedDescription(reader.description(), reader.utf8()),
                                      static_cast<long>(missed.pairs.size())),
                         options->output, report))
       return;

@@ -22,17 +22,17 @@ namespace quiztool {
 bool IsGradedReview(int ease, int type) { return ease >= 1 && ease <= 4 && type != 4 && type != 5; }
 
 void ReviewImport::Pair(long long card, int question, std::string_view questionText,
-                        std::string_view answerText) {
-  questionOfCard_[card] = question;
-  questions_.resize(static_cast<std::size_t>(question));
-  answers_.resize(static_cast<std::size_t>(question));
-  history::TextFromCp437(questionText, questions_[static_cast<std::size_t>(question - 1)]);
-  history::TextFromCp437(answerText, answers_[static_cast<std::size_t>(question - 1)]);
+                        std::string_view answerText, bool utf8) {
+  Side& side = sides_[utf8];
+  side.questionOfCard[card] = question;
+  side.questions.resize(static_cast<std::size_t>(question));
+  side.answers.resize(static_cast<std::size_t>(question));
+  history::TextFromQuiz(questionText, utf8, side.questions[static_cast<std::size_t>(question - 1)]);
+  history::TextFromQuiz(answerText, utf8, side.answers[static_cast<std::size_t>(question - 1)]);
 }
 
 void ReviewImport::Review(long long card, long long id, int ease, int type) {
-  const auto found = questionOfCard_.find(card);
-  if (found == questionOfCard_.end()) return;
+  if (!sides_[0].questionOfCard.count(card) && !sides_[1].questionOfCard.count(card)) return;
   if (!IsGradedReview(ease, type)) {
     ++ungraded_;
     return;
@@ -43,12 +43,16 @@ void ReviewImport::Review(long long card, long long id, int ease, int type) {
     ++outOfRange_;
     return;
   }
-  reviews_.push_back({seconds, found->second, ease >= 2});
+  reviews_.push_back({seconds, card, ease >= 2});
   right_ += ease >= 2;
 }
 
-bool ReviewImport::Write(const std::string& quizKey, const std::string& dosPath,
+bool ReviewImport::Write(const std::string& quizKey, const std::string& dosPath, bool utf8,
                          Diagnostics& diagnostics, long& added, long& present) {
+  const Side& side = sides_[utf8];
+  const std::vector<std::string>& questions_ = side.questions;
+  const std::vector<std::string>& answers_ = side.answers;
+
   added = present = 0;
   // The history is let go when the command is done with it.
   struct Closer {
@@ -93,31 +97,40 @@ bool ReviewImport::Write(const std::string& quizKey, const std::string& dosPath,
   // In time order, as they were made; the ones of one second in the log's.
   std::stable_sort(reviews_.begin(), reviews_.end(),
                    [](const Entry& a, const Entry& b) { return a.seconds < b.seconds; });
+  // Each review's question in the quiz written.
+  std::vector<int> questionOf(reviews_.size());
+  for (std::size_t k = 0; k < reviews_.size(); ++k) {
+    const auto found = side.questionOfCard.find(reviews_[k].card);
+    questionOf[k] = found == side.questionOfCard.end() ? 0 : found->second;
+  }
   std::vector<bool> there(reviews_.size());
   for (std::size_t k = 0; k < reviews_.size(); ++k) {
-    const auto found = held.find({reviews_[k].question, reviews_[k].seconds});
+    const auto found = held.find({questionOf[k], reviews_[k].seconds});
     if (found != held.end() && found->second > 0) {
       --found->second;
       there[k] = true;
       ++present;
     }
   }
-  const long missing = graded() - present;
+  const long missing =
+      static_cast<long>(std::count_if(questionOf.begin(), questionOf.end(), [](int q) { return q > 0; })) -
+      present;
   present = 0;
   history::Try t;
   t.quizPath = quizKey;
   t.dosPath = dosPath;
   for (std::size_t k = 0; k < reviews_.size(); ++k) {
     const Entry& r = reviews_[k];
+    if (!questionOf[k]) continue;  // a card of the quiz not chosen alone
     if (there[k]) {
       ++present;
       continue;
     }
     t.time = history::TimeOfSeconds(r.seconds);
-    t.question = r.question;
+    t.question = questionOf[k];
     t.right = r.right;
-    t.questionText = questions_[static_cast<std::size_t>(r.question - 1)];
-    t.storedAnswer = answers_[static_cast<std::size_t>(r.question - 1)];
+    t.questionText = questions_[static_cast<std::size_t>(t.question - 1)];
+    t.storedAnswer = answers_[static_cast<std::size_t>(t.question - 1)];
     if (const int error = history::AppendTry(t)) {
       diagnostics.Error(path, std::string("cannot write it: ") + std::strerror(error) + "; " +
                                   WithThousands(added) + " of " + WithThousands(missing) +

@@ -24,9 +24,10 @@ bool IsGradedReview(int ease, int type);
 class ReviewImport {
  public:
   // Pair `question` (from 1) of the quiz, from the package's card `card`;
-  // its texts in code page 437, as the quiz holds them.
+  // its texts as the quiz holds them, in code page 437 or, for a UTF-8
+  // quiz, UTF-8 (an import that chooses at the end gives both).
   void Pair(long long card, int question, std::string_view questionText,
-            std::string_view answerText);
+            std::string_view answerText, bool utf8 = false);
   // A row of the review log; rows of cards no pair came from are passed by.
   void Review(long long card, long long id, int ease, int type);
 
@@ -44,18 +45,23 @@ class ReviewImport {
   // the history (every file of its folder) already holds. `added` and
   // `present` count them. false when the history could not be read or
   // written (reported, saying how many went in).
-  bool Write(const std::string& quizKey, const std::string& dosPath, Diagnostics& diagnostics,
-             long& added, long& present);
-
+  // `utf8`: the quiz written is the UTF-8 one.
+  bool Write(const std::string& quizKey, const std::string& dosPath, bool utf8,
+             Diagnostics& diagnostics, long& added, long& present);
 
  private:
   struct Entry {
     long long seconds;
-    int question;
+    long long card;
     bool right;
   };
-  std::unordered_map<long long, int> questionOfCard_;
-  std::vector<std::string> questions_, answers_;  // UTF-8, by question - 1
+  // Each quiz's pairs: the card's question, and the texts as the history
+  // writes them, by question - 1.
+  struct Side {
+    std::unordered_map<long long, int> questionOfCard;
+    std::vector<std::string> questions, answers;
+  };
+  Side sides_[2];  // code page 437, UTF-8
   std::vector<Entry> reviews_;
   long ungraded_ = 0, right_ = 0, outOfRange_ = 0;
 };

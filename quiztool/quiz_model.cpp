@@ -8,6 +8,7 @@
 
 #include "platform/files/host_files.h"
 #include "platform/text_convert.h"
+#include "platform/unicode_text.h"
 #include "quiztool/terminal_text.h"
 #include "quiztool/quiz_scan.h"
 #include "storage/quizfile.h"
@@ -22,8 +23,8 @@ int QuizReader::Open(std::string_view hostPath) {
   count_ = read_ = 0;
   failed_ = false;
   if (rc != dos::kOk) return rc;
-  BoundedText<kMaxDescription> description;
-  ReadTextLine(file_, description);
+  BoundedText<kDescriptionBytes> description;
+  encoding_ = ReadQuizDescription(file_, description);
   description_.assign(description.chars, description.length);
   count_ = ReadNumber16(file_);
   return dos::kOk;
@@ -32,10 +33,10 @@ int QuizReader::Open(std::string_view hostPath) {
 bool QuizReader::Next(QuizPair& pair) {
   if (read_ >= count_) return false;
   ++read_;
-  BoundedText<kMaxText> text;
-  ReadTextLine(file_, text);
+  BoundedText<kQuizLineBytes> text;
+  ReadQuizLine(file_, encoding_, text);
   pair.question.assign(text.chars, text.length);
-  ReadTextLine(file_, text);
+  ReadQuizLine(file_, encoding_, text);
   pair.answer.assign(text.chars, text.length);
   if (read_ == count_) {
     failed_ = file_.readFailed;
@@ -46,12 +47,32 @@ bool QuizReader::Next(QuizPair& pair) {
 
 // ------------------------------------------------------------ QuizWriter --
 namespace {
-int WriteHead(dos::TextFile& file, std::string_view description, long count) {
-  if (description.size() > kMaxDescription) description = description.substr(0, kMaxDescription);
-  const int rc = WriteTextLine(file, description);
+int WriteHead(dos::TextFile& file, QuizEncoding encoding, std::string_view description, long count) {
+  const std::string cut = DescriptionCut(description, encoding);
+  const int rc = WriteDescriptionLine(file, encoding, cut);
   return rc ? rc : WriteNumberLine(file, count);
 }
 }  // namespace
+
+bool TextInEncoding(std::string_view text, QuizEncoding from, QuizEncoding to, std::string& out) {
+  out.clear();
+  if (from == to) {
+    out.assign(text);
+    return true;
+  }
+  if (to == QuizEncoding::kUtf8) {
+    textconv::Cp437ToUtf8(text, out);
+    return true;
+  }
+  std::vector<textconv::Unmappable> problems;
+  return textconv::Utf8ToCp437(text, out, problems) && problems.empty();
+}
+
+std::string DescriptionCut(std::string_view description, QuizEncoding encoding) {
+  if (encoding == QuizEncoding::kUtf8)
+    return std::string(description.substr(0, unicode::PrefixBytes(description, kMaxDescription)));
+  return std::string(description.substr(0, kMaxDescription));
+}
 
 namespace {
 // A scratch file for what goes to standard output, where temporary files
@@ -75,7 +96,7 @@ int QuizWriter::Begin(std::string_view hostPath, bool replaceExisting,
     Abandon();
     toStream_ = spooling_ = true;
     error_ = CreateOutputScratch(spool_);
-    if (error_ == dos::kOk) error_ = WriteHead(spool_, description, count);
+    if (error_ == dos::kOk) error_ = WriteHead(spool_, encoding_, description, count);
     headWritten_ = true;
     return error_;
   }
@@ -83,7 +104,7 @@ int QuizWriter::Begin(std::string_view hostPath, bool replaceExisting,
   if (!locked) Lock(hostPath);
   error_ = locked ? dos::kOk : error_;
   if (error_ == dos::kOk) error_ = dos::BeginWriting(write_, replaceExisting);
-  if (error_ == dos::kOk) error_ = WriteHead(write_.file, description, count);
+  if (error_ == dos::kOk) error_ = WriteHead(write_.file, encoding_, description, count);
   return error_;
 }
 
@@ -107,6 +128,16 @@ void QuizWriter::Add(std::string_view question, std::string_view answer) {
 
 void QuizWriter::AddRest(QuizReader& reader) {
   if (reader.read_ >= reader.count_) return;
+  if (reader.encoding_ != QuizEncoding::kCp437 || encoding_ != QuizEncoding::kCp437) {
+    // Pair by pair, each read by the reading rules (NFC) and converted.
+    std::string question, answer;
+    for (QuizPair pair; reader.Next(pair);) {
+      TextInEncoding(pair.question, reader.encoding_, encoding_, question);
+      TextInEncoding(pair.answer, reader.encoding_, encoding_, answer);
+      Add(question, answer);
+    }
+    return;
+  }
   const long pairs = reader.count_ - reader.read_;
   pairs_ += pairs;
   dos::TextFile& file = spooling_ ? spool_ : write_.file;
@@ -128,7 +159,7 @@ int QuizWriter::Stream(std::string_view description, bool headWritten) {
   dos::TextFile* from = &spool_;
   if (!error_ && !headWritten) {
     error_ = CreateOutputScratch(whole);
-    if (!error_) error_ = WriteHead(whole, description, pairs_);
+    if (!error_) error_ = WriteHead(whole, encoding_, description, pairs_);
     if (!error_) error_ = dos::RewindScratchFile(spool_);
     if (!error_) error_ = dos::CopyScratchFile(spool_, whole);
     from = &whole;
@@ -165,7 +196,7 @@ int QuizWriter::Commit(std::string_view description) {
   // The lock is taken only now: the list was read meanwhile, not the target.
   if (!error_) error_ = dos::LockHostForWriting(write_, path_);
   if (!error_) error_ = dos::BeginWriting(write_, replace_);
-  if (!error_) error_ = WriteHead(write_.file, description, pairs_);
+  if (!error_) error_ = WriteHead(write_.file, encoding_, description, pairs_);
   if (!error_) error_ = dos::CopyScratchFile(spool_, write_.file);
   spooling_ = false;
   dos::Close(spool_);

@@ -25,19 +25,23 @@ constexpr long kMaxPairs = kMostQuestions;
 constexpr std::size_t kMaxLineBytes = 1 << 20;
 
 struct QuizPair {
-  std::string question;  // code page 437
+  std::string question;  // code page 437, or UTF-8 in a UTF-8 quiz
   std::string answer;
 };
 
 // Reads a quiz file as play does: the description as the program holds it
-// (its first 40 bytes), the count by the number rule (16 bits), then `count`
-// pairs of lines, each cut at 255 bytes; pairs missing from the file read
-// as empty text, as they do in play.
+// (its first 40 characters), the count by the number rule (16 bits), then
+// `count` pairs of lines, each cut at 255 characters; pairs missing from
+// the file read as empty text, as they do in play. A quiz of either
+// encoding: the texts are as it holds them (code page 437 bytes, or UTF-8
+// in NFC after the mark).
 class QuizReader {
  public:
   // 0, or the file layer's code (2 no such file, 5 permission denied...).
   int Open(std::string_view hostPath);
   const std::string& description() const { return description_; }
+  QuizEncoding encoding() const { return encoding_; }
+  bool utf8() const { return encoding_ == QuizEncoding::kUtf8; }
   std::int16_t count() const { return count_; }
   // The next of the `count` pairs; false once they are all read.
   bool Next(QuizPair& pair);
@@ -52,6 +56,7 @@ class QuizReader {
   std::int16_t count_ = 0;
   std::int16_t read_ = 0;
   bool failed_ = false;
+  QuizEncoding encoding_ = QuizEncoding::kCp437;
 };
 
 // Writes a quiz file in the program's format: the description line, the
@@ -61,6 +66,10 @@ class QuizReader {
 // leaves whatever was at the path before.
 class QuizWriter {
  public:
+  // The encoding of the quiz written (before Begin): code page 437, unless
+  // set to UTF-8, when the mark goes first and every text is UTF-8.
+  void SetEncoding(QuizEncoding encoding) { encoding_ = encoding; }
+  QuizEncoding encoding() const { return encoding_; }
   // Takes the target's lock now, before the command reads what the new
   // file is made from (a quiz replaced by one made from itself): nothing
   // replaces the target from here to Commit. Begin takes it otherwise.
@@ -78,7 +87,8 @@ class QuizWriter {
   // Appends a pair; failures are kept for Commit.
   void Add(std::string_view question, std::string_view answer);
   // Appends the pairs `reader` has not given yet, as its Next would give
-  // them; runs of lines the reading changes nothing in are copied whole.
+  // them; runs of lines the reading changes nothing in are copied whole. A
+  // code page 437 quiz's pairs become UTF-8 in a UTF-8 writer.
   void AddRest(QuizReader& reader);
   long pairs() const { return pairs_; }
   // Puts the file in place: 0, or the first failure's code (then nothing
@@ -104,10 +114,18 @@ class QuizWriter {
   bool toStream_ = false;     // the target is "-"
   bool headWritten_ = false;  // Begin put the head into the scratch file
   int Stream(std::string_view description, bool headWritten);
+  QuizEncoding encoding_ = QuizEncoding::kCp437;
 };
 
 // Whether a command's output names standard output.
 inline bool IsStandardOutput(std::string_view hostPath) { return hostPath == "-"; }
+
+// A text of a quiz of `from`'s encoding as one of `to`'s holds it: code page
+// 437 becomes UTF-8; the other way only when every character has a form
+// there (false otherwise, and `out` means nothing).
+bool TextInEncoding(std::string_view text, QuizEncoding from, QuizEncoding to, std::string& out);
+// A description cut to the 40 characters a quiz holds.
+std::string DescriptionCut(std::string_view description, QuizEncoding encoding);
 
 // Whether a command may write `hostPath`: not a directory, and not an
 // existing file unless `replaceExisting`; what stands in the way is

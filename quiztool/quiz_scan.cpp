@@ -75,6 +75,15 @@ void QuizScanner::Add(FindingKind kind, long line, long column, std::string mess
   findings_.push_back(Finding{kind, line, column, std::move(message)});
 }
 
+// In a UTF-8 quiz each run of bytes that is no UTF-8 is reported where it
+// begins; in a code page 437 quiz they are characters like any other.
+void QuizScanner::Invalid(long line, long column) {
+  shape_.validUtf8 = false;
+  if (!shape_.hasBom) return;
+  Add(FindingKind::kInvalidUtf8, line, column,
+      "bytes that are no UTF-8 in a UTF-8 quiz: the program shows U+FFFD for them");
+}
+
 void QuizScanner::Feed(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const unsigned char* const end = p + bytes.size();
@@ -156,14 +165,14 @@ void QuizScanner::Byte(unsigned char b) {
         if (valid) {
           EndCharacter(true);
         } else {
-          shape_.validUtf8 = false;
+          Invalid(sequenceLine_, sequenceColumn_);
           column_ += have_;
         }
         have_ = 0;
       }
       return;
     }
-    shape_.validUtf8 = false;
+    Invalid(sequenceLine_, sequenceColumn_);
     column_ += have_;
     need_ = have_ = 0;
   }
@@ -208,7 +217,7 @@ void QuizScanner::Byte(unsigned char b) {
     need_ = 4, codePoint_ = b & 0x07, minimum_ = 0x10000;
   } else {
     have_ = 0;
-    shape_.validUtf8 = false;
+    Invalid(line_, column_ + 1);
     EndCharacter(false);
   }
   ++offset_;
@@ -216,12 +225,22 @@ void QuizScanner::Byte(unsigned char b) {
 
 void QuizScanner::EndLine(bool lfOnly, bool atEnd) {
   if (need_ > 0) {  // a sequence cut short by the line end
-    shape_.validUtf8 = false;
+    Invalid(sequenceLine_, sequenceColumn_);
     column_ += have_;
     need_ = have_ = 0;
   }
   ++shape_.lines;
-  if (line_ == 1 && lineBytes_ > static_cast<long>(kMaxDescription)) {
+  // A UTF-8 quiz's limits count characters (its mark none).
+  if (shape_.hasBom) {
+    if (line_ == 1 && column_ > static_cast<long>(kMaxDescription))
+      Add(FindingKind::kLongDescription, 1, 0,
+          "the description is " + std::to_string(column_) +
+              " characters long: the program reads only its first " + std::to_string(kMaxDescription));
+    if (line_ >= 3 && column_ > static_cast<long>(kMaxText))
+      Add(FindingKind::kLongLine, line_, 0,
+          "the line is " + std::to_string(column_) +
+              " characters long: the program reads only its first " + std::to_string(kMaxText));
+  } else if (line_ == 1 && lineBytes_ > static_cast<long>(kMaxDescription)) {
     Add(FindingKind::kLongDescription, 1, 0,
         "the description is " + std::to_string(lineBytes_) +
             " bytes long: the program reads only its first " + std::to_string(kMaxDescription));
@@ -264,7 +283,7 @@ void QuizScanner::EndLine(bool lfOnly, bool atEnd) {
               "\" holds no number: the program counts 0 questions");
     }
   }
-  if (line_ >= 3 && lineBytes_ > static_cast<long>(kMaxText)) {
+  if (!shape_.hasBom && line_ >= 3 && lineBytes_ > static_cast<long>(kMaxText)) {
     Add(FindingKind::kLongLine, line_, 0,
         "the line is " + std::to_string(lineBytes_) +
             " bytes long: the program reads only its first " + std::to_string(kMaxText));
@@ -333,7 +352,7 @@ void QuizScanner::Finish() {
             (lfLines_ > 1 ? " (" + std::to_string(lfLines_) + " lines do)" : std::string()) +
             ": the program reads on to the next CR as one line");
   }
-  if (utf8Sequences_ > 0) {
+  if (utf8Sequences_ > 0 && !shape_.hasBom) {
     Add(FindingKind::kUtf8, firstUtf8Line_, firstUtf8Column_,
         "bytes that form UTF-8 sequences (" + std::to_string(utf8Sequences_) +
             " in all), as a UTF-8 editor saves text: the program shows each byte as a "

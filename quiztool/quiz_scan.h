@@ -34,10 +34,11 @@ enum class FindingKind {
   kMissingAnswer,      // the last question has no answer line
   kLfLineEnds,         // lines that end with LF alone
   kNoFinalLineEnd,     // the last line has no line end
-  kLongDescription,    // more than 40 bytes
-  kLongLine,           // a question or answer of more than 255 bytes
+  kLongDescription,    // more than 40 characters (bytes of a code page 437 quiz)
+  kLongLine,           // a question or answer of more than 255 characters
   kCtrlZ,              // a Ctrl-Z with bytes after it
-  kUtf8,               // bytes that form UTF-8 sequences
+  kUtf8,               // bytes that form UTF-8 sequences (a quiz without the mark)
+  kInvalidUtf8,        // bytes that are no UTF-8 in a UTF-8 quiz (after the mark)
   kNot83Name,          // the file's name is not an 8.3 name
   kNotListed,          // the browser would not list the file at all
   kLineTooLong,        // a line of more than kMaxLineBytes: the scan stopped there
@@ -87,6 +88,7 @@ class QuizScanner {
   void PlainRun(const unsigned char* run, std::size_t n);  // bytes below 128 that end nothing
   void EndCharacter(bool utf8Sequence);
   void EndLine(bool lfOnly, bool atEnd);
+  void Invalid(long line, long column);  // bytes that are no UTF-8 there
   void Add(FindingKind kind, long line, long column, std::string message);
 
   QuizShape shape_;

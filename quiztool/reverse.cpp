@@ -25,6 +25,7 @@ void Reverse(const ReverseArguments& args, Diagnostics& diagnostics, std::ostrea
   QuizReader reader;
   if (!OpenQuiz(reader, args.input, diagnostics)) return;
   const long count = reader.count() > 0 ? reader.count() : 0;
+  writer.SetEncoding(reader.encoding());
   if (!WriteSucceeded(writer.Begin(args.output, args.force, reader.description(), count),
                       args.output, diagnostics))
     return;

@@ -221,8 +221,11 @@ void RegisterReview(CLI::App& app, CommandContext& context) {
     picks.insert(picks.end(), fresh.begin(), fresh.end());
     std::string description = "Review: " + std::to_string(due.size()) + " due";
     if (!fresh.empty()) description += ", " + std::to_string(fresh.size()) + " new";
+    // UTF-8 when a card comes from a UTF-8 quiz; every other text converted.
     QuizWriter writer;
     writer.StandardOutput(context.out);
+    for (const Pick& p : picks)
+      if (quizzes[p.quiz].encoding == QuizEncoding::kUtf8) writer.SetEncoding(QuizEncoding::kUtf8);
     if (!WriteSucceeded(writer.Begin(output, force, description,
                                      static_cast<long>(picks.size())),
                         output, report))
@@ -231,7 +234,10 @@ void RegisterReview(CLI::App& app, CommandContext& context) {
     std::vector<bool> used(quizzes.size());
     for (const Pick& p : picks) {
       const QuizCards& quiz = quizzes[p.quiz];
-      writer.Add(quiz.pairs[p.pair].question, quiz.pairs[p.pair].answer);
+      std::string question, answer;
+      TextInEncoding(quiz.pairs[p.pair].question, quiz.encoding, writer.encoding(), question);
+      TextInEncoding(quiz.pairs[p.pair].answer, quiz.encoding, writer.encoding(), answer);
+      writer.Add(question, answer);
       origins.push_back({quiz.key, static_cast<int>(p.pair + 1), std::string(quiz.Text(p.pair))});
       used[p.quiz] = true;
     }

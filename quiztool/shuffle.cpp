@@ -45,6 +45,7 @@ void Shuffle(const ShuffleArguments& args, Diagnostics& diagnostics, std::ostrea
   }
   SeededRandom random(seed);
   ShuffleInPlace(pairs, random);
+  writer.SetEncoding(reader.encoding());
 
   if (!WriteSucceeded(writer.Begin(args.output, args.force, reader.description(),
                                    static_cast<long>(pairs.size())),

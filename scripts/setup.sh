@@ -13,11 +13,12 @@ set -euo pipefail
 # ALSA headers (the library itself is loaded at run time), and the
 # companion's command-line and XML libraries (both header or small shared
 # libraries from Debian), and what it reads and writes deck packages with:
-# SQLite, libzip and zstd; and uchardet, which names the likely encoding
-# of a word list that is not UTF-8.
+# SQLite, libzip and zstd; utf8proc for the text of UTF-8 quizzes; and
+# uchardet, which names the likely encoding of a word list that is not
+# UTF-8.
 run_packages=(cmake ninja-build g++ pkg-config libncurses-dev libasound2-dev
               libcli11-dev libpugixml-dev libsqlite3-dev libzip-dev libzstd-dev
-              libuchardet-dev)
+              libutf8proc-dev libuchardet-dev)
 # The .deb: dpkg-shlibdeps (dpkg-dev) finds the dependencies, which CPack
 # asks file(1) to tell the programs from the other files.
 package_packages=(dpkg-dev file)
@@ -31,10 +32,14 @@ package_packages=(dpkg-dev file)
 # vocabulary documents (Debian's kdeedu-kvtml-data, under
 # /usr/share/apps/kvtml) for the import tests; the sqlite3 and unzip
 # programs read exported deck packages back; rsync carries a shared
-# history folder between two installations, as a sync engine would.
+# history folder between two installations, as a sync engine would;
+# headless chromium draws and prints the companion's report page for its
+# browser test, and pdftoppm (poppler-utils) turns the printed pages into
+# pictures for it.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux perl ncurses-base python3
                groff-base "${package_packages[@]}" lintian clang libclang-rt-dev
-               bash-completion zsh fish locales kdeedu-kvtml-data sqlite3 unzip rsync)
+               bash-completion zsh fish locales kdeedu-kvtml-data sqlite3 unzip rsync
+               chromium poppler-utils)
 
 case "${1:-run}" in
   run) packages=("${run_packages[@]}") ;;

@@ -226,6 +226,19 @@ void TextFromCp437(std::string_view cp437, std::string& out) {
     if (IsBreak(c)) c = ' ';
 }
 
+void TextFromQuiz(std::string_view text, bool utf8, std::string& out) {
+  if (!utf8) return TextFromCp437(text, out);
+  out.assign(text);
+  for (char& c : out)
+    if (IsBreak(c)) c = ' ';
+}
+
+std::string TextFromQuiz(std::string_view text, bool utf8) {
+  std::string out;
+  TextFromQuiz(text, utf8, out);
+  return out;
+}
+
 std::string QuizKey(const std::string& hostPath) {
   std::string key = hostfiles::CanonicalPath(hostPath);
   for (char& c : key)
@@ -911,9 +924,13 @@ constexpr std::chrono::seconds kLookUpAgain{2};
 
 // Code page 437 text converted onto the end of the line, TAB, CR and LF in
 // it made blanks as it lands: the line is not searched for them again.
-void AppendTextField(std::string& line, std::string_view cp437) {
+// A UTF-8 quiz's text goes in as it is.
+void AppendTextField(std::string& line, std::string_view text, bool utf8) {
   const std::size_t from = line.size();
-  textconv::Cp437ToUtf8(cp437, line);
+  if (utf8)
+    line.append(text);
+  else
+    textconv::Cp437ToUtf8(text, line);
   for (std::size_t at = from; at < line.size(); ++at)
     if (IsBreak(line[at])) line[at] = ' ';
 }
@@ -934,7 +951,7 @@ void AppendNumber(std::string& line, int value) {
 void StartTries() { TheSession().known = false; }
 
 int RecordTry(std::string_view dosQuizPath, int question, bool right, std::string_view questionText,
-              std::string_view storedAnswer, std::string_view typedAnswer) {
+              std::string_view storedAnswer, std::string_view typedAnswer, bool utf8) {
   Session& session = TheSession();
   const auto now = std::chrono::steady_clock::now();
   if (!session.known || session.dosQuizPath != dosQuizPath ||
@@ -996,7 +1013,7 @@ int RecordTry(std::string_view dosQuizPath, int question, bool right, std::strin
   // The line is made in the session's buffer, field by field, each text
   // converted straight into it (FormatLine's layout).
   session.questionText.clear();
-  AppendTextField(session.questionText, questionText);
+  AppendTextField(session.questionText, questionText, utf8);
   std::string& line = session.line;
   line.clear();
   line += session.time;
@@ -1022,9 +1039,9 @@ int RecordTry(std::string_view dosQuizPath, int question, bool right, std::strin
   line += right ? "\t1\t" : "\t0\t";
   line += session.questionText;
   line += '\t';
-  AppendTextField(line, storedAnswer);
+  AppendTextField(line, storedAnswer, utf8);
   line += '\t';
-  AppendTextField(line, typedAnswer);
+  AppendTextField(line, typedAnswer, utf8);
   // Set at the look-up only when IsDosQuizPath holds: no breaks in it.
   if (!dosPath->empty()) {
     line += '\t';

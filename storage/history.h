@@ -82,6 +82,10 @@ bool HistoryEnabled();
 // with TAB, CR and LF as blanks.
 std::string TextFromCp437(std::string_view cp437);
 void TextFromCp437(std::string_view cp437, std::string& out);
+// The same for a quiz's text in either encoding (a UTF-8 quiz's kept as
+// it is, breaks as blanks).
+void TextFromQuiz(std::string_view text, bool utf8, std::string& out);
+std::string TextFromQuiz(std::string_view text, bool utf8);
 
 // How the history names the quiz file at a host path: its real path (made
 // absolute, links resolved), TAB, CR and LF as blanks. Both the writer and
@@ -203,9 +207,10 @@ bool IsOriginQuizKey(std::string_view key);
 // path and a review quiz's origins are looked up once per quiz, then again
 // whenever another quiz is played or two seconds have passed since, so
 // that a try costs about its one write.
-// VELTRIX_HISTORY is read with the look-up, not on every try.
+// VELTRIX_HISTORY is read with the look-up, not on every try. A UTF-8
+// quiz's texts (`utf8`) go in as they are.
 int RecordTry(std::string_view dosQuizPath, int question, bool right, std::string_view questionText,
-              std::string_view storedAnswer, std::string_view typedAnswer);
+              std::string_view storedAnswer, std::string_view typedAnswer, bool utf8 = false);
 
 // Appends a try made elsewhere (another trainer's review, with its own time
 // and quiz key) the way RecordTry appends the play screen's: the same line,

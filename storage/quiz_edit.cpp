@@ -10,6 +10,11 @@
 
 namespace {
 constexpr std::size_t kLineCapacity = kQuizLineLength;  // as Text255 keeps it
+// A UTF-8 line is copied whole (up to the reading rules' room): its
+// characters are counted when it is read, never cut as bytes.
+std::size_t LineCapacity(QuizEncoding encoding) {
+  return encoding == QuizEncoding::kUtf8 ? kRawUtf8LineBytes : kLineCapacity;
+}
 
 const std::string& QuizPath() { return QuizFileCursor.quizFile.name; }
 
@@ -20,6 +25,7 @@ struct TwoFiles {
   dos::TextFile quiz;
   std::string temporaryPath;
   int failure = dos::kOk;
+  QuizEncoding encoding = QuizEncoding::kCp437;  // the quiz's, as its first line gave it
 
   int Open(const std::string& quizPath) {
     temporaryPath = std::string(QuizDirectoryFile("tempfile.tmp").view());
@@ -33,6 +39,9 @@ struct TwoFiles {
   void Line(std::string_view text) {
     if (failure == dos::kOk) Note(WriteTextLine(quiz, text));
   }
+  void Description(std::string_view text) {
+    if (failure == dos::kOk) Note(WriteDescriptionLine(quiz, encoding, text));
+  }
   void Number(long value) {
     if (failure == dos::kOk) Note(WriteNumberLine(quiz, value));
   }
@@ -43,7 +52,7 @@ struct TwoFiles {
   // ones for those the text lacks.
   void Lines(dos::TextFile& from, long count) {
     const long copied =
-        CopyTextLines(from, count, kLineCapacity, [this](std::string_view b) { Bytes(b); });
+        CopyTextLines(from, count, LineCapacity(encoding), [this](std::string_view b) { Bytes(b); });
     for (long i = copied; i < count; ++i) Line("");
   }
   void Rest(dos::TextFile& from) {
@@ -269,10 +278,10 @@ int RewriteQuizCount(AddedPairs& added, std::int16_t& newCount) {
 
   QuizSession.description.Clear();
   if (linesBefore >= 1) {
-    ReadTextLine(first.file, QuizSession.description);
+    out.encoding = QuizSession.encoding = ReadQuizDescription(first.file, QuizSession.description);
     ++first.next;
   }
-  out.Line(QuizSession.description);
+  out.Description(QuizSession.description);
   out.Number(newCount);
   if (added.shared) {
     CopyLines(first, head + 1, padTo > linesBefore ? padTo : linesBefore, linesBefore, out);
@@ -331,16 +340,16 @@ int DeleteQuizPair(std::int16_t c, std::string_view shownQuestion, std::string_v
   TwoFiles out;
   if (out.Open(QuizPath()) != dos::kOk) return out.Close();
 
-  Text255 question, answer;
+  BoundedText<kQuizLineBytes> question, answer;
   // The pair is looked for where the viewer found it: the count is read by
   // the number rule, which passes over blank lines before it.
-  ReadTextLine(old, QuizSession.description);
+  out.encoding = QuizSession.encoding = ReadQuizDescription(old, QuizSession.description);
   ReadNumber16(old);
-  out.Line(QuizSession.description);
+  out.Description(QuizSession.description);
   out.Number(newCount);
   out.Lines(old, 2L * (c - 1));
-  ReadTextLine(old, question);
-  ReadTextLine(old, answer);
+  ReadQuizLine(old, out.encoding, question);
+  ReadQuizLine(old, out.encoding, answer);
   // A failed read is no end of the file, and no change by another program.
   if (old.readFailed) out.Note(dos::kDiskReadError);
   if (out.failure == dos::kOk && (question.view() != shownQuestion || answer.view() != shownAnswer))
@@ -349,7 +358,7 @@ int DeleteQuizPair(std::int16_t c, std::string_view shownQuestion, std::string_v
   // count did not cover, then what follows the readable text: nothing of
   // the file but the deleted pair goes.
   out.Lines(old, 2L * (newCount - c + 1));
-  CopyTextLines(old, LONG_MAX, kLineCapacity, [&out](std::string_view b) { out.Bytes(b); });
+  CopyTextLines(old, LONG_MAX, LineCapacity(out.encoding), [&out](std::string_view b) { out.Bytes(b); });
   out.Rest(old);
   if (old.readFailed) out.Note(dos::kDiskReadError);
   dos::Close(old);

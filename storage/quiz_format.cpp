@@ -1,6 +1,11 @@
 // The quiz file's format: the number rule.
 #include "storage/quiz_format.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "platform/unicode_text.h"
+
 namespace {
 int HexDigit(int c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -41,4 +46,20 @@ std::optional<std::int32_t> ParseNumber(std::string_view word) {
   NumberRule rule;
   for (char c : word) rule.Feed(static_cast<unsigned char>(c));
   return rule.Value();
+}
+
+QuizEncoding EncodingOfHead(std::string_view firstBytes) {
+  return firstBytes.substr(0, kUtf8Mark.size()) == kUtf8Mark ? QuizEncoding::kUtf8 : QuizEncoding::kCp437;
+}
+
+std::size_t KeepLine(QuizEncoding encoding, std::string_view raw, char* out, std::size_t capacity,
+                     std::size_t characters) {
+  if (encoding == QuizEncoding::kUtf8) return unicode::NormalizeInto(raw, out, capacity, characters);
+  const std::size_t n = std::min({raw.size(), capacity, characters});
+  if (n) std::memmove(out, raw.data(), n);
+  return n;
+}
+
+std::size_t LineCharacters(QuizEncoding encoding, std::string_view text) {
+  return encoding == QuizEncoding::kUtf8 ? unicode::Characters(text) : text.size();
 }

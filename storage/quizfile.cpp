@@ -47,7 +47,8 @@ constexpr int kLf = 10;
 // Inlined into FetchQuestion, whose sequential pass over a quiz is all
 // line reads.
 namespace {
-[[gnu::always_inline]] inline void TakeLine(dos::TextFile& file, char* text, std::uint8_t& length,
+template <typename Length>
+[[gnu::always_inline]] inline void TakeLine(dos::TextFile& file, char* text, Length& length,
                                             std::size_t capacity) {
   length = 0;
   if (file.mode != dos::TextFile::kInput) return;
@@ -106,7 +107,7 @@ namespace {
     }
     break;  // a Ctrl-Z stays where it is: the text ends there
   }
-  length = static_cast<std::uint8_t>(kept);
+  length = static_cast<Length>(kept);
 }
 }  // namespace
 
@@ -117,6 +118,38 @@ void ReadTextLine(dos::TextFile& file, char* text, std::uint8_t& length, std::si
 void SkipLine(dos::TextFile& file) {
   std::uint8_t length;
   TakeLine(file, nullptr, length, 0);
+}
+
+std::size_t ReadRawLine(dos::TextFile& file, char* text, std::size_t capacity) {
+  std::size_t length;
+  TakeLine(file, text, length, capacity);
+  return length;
+}
+
+std::size_t ReadQuizLine(dos::TextFile& file, QuizEncoding encoding, char* text,
+                         std::size_t capacity, std::size_t characters) {
+  if (encoding == QuizEncoding::kCp437) {
+    std::size_t length;
+    TakeLine(file, text, length, std::min(capacity, characters));
+    return length;
+  }
+  char raw[kRawUtf8LineBytes];
+  std::size_t length;
+  TakeLine(file, raw, length, sizeof raw);
+  return KeepLine(encoding, std::string_view(raw, length), text, capacity, characters);
+}
+
+QuizEncoding ReadQuizDescription(dos::TextFile& file, char* text, std::size_t capacity,
+                                 std::size_t& length) {
+  char raw[kUtf8Mark.size() + 3 * kDescriptionBytes];
+  std::size_t n;
+  TakeLine(file, raw, n, sizeof raw);
+  const std::string_view line(raw, n);
+  const QuizEncoding encoding = EncodingOfHead(line);
+  const std::string_view body =
+      encoding == QuizEncoding::kUtf8 ? line.substr(kUtf8Mark.size()) : line;
+  length = KeepLine(encoding, body, text, capacity, kDescriptionLength);
+  return encoding;
 }
 
 std::int32_t ReadNumber(dos::TextFile& file) {
@@ -156,6 +189,15 @@ int WriteTextLine(dos::TextFile& file, std::string_view text) {
   return result != dos::kOk ? result : lineEnd;
 }
 
+int WriteDescriptionLine(dos::TextFile& file, QuizEncoding encoding, std::string_view text) {
+  if (encoding == QuizEncoding::kUtf8) {
+    const int mark = dos::Write(file, kUtf8Mark);
+    const int line = WriteTextLine(file, text);
+    return mark != dos::kOk ? mark : line;
+  }
+  return WriteTextLine(file, text);
+}
+
 int WriteNumberLine(dos::TextFile& file, long value) {
   char digits[32];
   int n = std::snprintf(digits, sizeof digits, "%ld\r\n", value);
@@ -173,10 +215,10 @@ bool LoadQuizFile() {
   if (dos::FindFirst(path, 0, found) != dos::kOk) return false;  // normal files only
 
   dos::OpenFound(file, found);  // a failure reads as an empty file
-  ReadTextLine(file, QuizSession.description);
+  QuizSession.encoding = ReadQuizDescription(file, QuizSession.description);
   QuizSession.questionCount = ReadNumber16(file);
-  ReadTextLine(file, QuizSession.questionText);
-  ReadTextLine(file, QuizSession.answerText);
+  ReadQuizLine(file, QuizSession.encoding, QuizSession.questionText);
+  ReadQuizLine(file, QuizSession.encoding, QuizSession.answerText);
   dos::Close(file);
   return true;
 }
@@ -190,7 +232,7 @@ int FetchQuestion(std::int16_t n) {
   if (n <= cursor.lastReadQuestion || cursor.quizFileClosed == 1 ||
       cursor.lastReadQuestion == QuizSession.questionCount) {
     opened = dos::OpenForReading(file);  // closes an open file first
-    ReadTextLine(file, QuizSession.description);
+    QuizSession.encoding = ReadQuizDescription(file, QuizSession.description);
     QuizSession.questionCount = ReadNumber16(file);
     cursor.quizFileClosed = 0;
     cursor.lastReadQuestion = 0;
@@ -199,9 +241,13 @@ int FetchQuestion(std::int16_t n) {
   std::uint8_t skipped;
   for (int lines = 2 * (n - 1 - cursor.lastReadQuestion); lines > 0; --lines)
     TakeLine(file, nullptr, skipped, 0);
-  TakeLine(file, QuizSession.questionText.chars, QuizSession.questionText.length,
-           QuizSession.questionText.Capacity());
-  TakeLine(file, QuizSession.answerText.chars, QuizSession.answerText.length, QuizSession.answerText.Capacity());
+  if (QuizSession.encoding == QuizEncoding::kCp437) {
+    TakeLine(file, QuizSession.questionText.chars, QuizSession.questionText.length, kQuizLineLength);
+    TakeLine(file, QuizSession.answerText.chars, QuizSession.answerText.length, kQuizLineLength);
+  } else {
+    ReadQuizLine(file, QuizSession.encoding, QuizSession.questionText);
+    ReadQuizLine(file, QuizSession.encoding, QuizSession.answerText);
+  }
 
   cursor.quizFileClosed = 0;
   const bool failed = file.readFailed;

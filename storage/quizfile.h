@@ -53,6 +53,31 @@ void ReadTextLine(dos::TextFile& file, BoundedText<N>& text) {
   ReadTextLine(file, text.chars, text.length, N);
 }
 void SkipLine(dos::TextFile& file);
+// The same line reader for a line of any length: the bytes kept, at most
+// `capacity`.
+std::size_t ReadRawLine(dos::TextFile& file, char* text, std::size_t capacity);
+
+// A quiz line in the quiz's encoding: at most `characters` characters kept
+// (storage/quiz_format.h), a UTF-8 line in NFC.
+std::size_t ReadQuizLine(dos::TextFile& file, QuizEncoding encoding, char* text,
+                         std::size_t capacity, std::size_t characters);
+template <std::size_t N>
+void ReadQuizLine(dos::TextFile& file, QuizEncoding encoding, BoundedText<N>& text,
+                  std::size_t characters = kQuizLineLength) {
+  text.length = static_cast<typename BoundedText<N>::Length>(
+      ReadQuizLine(file, encoding, text.chars, N, characters));
+}
+// A quiz's first line: the mark read off it, the description kept as its
+// encoding counts it (40 characters), and the encoding given back.
+QuizEncoding ReadQuizDescription(dos::TextFile& file, char* text, std::size_t capacity,
+                                 std::size_t& length);
+template <std::size_t N>
+QuizEncoding ReadQuizDescription(dos::TextFile& file, BoundedText<N>& text) {
+  std::size_t length = 0;
+  const QuizEncoding encoding = ReadQuizDescription(file, text.chars, N, length);
+  text.length = static_cast<typename BoundedText<N>::Length>(length);
+  return encoding;
+}
 
 // A number: bytes up to 32 are passed over (line ends too), then the run of
 // bytes above 32 is the number, by the number rule (storage/quiz_format.h);
@@ -65,8 +90,8 @@ std::int32_t ReadNumber(dos::TextFile& file, bool& found);
 std::int16_t ReadNumber16(dos::TextFile& file);
 std::uint8_t ReadNumber8(dos::TextFile& file);
 
-// Copies up to `count` lines of `from`, each as ReadTextLine reads it (at
-// most `capacity` bytes kept) and WriteTextLine writes it (CR LF after it),
+// Copies up to `count` lines of `from`, each as ReadRawLine reads it (at
+// most `capacity` bytes kept, up to kRawUtf8LineBytes) and WriteTextLine writes it (CR LF after it),
 // handing the bytes to `out`. Lines that already read as they are written
 // (short enough, ending in CR LF) go on in runs, a buffer-full at a time.
 // Stops at the end of the readable text; gives the number of lines copied.
@@ -78,6 +103,8 @@ long CopyTextLines(dos::TextFile& from, long count, std::size_t capacity, Out&& 
 // code: 0, or the first failure of the writes.
 int WriteTextLine(dos::TextFile& file, std::string_view text);
 int WriteNumberLine(dos::TextFile& file, long value);  // signed decimal
+// The first line of a quiz: the UTF-8 mark first in a UTF-8 quiz.
+int WriteDescriptionLine(dos::TextFile& file, QuizEncoding encoding, std::string_view text);
 
 // ------------------------------------------------------------- operations --
 // Binds the quiz file to QuizFilePath() and, when a normal file is there,
@@ -181,9 +208,8 @@ long CopyTextLines(dos::TextFile& file, long count, std::size_t capacity, Out&& 
       continue;
     }
     // A line to be cut, without its LF, or across the buffer's edge.
-    char text[256];
-    std::uint8_t length = 0;
-    ReadTextLine(file, text, length, capacity < 255 ? capacity : 255);
+    char text[kRawUtf8LineBytes];
+    const std::size_t length = ReadRawLine(file, text, capacity < sizeof text ? capacity : sizeof text);
     out(std::string_view(text, length));
     out(std::string_view("\r\n", 2));
     ++copied;

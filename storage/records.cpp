@@ -5,5 +5,5 @@ QuizSessionRecord QuizSession;
 std::uint8_t deleteEnabled = 0;
 std::int16_t newQuestionNumber = 0;
 BoundedText<255> selectedFileName;
-BoundedText<255> typedAnswer;
-BoundedText<255> expectedAnswer;
+BoundedText<kQuizLineBytes> typedAnswer;
+BoundedText<kQuizLineBytes> expectedAnswer;

@@ -23,13 +23,16 @@ extern QuizOptionsRecord QuizOptions;
 // The loaded quiz, the player's place in it and the score.
 struct QuizSessionRecord {
   BoundedText<12> quizName;     // base name without extension; empty: none loaded
-  BoundedText<kDescriptionLength> description;
+  // The loaded quiz's encoding; its texts below are code page 437 bytes or
+  // UTF-8, as the quiz is.
+  QuizEncoding encoding = QuizEncoding::kCp437;
+  BoundedText<kDescriptionBytes> description;
   std::int16_t questionCount = 0;
   std::int16_t currentQuestion = 0;
   std::int16_t attempted = 0;
   std::int16_t correct = 0;
-  BoundedText<kQuizLineLength> questionText;  // the question and answer read last
-  BoundedText<kQuizLineLength> answerText;
+  BoundedText<kQuizLineBytes> questionText;  // the question and answer read last
+  BoundedText<kQuizLineBytes> answerText;
   std::uint8_t quizMissing = 0;   // the quiz the progress file names was not found
   std::uint8_t newGame = 0;       // the next PlayQuiz starts from a cleared score
 };
@@ -39,5 +42,5 @@ extern QuizSessionRecord QuizSession;
 extern std::uint8_t deleteEnabled;         // 1: the question viewer offers deletion
 extern std::int16_t newQuestionNumber;     // the question being typed in the editor
 extern BoundedText<255> selectedFileName;  // the name the file browser chose last
-extern BoundedText<255> typedAnswer;       // the play screen's typed line
-extern BoundedText<255> expectedAnswer;    // and its copy of the answer
+extern BoundedText<kQuizLineBytes> typedAnswer;     // the play screen's typed line
+extern BoundedText<kQuizLineBytes> expectedAnswer;  // and its copy of the answer

@@ -1,17 +1,21 @@
-// BoundedText: a byte string of code page 437 text with a fixed capacity of
-// at most 255. Assigning longer text keeps its first characters.
+// BoundedText: a byte string with a fixed capacity: code page 437 text of at
+// most 255 characters, or the UTF-8 bytes of a UTF-8 quiz's line (room for
+// its 255 characters of up to four bytes each). Assigning longer text keeps
+// its first bytes.
 #pragma once
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 template <std::size_t N>
 struct BoundedText {
-  static_assert(N >= 1 && N <= 255, "a BoundedText holds at most 255 characters");
+  static_assert(N >= 1 && N <= 4096, "a BoundedText holds at most 4096 bytes");
+  using Length = std::conditional_t<(N <= 255), std::uint8_t, std::uint16_t>;
 
-  std::uint8_t length = 0;
+  Length length = 0;
   char chars[N] = {};
 
   BoundedText() = default;
@@ -30,14 +34,14 @@ struct BoundedText {
   }
 
   void Assign(std::string_view text) {
-    length = static_cast<std::uint8_t>(std::min(text.size(), N));
+    length = static_cast<Length>(std::min(text.size(), N));
     if (length) std::memmove(chars, text.data(), length);
   }
   // Appends as much of the text as still fits.
   void Append(std::string_view text) {
     std::size_t n = std::min(text.size(), N - length);
     if (n) std::memmove(chars + length, text.data(), n);
-    length = static_cast<std::uint8_t>(length + n);
+    length = static_cast<Length>(length + n);
   }
   void Clear() { length = 0; }
 

@@ -319,6 +319,13 @@ bool Showable(char32_t ch) {
   return std::wcrtomb(bytes, wc, &state) != static_cast<std::size_t>(-1) && wcwidth(wc) == 1;
 }
 
+// A mark the locale's character set has, which goes on the cell before it.
+bool ShowableMark(char32_t ch) {
+  char bytes[MB_LEN_MAX];
+  std::mbstate_t state{};
+  return std::wcrtomb(bytes, static_cast<wchar_t>(ch), &state) != static_cast<std::size_t>(-1);
+}
+
 // ======================================================================
 // The display and the keyboard
 // ======================================================================
@@ -371,6 +378,7 @@ class Terminal final : public platform::Display, public platform::KeySource {
       }
     }
     if (eightBitLocale) UseLocaleKeys();
+    keys_.KeepEveryCharacter();
     mode_ = mode;
     std::fill(std::begin(styleKnown_), std::end(styleKnown_), false);
     if (mode_ != ColourMode::kNone) start_color();
@@ -429,6 +437,12 @@ class Terminal final : public platform::Display, public platform::KeySource {
     return !other.reverse && other.background == blank.background && blank.background >= 0 &&
            (other.attrs & A_BLINK) == (blank.attrs & A_BLINK);
   }
+  // The cell holds the left half of a wide character that goes out as
+  // itself, two columns wide.
+  bool WideShown(const platform::Cell& cell) {
+    return cell.wideNext && !StyleOf(cell.attr).blank &&
+           (!eightBitLocale || Showable(cell.text[0]));
+  }
   bool IsBlankCell(const platform::Cell& cell) {
     return cell.ch == ' ' || StyleOf(cell.attr).blank;
   }
@@ -456,9 +470,32 @@ class Terminal final : public platform::Display, public platform::KeySource {
         Style style = StyleOf(cell.attr);
         wchar_t glyph[2] = {glyphs_[cell.ch], L'\0'};
         attr_t glyphAttr = glyphAttrs_[cell.ch];  // the alternate set, for a line
+        wchar_t marks[2] = {L'\0', L'\0'};
+        if (cell.text[0] != 0) {
+          // Text of a UTF-8 quiz. The right half of a wide character is
+          // the terminal's to draw, from the left one; in a locale without
+          // the character, it shows as '?' and a blank.
+          if (cell.text[0] == platform::kRightHalf) {
+            if (col > 0 && WideShown(screen.cells[row][col - 1])) {
+              putRun();
+              havePrevious = false;
+              continue;
+            }
+            glyph[0] = L' ';
+          } else if (eightBitLocale && !Showable(cell.text[0])) {
+            glyph[0] = L'?';
+          } else {
+            glyph[0] = static_cast<wchar_t>(cell.text[0]);
+            for (int m = 0; m < 2; ++m)
+              if (cell.text[m + 1] != 0 && (!eightBitLocale || ShowableMark(cell.text[m + 1])))
+                marks[m] = static_cast<wchar_t>(cell.text[m + 1]);
+          }
+          glyphAttr = A_NORMAL;
+        }
         if (style.blank) {
           glyph[0] = L' ';
           glyphAttr = A_NORMAL;
+          marks[0] = L'\0';
         }
         // A blank shows only its background, so it takes the foreground of
         // the cell before it when their backgrounds agree: a box's inside
@@ -489,7 +526,13 @@ class Terminal final : public platform::Display, public platform::KeySource {
         // of it, without measuring a string of one character every cell.
         run[runLength] = style.cell;
         if (glyphAttr != A_NORMAL) run[runLength].attr |= glyphAttr;
-        run[runLength++].chars[0] = glyph[0];
+        run[runLength].chars[0] = glyph[0];
+        if (marks[0] != L'\0') {
+          run[runLength].chars[1] = marks[0];
+          run[runLength].chars[2] = marks[1];
+          run[runLength].chars[3] = L'\0';
+        }
+        ++runLength;
       }
       putRun();
     }

@@ -286,6 +286,9 @@ void MakePlainText(SourceField& field, std::size_t& media) {
 }
 
 bool LooksLikeHtml(std::string_view text) {
+  // Most fields hold neither character: two memchr, and done.
+  if (!std::memchr(text.data(), '<', text.size()) && !std::memchr(text.data(), '&', text.size()))
+    return false;
   // One pass: each '<' looks at the name after it and the '>' found once.
   NextOf nextGreater(text, '>');
   std::string decoded;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/text_convert.h"
+#include "platform/unicode_text.h"
 #include "quiztool/quiz_model.h"
 
 namespace quiztool {
@@ -161,6 +162,62 @@ bool ConvertDescription(std::string_view file, const SourceField& field, char re
                             std::to_string(kMaxDescription) + ", as the program keeps it");
     out.resize(start + kMaxDescription);
   }
+  return ok;
+}
+
+namespace {
+// The first byte that is no UTF-8, reported; true when there is none.
+bool CheckUtf8(std::string_view file, const SourceField& field, std::string_view what,
+               Diagnostics& diagnostics) {
+  const std::string_view text = field.text;
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t cp;
+    std::size_t length;
+    if (textconv::DecodeUtf8(text, i, cp, length)) {
+      i += length;
+      continue;
+    }
+    std::size_t line, column;
+    field.PlaceOf(i, line, column);
+    diagnostics.Error(file, line, column,
+                      DescribeCharacter(static_cast<unsigned char>(text[i]), true) +
+                          " in the " + std::string(what) +
+                          " is not UTF-8 text (save the list as UTF-8)");
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool ConvertFieldUtf8(std::string_view file, const SourceField& field, std::string_view what,
+                      std::string& out, Diagnostics& diagnostics) {
+  bool ok = CheckControls(file, field, what, diagnostics);
+  ok = CheckUtf8(file, field, what, diagnostics) && ok;
+  const std::string text = unicode::Normalize(field.text);
+  const std::size_t length = unicode::Characters(text);
+  if (length > kMaxText) {
+    diagnostics.Error(file, field.line(), field.column(),
+                      "the " + std::string(what) + " is " + std::to_string(length) +
+                          " characters long; a quiz holds at most " + std::to_string(kMaxText));
+    ok = false;
+  }
+  out += text;
+  return ok;
+}
+
+bool ConvertDescriptionUtf8(std::string_view file, const SourceField& field, std::string& out,
+                            Diagnostics& diagnostics) {
+  bool ok = CheckControls(file, field, "description", diagnostics);
+  ok = CheckUtf8(file, field, "description", diagnostics) && ok;
+  const std::string text = unicode::Normalize(field.text);
+  const std::size_t length = unicode::Characters(text);
+  if (length > kMaxDescription) {
+    diagnostics.Warning(file, field.line(), field.column(),
+                        "the description is " + std::to_string(length) +
+                            " characters long; it is cut to its first " +
+                            std::to_string(kMaxDescription) + ", as the program keeps it");
+  }
+  out += text.substr(0, unicode::PrefixBytes(text, kMaxDescription));
   return ok;
 }
 

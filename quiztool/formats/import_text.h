@@ -35,6 +35,15 @@ bool ConvertField(std::string_view file, const SourceField& field, std::string_v
 // The plain form of a typographic character ("'" for U+2019), or nullptr.
 const char* PlainForm(char32_t codePoint);
 
+// A question or an answer for a UTF-8 quiz: every character kept as it is
+// (no plain forms), in NFC. Errors as above, but for characters without a
+// code page 437 form, and the limit is 255 characters.
+bool ConvertFieldUtf8(std::string_view file, const SourceField& field, std::string_view what,
+                      std::string& out, Diagnostics& diagnostics);
+// The same for a description, cut to 40 characters with a warning.
+bool ConvertDescriptionUtf8(std::string_view file, const SourceField& field, std::string& out,
+                            Diagnostics& diagnostics);
+
 // The same for a description, which the program keeps to 40 characters:
 // a longer one is cut, with a warning.
 bool ConvertDescription(std::string_view file, const SourceField& field, char replacement,

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/text_convert.h"
@@ -229,9 +230,10 @@ TextShape SniffText(std::string_view path) {
   if (!dos::HostFileExists(path, &regular) || !regular) return shape;
   dos::TextFile file;
   if (dos::OpenHostFileForReading(file, path) != dos::kOk) return shape;
-  // The first MiB tells: a list is written the same way all through (a
-  // byte further on that does not decode is still reported where it is).
-  constexpr std::size_t kLooked = std::size_t{1} << 20;
+  // The first 64 KiB tell: a list is written the same way all through (a
+  // byte further on that does not decode is still reported where it is),
+  // and a look at more would cost a large list's import a tenth.
+  constexpr std::size_t kLooked = std::size_t{64} << 10;
   std::string sample;
   while (sample.size() < kLooked && dos::PeekByte(file) >= 0) {
     const std::size_t n = std::min(file.bufferLength - file.bufferPosition, kLooked - sample.size());
@@ -240,14 +242,20 @@ TextShape SniffText(std::string_view path) {
   }
   const bool whole = dos::PeekByte(file) < 0;
   shape.read = !file.readFailed;
-  std::size_t even0 = 0, odd0 = 0, crs = 0, lfs = 0;
-  for (std::size_t i = 0; i < sample.size(); ++i) {
-    const char c = sample[i];
-    if (c == '\0') (i % 2 ? odd0 : even0) += 1;
-    crs += c == '\r';
-    lfs += c == '\n';
-  }
+  std::size_t even0 = 0, odd0 = 0;
+  const auto crs = static_cast<std::size_t>(std::count(sample.begin(), sample.end(), '\r'));
+  const auto lfs = static_cast<std::size_t>(std::count(sample.begin(), sample.end(), '\n'));
+  for (const char* at = sample.data(), *end = at + sample.size();
+       (at = static_cast<const char*>(std::memchr(at, '\0', static_cast<std::size_t>(end - at))));
+       ++at)
+    ((at - sample.data()) % 2 ? odd0 : even0) += 1;
   for (std::size_t i = 0; i < sample.size() && shape.utf8;) {
+    // Runs of ASCII eight bytes at a time.
+    std::uint64_t word;
+    if (i + 8 <= sample.size() && (std::memcpy(&word, sample.data() + i, 8), (word & 0x8080808080808080u) == 0)) {
+      i += 8;
+      continue;
+    }
     const auto b = static_cast<unsigned char>(sample[i]);
     if (b < 0x80) {
       ++i;

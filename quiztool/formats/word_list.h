@@ -212,7 +212,7 @@ std::string InputHostPath(std::string_view path);
 bool OpenWordList(LineReader& reader, std::string_view path, const WordListOptions& options,
                   Diagnostics& diagnostics);
 
-// What the first bytes of a text file show of how it is written, for a
+// What the first bytes (64 KiB) of a text file show of how it is written, for a
 // list given without --encoding: whether it is UTF-8, UTF-16 without a
 // byte-order mark (its NULs give it away), lines ended by CR alone, and
 // the encoding a library made for guessing it (uchardet) names when it is

@@ -28,13 +28,14 @@ bool CardCollector::Load(QuizCards& quiz, Diagnostics* diagnostics) {
     return false;
   }
   quiz.description = reader.description();
+  quiz.encoding = reader.encoding();
   const auto count = static_cast<std::size_t>(std::max<int>(reader.count(), 0));
   quiz.pairs.reserve(count);
   quiz.textEnds.reserve(count);
   quiz.firstWithText.reserve(count);
   std::string text;
   for (QuizPair pair; reader.Next(pair);) {
-    history::TextFromCp437(pair.question, text);
+    history::TextFromQuiz(pair.question, reader.utf8(), text);
     quiz.textBytes += text;
     quiz.textEnds.push_back(static_cast<std::uint32_t>(quiz.textBytes.size()));
     quiz.firstWithText.try_emplace(text, quiz.pairs.size());

@@ -37,6 +37,7 @@ struct QuizCards {
   std::string path;  // as given, or the history's key
   std::string key;   // history::QuizKey
   std::string description;
+  QuizEncoding encoding = QuizEncoding::kCp437;
   std::vector<QuizPair> pairs;     // as the quiz holds them now
   // The questions as the history writes them, one after another in one
   // buffer (a try's text is compared with its card's on every line: kept

@@ -52,7 +52,7 @@ fi
 
 # The installed README's names of other documents hold beside it.
 doc=$prefix/share/doc/veltrix
-names=$(grep -oE '\bdocs/[a-z_]+\.md\b|\b(LICENSE|CHANGELOG\.md)\b' "$doc/README.md" | sort -u)
+names=$(grep -oE '\bdocs/[a-z_]+\.(md|png)\b|\b(LICENSE|CHANGELOG\.md)\b' "$doc/README.md" | sort -u)
 [ -n "$names" ] || { echo "FAIL: the installed README names no document" >&2; failures=$((failures + 1)); }
 for name in $names; do
   [ -f "$doc/$name" ] || { echo "FAIL: the installed README names $name, not installed beside it" >&2; failures=$((failures + 1)); }

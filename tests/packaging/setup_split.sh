@@ -18,7 +18,8 @@ printf '#!/bin/sh\necho "$*" >> "$APT_LOG"\n' > "$tmp/bin/apt-get"
 chmod +x "$tmp/bin"/*
 
 run_only=(cmake ninja-build g++ pkg-config libncurses-dev libasound2-dev libcli11-dev libpugixml-dev)
-test_only=(libgtest-dev libgmock-dev libbenchmark-dev tmux perl ncurses-base python3 groff-base lintian)
+test_only=(libgtest-dev libgmock-dev libbenchmark-dev tmux perl ncurses-base python3 groff-base lintian
+           chromium poppler-utils)
 package_only=(dpkg-dev file)
 
 # mode|packages that must be asked for|packages that must not

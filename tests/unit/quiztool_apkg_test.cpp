@@ -318,6 +318,10 @@ TEST(QuizToolApkg, EveryCardANoteWouldShowGivesAPair) {
   const auto usage = RunQuizTool({"import", kCards, "--cards", "some", "-o", WorkPath("X.VLX")});
   EXPECT_EQ(usage.exitCode, 2);
   EXPECT_NE(usage.err.find("--cards"), std::string::npos) << usage.err;
+  WriteHostFile(WorkPath("v.kvtml"), "<kvtml version=\"2.0\"/>");
+  const auto kvtml = RunQuizTool({"import", WorkPath("v.kvtml"), "--cards", "first", "-o", WorkPath("X.VLX")});
+  EXPECT_EQ(kvtml.exitCode, 2);
+  EXPECT_EQ(kvtml.err, "--cards: only deck packages and flash-card text exports have cards\n");
 }
 
 // The current layout keeps a note type's kind and its templates as

@@ -234,12 +234,12 @@ TEST(QuizToolImport, TypographicPunctuationComesInPlain) {
 TEST(QuizToolImport, EncodingsSeparatorsAndEmptyListsReportTheirProblems) {
   const ErrorCase cases[] = {
       // After a typographic character a column still names the character.
-      {"strict.tsv", "it\xE2\x80\x99s\t\xC5\x82\xE2\x80\x94\xC5\x82\n", {"--strict"}, 1,
+      {"strict.tsv", "it\xE2\x80\x99s\t\xC5\x82\xE2\x80\x94\xC5\x82\n", {"--strict", "--quiz-encoding", "cp437"}, 1,
        "@:1:3: '\xE2\x80\x99' (U+2019) has no code page 437 form\n"
        "@:1:6: '\xC5\x82' (U+0142) has no code page 437 form\n"
        "@:1:7: '\xE2\x80\x94' (U+2014) has no code page 437 form\n"
        "@:1:8: '\xC5\x82' (U+0142) has no code page 437 form\n"},
-      {"after.tsv", "a\xE2\x80\x94\xC5\x82\tx\n", {}, 1,
+      {"after.tsv", "a\xE2\x80\x94\xC5\x82\tx\n", {"--quiz-encoding", "cp437"}, 1,
        "@:1:3: '\xC5\x82' (U+0142) has no code page 437 form\n"
        "@: warning: 1 typographic character (curly quotes, dashes, ..., blanks, bullets) taken "
        "in plain form (--strict makes them errors)\n"},
@@ -456,12 +456,12 @@ TEST(QuizToolImport, NamesTheProgramDoesNotListAsTheyAreAreWarnedAbout) {
 
 TEST(QuizToolImport, ProblemsAreReportedAndNothingIsWritten) {
   const ErrorCase cases[] = {
-      {"pl.tsv", "dzie\xC5\x84\tday\nok\tfine\n\xC5\x81\xC3\xB3" "d\xC5\xBA\tboat\n", {}, 1,
+      {"pl.tsv", "dzie\xC5\x84\tday\nok\tfine\n\xC5\x81\xC3\xB3" "d\xC5\xBA\tboat\n", {"--quiz-encoding", "cp437"}, 1,
        "@:1:5: '\xC5\x84' (U+0144) has no code page 437 form\n"
        "@:3:1: '\xC5\x81' (U+0141) has no code page 437 form\n"
        "@:3:4: '\xC5\xBA' (U+017A) has no code page 437 form\n"},
-      {"mark.tsv", "q\tx\xCC\x81\n", {}, 1, "@:1:4: '\xCC\x81' (U+0301) has no code page 437 form\n"},
-      {"bom.tsv", "\xEF\xBB\xBFq\t\xE2\x82\xAC\n", {}, 1,  // the mark is not counted
+      {"mark.tsv", "q\tx\xCC\x81\n", {"--quiz-encoding", "cp437"}, 1, "@:1:4: '\xCC\x81' (U+0301) has no code page 437 form\n"},
+      {"bom.tsv", "\xEF\xBB\xBFq\t\xE2\x82\xAC\n", {"--quiz-encoding", "cp437"}, 1,  // the mark is not counted
        "@:1:3: '\xE2\x82\xAC' (U+20AC) has no code page 437 form\n"},
       // A list that is not UTF-8 is said once, with the encoding it most
       // likely is in; the line-by-line message is left for standard input.
@@ -471,7 +471,7 @@ TEST(QuizToolImport, ProblemsAreReportedAndNothingIsWritten) {
       {"cp1252.tsv", "Stra\xDF" "e\tstreet\nM\xE4" "dchen\tgirl\n\x84gut\x93\tgood\nK\xF6nig\tking\n"
                      "T\xFCr\tdoor\nCaf\xE9\tcoffee\n", {}, 1,
        "@: the text is not UTF-8; it is most likely WINDOWS-1252: give --encoding WINDOWS-1252\n"},
-      {"desc.tsv", "#description:\xC5\x81\x64\x7A\n", {}, 1,
+      {"desc.tsv", "#description:\xC5\x81\x64\x7A\n", {"--quiz-encoding", "cp437"}, 1,
        "@:1:14: '\xC5\x81' (U+0141) has no code page 437 form\n"},
       {"nocol.tsv", "a\tb\nno tab here\nq\n", {}, 1,
        "@:2: no answer: column 2 is wanted and the line has 1 column (no TAB)\n"
@@ -482,7 +482,7 @@ TEST(QuizToolImport, ProblemsAreReportedAndNothingIsWritten) {
       {"cr.tsv", "a\rb\tc\n", {}, 1,
        "@:1:2: a line break in the question (a quiz holds each question and answer on one line)\n"},
       {"tab.csv", "q,\"a\tb\"\n", {}, 1, "@:1:5: a TAB in the answer\n"},
-      {"quote.csv", "\"a\"\"b\"\"\xC5\x82\",x\n", {}, 1,  // columns count the doubled quotes
+      {"quote.csv", "\"a\"\"b\"\"\xC5\x82\",x\n", {"--quiz-encoding", "cp437"}, 1,  // columns count the doubled quotes
        "@:1:8: '\xC5\x82' (U+0142) has no code page 437 form\n"},
       {"open.csv", "a,b\n\"never closed,x\n", {}, 1,
        "@:2:1: this quoted field never ends (no closing '\"')\n"},
@@ -634,7 +634,7 @@ TEST(QuizToolImport, UsageErrorsExitWith2) {
   }
   EXPECT_EQ(RunQuizTool({"frobnicate"}).err,
             "veltrix-quiz: unknown command frobnicate; the commands are import, export, check, "
-            "fix, reverse, shuffle, merge, list, path, history, missed, review, due, optimize, info "
+            "fix, reverse, shuffle, merge, list, path, history, missed, review, due, report, optimize, info "
             "(try --help)\n");
 }
 
@@ -847,11 +847,11 @@ TEST(QuizToolImport, LineBreaksInFieldsAndBadRows) {
   const std::string problems = list + ":2: no answer: column 2 is wanted and the line has 1 column "
                                       "(no TAB)\n" +
                                list + ":3:1: '\xC5\x82' (U+0142) has no code page 437 form\n";
-  const auto strict = RunQuizTool({"import", list, "-o", quiz});
+  const auto strict = RunQuizTool({"import", list, "-o", quiz, "--quiz-encoding", "cp437"});
   EXPECT_EQ(strict.exitCode, 1);
   EXPECT_EQ(strict.err, problems);
   EXPECT_EQ(DirectoryNames(WorkPath("")), (std::vector<std::string>{"OUT.VLX", "bad.tsv", "break.csv"}));
-  const auto skipped = RunQuizTool({"import", list, "-o", quiz, "--skip-bad"});
+  const auto skipped = RunQuizTool({"import", list, "-o", quiz, "--skip-bad", "--quiz-encoding", "cp437"});
   EXPECT_EQ(skipped.exitCode, 1);
   EXPECT_EQ(skipped.err, problems + quiz + ": 2 pairs written from " + list +
                              " (2 problems reported above, their rows left out by --skip-bad)\n");

@@ -63,7 +63,7 @@ TEST(QuizToolInfo, SaysWhatTheInputHoldsAndWhatAnImportWouldGive) {
        "without a grade left out\n"},
       {{"info", WorkPath("bad.tsv")},
        "file: @\nformat: tsv\nencoding: UTF-8\nseparator: TAB\ncolumns: 2 in the first row\n"
-       "pairs: none; import would say: @:1:3: '\xC5\x82' (U+0142) has no code page 437 form\n", 1},
+       "pairs: 1\nquiz: UTF-8 (a character has no code page 437 form)\n"},
       // The header lines of a text export are read as import reads them.
       {{"info", WorkPath("export.txt")},
        "file: @\nformat: tsv\nencoding: UTF-8\nhtml: true (its #html: line)\nseparator: ';' (its "

@@ -81,7 +81,8 @@ TEST(QuizToolKvtml, ProblemsAreReportedWhereTheyStand) {
   for (const auto& c : cases) {
     const std::string input = WorkPath("bad.kvtml");
     WriteHostFile(input, c.input);
-    const auto run = RunQuizTool({"import", input, "-o", WorkPath("BAD.VLX")});
+    const auto run =
+        RunQuizTool({"import", input, "-o", WorkPath("BAD.VLX"), "--quiz-encoding", "cp437"});
     std::string expected = c.messages;
     expected.replace(expected.find('@'), 1, input);
     EXPECT_EQ(run.exitCode, 1) << c.input;

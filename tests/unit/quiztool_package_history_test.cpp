@@ -475,18 +475,34 @@ TEST_F(PackageHistory, EachCardsReviewsGoToItsOwnPair) {
                      "Paris is the capital of [country].", "France", "") +
                 Line("2026-09-22T14:13:20+00:00", k, 3, true, "the cat", "die Katze", ""));
 
-  // A bad note before them left out by --skip-bad: the pairs keep the
-  // numbers the quiz gives them.
+  // A note before them that code page 437 cannot hold makes the quiz
+  // UTF-8: the tries take their pairs' numbers and texts there.
   const std::string all = ReadHostFile(HistoryFile());
   std::remove(HistoryFile().c_str());
-  const std::string withBad = WithLog(
-      package,
-      "INSERT INTO notes SELECT 0, 'bad', mid, mod, usn, tags, 'W\xC5\x82odek' || char(31) || "
-      "'x', sfld, csum, flags, data FROM notes WHERE id = 1;"
-      "INSERT INTO cards SELECT 100, 0, did, ord, mod, usn, type, queue, due, ivl, factor, reps, "
-      "lapses, left, odue, odid, flags, data FROM cards WHERE id = 1;",
-      "bad.apkg");
-  run = RunQuizTool({"import", withBad, "-o", quiz, "--history", "--force", "--skip-bad", "-q"});
+  const auto before = [&](const std::string& field, const std::string& name) {
+    return WithLog(package,
+                   "INSERT INTO notes SELECT 0, 'extra', mid, mod, usn, tags, " + field +
+                       " || char(31) || 'x', sfld, csum, flags, data FROM notes WHERE id = 1;"
+                       "INSERT INTO cards SELECT 100, 0, did, ord, mod, usn, type, queue, due, "
+                       "ivl, factor, reps, lapses, left, odue, odid, flags, data FROM cards WHERE "
+                       "id = 1;",
+                   name);
+  };
+  run = RunQuizTool({"import", before("'W\xC5\x82odek \xE2\x86\x92'", "utf8.apkg"), "-o", quiz,
+                     "--history", "--force", "-q"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ReadHostFile(HistoryFile()),
+            Line("2026-09-21T14:13:20+00:00", k, 3, true, "die Katze", "the cat", "") +
+                Line("2026-09-21T14:14:20+00:00", k, 4, false, "the cat", "die Katze", "") +
+                Line("2026-09-21T14:15:20+00:00", k, 9, true,
+                     "Paris is the capital of [country].", "France", "") +
+                Line("2026-09-22T14:13:20+00:00", k, 4, true, "the cat", "die Katze", ""));
+
+  // A bad note before them left out by --skip-bad: the pairs keep the
+  // numbers the quiz gives them.
+  std::remove(HistoryFile().c_str());
+  run = RunQuizTool({"import", before("'a' || char(1) || 'b'", "bad.apkg"), "-o", quiz,
+                     "--history", "--force", "--skip-bad", "-q"});
   EXPECT_EQ(run.exitCode, 1) << run.err;
   EXPECT_EQ(ReadHostFile(HistoryFile()), all);
 

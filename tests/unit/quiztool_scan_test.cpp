@@ -86,9 +86,8 @@ TEST(QuizScan, FindingsAsCheckReportsThem) {
       {"UTF-8 text", "D\r\n1\r\nStra\xC3\x9F" "e\r\nstre\xCC\x81\r\n",
        {"3:5: bytes that form UTF-8 sequences (2 in all), as a UTF-8 editor saves text: the "
         "program shows each byte as a character of its own"}},
-      {"a byte-order mark", "\xEF\xBB\xBFWords\r\n0\r\n",
-       {"1:1: bytes that form UTF-8 sequences (1 in all), as a UTF-8 editor saves text: the "
-        "program shows each byte as a character of its own"}},
+      // The mark makes a UTF-8 quiz, whose UTF-8 text is no finding.
+      {"a byte-order mark", "\xEF\xBB\xBFWords\r\n0\r\n", {}},
       {"UTF-8 beside code page 437 bytes", "D\r\n1\r\n\x82t\xC3\xA9\r\na\r\n",
        {"3:3: bytes that form UTF-8 sequences (1 in all), as a UTF-8 editor saves text: the "
         "program shows each byte as a character of its own (the file is not UTF-8 throughout)"}},

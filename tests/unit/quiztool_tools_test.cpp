@@ -123,7 +123,8 @@ TEST_F(QuizTool, FixRepairsWhatCheckFinds) {
       {"a Ctrl-Z at the very end", kQuiz + "\x1A", kQuiz, ""},
       {"UTF-8 with a byte-order mark and a composed accent",
        "\xEF\xBB\xBF" "D\xC3\xA9j\xC3\xA0 vu\n1\nStra\xC3\x9F" "e\nl'e\xCC\x81t\xC3\xA9\n",
-       "D\x82j\x85 vu\r\n1\r\nStra\xE1" "e\r\nl'\x82t\x82\r\n", ""},
+       // The mark makes a UTF-8 quiz, which stays one, in NFC.
+       "\xEF\xBB\xBF" "D\xC3\xA9j\xC3\xA0 vu\r\n1\r\nStra\xC3\x9F" "e\r\nl'\xC3\xA9t\xC3\xA9\r\n", ""},
       {"UTF-8 longer than 255 bytes that fits once converted",
        "D\r\n1\r\nq\r\n" + [] { std::string s; for (int i = 0; i < 100; ++i) s += "\xE2\x94\x80"; return s; }() + "\r\n",
        "D\r\n1\r\nq\r\n" + std::string(100, '\xC4') + "\r\n", ""},
