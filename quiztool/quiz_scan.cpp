@@ -289,8 +289,10 @@ void QuizScanner::EndLine(bool lfOnly, bool atEnd) {
             " bytes long: the program reads only its first " + std::to_string(kMaxText));
   }
   if (line_ >= 3) {
-    // As play holds them: cut at 255 bytes.
-    const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(lineBytes_), kMaxText);
+    // As play holds them, cut at 255 characters: bytes of a code page 437
+    // quiz, characters of a UTF-8 one.
+    const long characters = shape_.hasBom ? column_ : lineBytes_;
+    const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(characters), kMaxText);
     if (line_ % 2) {
       questionLine_ = line_;
       questionLength_ = length;

@@ -219,3 +219,30 @@ TEST_F(Utf8Commands, MissedAndReviewMatchTheHistoryOfAUtf8Quiz) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pairs play cannot use whole are counted in characters in a UTF-8 quiz,
+// not in the bytes each takes: 100 Cyrillic letters are 200 bytes and fit.
+TEST(QuizToolUtf8, LongPairsAreCountedInCharacters) {
+  std::string fits, over;
+  for (int k = 0; k < 100; ++k) fits += "д";
+  for (int k = 0; k < 127; ++k) over += "д";
+  const std::string quiz = WorkPath("RU.VLX");
+  WriteHostFile(quiz, Utf8Quiz("Русский", {{"дом", fits}}));
+  const CompanionRun checked = RunQuizTool({"check", quiz});
+  EXPECT_EQ(checked.exitCode, 0);
+  EXPECT_EQ(checked.err, "");
+  WriteHostFile(quiz, Utf8Quiz("Русский", {{"дом", over}}));
+  EXPECT_EQ(RunQuizTool({"check", quiz}).err,
+            quiz + ":3: warning: the answer is 127 characters long; a typed answer holds at most "
+                   "126, so this one is never judged right\n" +
+                quiz + ": warning: 1 answer longer than 126 characters (never judged right)\n");
+  const std::string list = WorkPath("ru.tsv");
+  WriteHostFile(list, "дом\t" + fits + "\n");
+  const CompanionRun imported = RunQuizTool({"import", list, "-o", WorkPath("RU2.VLX"), "-q"});
+  EXPECT_EQ(imported.exitCode, 0) << imported.err;
+  EXPECT_EQ(imported.err, "");
+}
+
+}  // namespace
