@@ -32,7 +32,7 @@ bool QuizReader::Next(QuizPair& pair) {
   pair.question.assign(text.chars, text.length);
   ReadTextLine(file_, text);
   pair.answer.assign(text.chars, text.length);
-  if (read_ == count_) {
+  if (read_ == count_ && !keepUncounted_) {
     failed_ = file_.readFailed;
     dos::Close(file_);
   }
@@ -93,6 +93,24 @@ void QuizWriter::AddRest(QuizReader& reader) {
   for (long line = CopyTextLines(reader.file_, 2 * pairs, kMaxText, write); line < 2 * pairs; ++line)
     write("\r\n");
   reader.read_ = reader.count_;
+  reader.failed_ = reader.file_.readFailed;
+  dos::Close(reader.file_);
+}
+
+bool QuizWriter::Replaces(const QuizReader& reader) const {
+  dos::FileStamp target, read;
+  return write_.lock.held && dos::StampOf(write_.lock, target) == dos::kOk &&
+         dos::StampOf(reader.file_, read) == dos::kOk && target.device == read.device &&
+         target.inode == read.inode;
+}
+
+void QuizWriter::AddUncounted(QuizReader& reader) {
+  if (reader.file_.mode != dos::TextFile::kInput) return;
+  for (long line = 2L * (reader.count_ - reader.read_); line > 0; --line) SkipLine(reader.file_);
+  if (reader.read_ < reader.count_) reader.read_ = reader.count_;
+  dos::TextFile& file = spooling_ ? spool_ : write_.file;
+  const int rc = CopyRestOfFile(reader.file_, file);
+  if (!error_) error_ = rc;
   reader.failed_ = reader.file_.readFailed;
   dos::Close(reader.file_);
 }

@@ -31,6 +31,12 @@ bool LockOutput(QuizWriter& writer, const std::string& path, Diagnostics& diagno
   return WriteSucceeded(writer.Lock(path), path, diagnostics);
 }
 
+bool KeepUncountedWhenRewritten(QuizReader& reader, const QuizWriter& writer) {
+  if (!writer.Replaces(reader)) return false;
+  reader.KeepUncounted();
+  return true;
+}
+
 namespace {
 bool Committed(int code, const std::string& path, Diagnostics& diagnostics) {
   if (!WriteSucceeded(code, path, diagnostics)) return false;

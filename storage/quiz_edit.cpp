@@ -223,11 +223,51 @@ int AddQuizPair(AddedPairs& added, std::string_view question, std::string_view a
   }
   if (failure != dos::kOk) return failure;
   ++added.pairs;
+  added.typed.emplace_back(question, answer);
   if (!added.shared) added.insertedBytes += static_cast<long>(bytes.size());
   return dos::kOk;
 }
 
+namespace {
+// How many of the added pairs the quiz still holds after its `head` lines,
+// anywhere and either way round (a command may have shuffled or reversed
+// them): each two lines in a row that are one of them count once. 0 or the
+// read's code.
+int AddedPairsFound(const AddedPairs& added, long head, long& found) {
+  found = 0;
+  std::vector<std::pair<std::string, std::string>> left = added.typed;
+  LineCursor cursor;
+  if (int rc = cursor.Open(QuizPath())) return rc;
+  cursor.To(head + 1);
+  Text255 line;
+  std::string previous;
+  bool havePrevious = false;
+  while (!left.empty() && !AtEndOfText(cursor.file)) {
+    ReadTextLine(cursor.file, line);
+    const std::string_view text = line.view();
+    bool matched = false;
+    if (havePrevious) {
+      for (auto it = left.begin(); it != left.end(); ++it) {
+        if ((it->first == previous && it->second == text) ||
+            (it->second == previous && it->first == text)) {
+          left.erase(it);
+          ++found;
+          matched = true;
+          break;
+        }
+      }
+    }
+    havePrevious = !matched;
+    if (havePrevious) previous.assign(text);
+  }
+  const bool failed = cursor.file.readFailed;
+  dos::Close(cursor.file);
+  return failed ? dos::kDiskReadError : dos::kOk;
+}
+}  // namespace
+
 int RewriteQuizCount(AddedPairs& added, std::int16_t& newCount) {
+  added.missing = 0;
   CloseQuizFile();
   LastStepLocks step{added};
   if (int rc = LockQuizAndTemporary(added.quizLock, added.temporaryLock)) return rc;
@@ -253,6 +293,11 @@ int RewriteQuizCount(AddedPairs& added, std::int16_t& newCount) {
   // more pairs than a file holds that held all it counted.
   const long present = shape.lines > 2 ? (shape.lines - 2) / 2 : 0;
   if (added.shared && oldCount <= present && total > present) total = present;
+  if (added.shared) {
+    long found = 0;
+    if (int rc = AddedPairsFound(added, head, found)) return rc;
+    added.missing = static_cast<int>(added.pairs - found);
+  }
   newCount = static_cast<std::int16_t>(total > kMostQuestions ? kMostQuestions : total);
 
   const long linesBefore = shape.lines;

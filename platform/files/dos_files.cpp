@@ -463,6 +463,14 @@ int StampOf(std::string_view path, FileStamp& stamp) {
   return kOk;
 }
 
+int StampOf(const TextFile& file, FileStamp& stamp) {
+  stamp = FileStamp{};
+  struct stat st;
+  if (file.fd < 0 || filecalls::Status(file.fd, &st) != 0) return kFileNotOpenForInput;
+  StampFrom(st, stamp);
+  return kOk;
+}
+
 int StampOf(const FileLock& lock, FileStamp& stamp) {
   stamp = FileStamp{};
   if (lock.target.empty()) return kPathNotFound;

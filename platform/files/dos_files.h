@@ -354,6 +354,9 @@ struct FileStamp {
 // 0, 2 (no such file), 3.
 int StampOf(std::string_view path, FileStamp& stamp);
 
+// The stamp of an open file: 0, or 104 when it is not open.
+int StampOf(const TextFile& file, FileStamp& stamp);
+
 // The stamp of the file whose lock `lock` holds, found where its path was
 // found when the lock was taken, so the path is not read again. 0, 2, 3.
 int StampOf(const FileLock& lock, FileStamp& stamp);

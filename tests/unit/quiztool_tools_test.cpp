@@ -246,6 +246,51 @@ TEST_F(QuizTool, ReverseSwapsQuestionsAndAnswersAsThePlayReadsThem) {
   EXPECT_EQ(Read("RC.VLX"), std::string(40, 'd') + "\r\n1\r\na1\r\nq1\r\n");
 }
 
+// A quiz written over itself keeps what follows its counted pairs: the
+// quiz program may be adding pairs there, counted in only at its Esc. The
+// tail after the Ctrl-Z is kept too.
+TEST_F(QuizTool, AQuizRewrittenOverItselfKeepsItsUncountedPairs) {
+  const std::string uncounted = "typed1\r\nanswer1\r\ntyped2\r\nanswer2\r\n\x1Atail";
+  struct Case {
+    std::vector<std::string> args;
+    std::string counted;  // what the counted pairs become
+  } cases[] = {
+      {{"reverse", "@Q.VLX", "-o", "@Q.VLX", "--force"},
+       "Capitals\r\n2\r\nParis\r\nFrance\r\nMadrid\r\nSpain\r\n"},
+      {{"shuffle", "@Q.VLX", "-o", "@Q.VLX", "--force", "--seed", "1"}, ""},
+      {{"merge", "@Q.VLX", "@B.VLX", "-o", "@Q.VLX", "--force"},
+       "Capitals\r\n3\r\nFrance\r\nParis\r\nSpain\r\nMadrid\r\nItaly\r\nRome\r\n"},
+      {{"merge", "@B.VLX", "@Q.VLX", "-o", "@Q.VLX", "--force"},
+       "Other\r\n3\r\nItaly\r\nRome\r\nFrance\r\nParis\r\nSpain\r\nMadrid\r\n"},
+  };
+  for (const Case& c : cases) {
+    Write("Q.VLX", kQuiz + uncounted);
+    Write("B.VLX", "Other\r\n1\r\nItaly\r\nRome\r\n");
+    const Result r = Run(c.args);
+    ASSERT_EQ(r.exitCode, 0) << c.args[0] << ": " << r.err;
+    const std::string after = Read("Q.VLX");
+    ASSERT_GE(after.size(), uncounted.size()) << c.args[0];
+    EXPECT_EQ(after.substr(after.size() - uncounted.size()), uncounted) << c.args[0];
+    if (!c.counted.empty()) {
+      EXPECT_EQ(after, c.counted + uncounted) << c.args[0];
+    } else {  // shuffled: the same two pairs, still counted, in some order
+      EXPECT_EQ(after.size(), kQuiz.size() + uncounted.size());
+      EXPECT_EQ(after.rfind("Capitals\r\n2\r\n", 0), 0u);
+      EXPECT_NE(after.find("France\r\nParis\r\n"), std::string::npos);
+      EXPECT_NE(after.find("Spain\r\nMadrid\r\n"), std::string::npos);
+    }
+  }
+  // Written to another file, a quiz is its counted pairs, as before.
+  Write("Q.VLX", kQuiz + uncounted);
+  ASSERT_EQ(Run({"reverse", "@Q.VLX", "-o", "@R.VLX"}).exitCode, 0);
+  EXPECT_EQ(Read("R.VLX"), "Capitals\r\n2\r\nParis\r\nFrance\r\nMadrid\r\nSpain\r\n");
+  // fix counts every pair there, so its own rewrite keeps them counted.
+  Write("Q.VLX", kQuiz + "typed1\r\nanswer1\r\n");
+  ASSERT_EQ(Run({"fix", "@Q.VLX", "--in-place"}).exitCode, 0);
+  EXPECT_EQ(Read("Q.VLX"), "Capitals\r\n3\r\nFrance\r\nParis\r\nSpain\r\nMadrid\r\n"
+                           "typed1\r\nanswer1\r\n");
+}
+
 TEST_F(QuizTool, ShuffleOrderIsFixedBySeed) {
   Write("A.VLX", "Numbers\r\n5\r\nq1\r\na1\r\nq2\r\na2\r\nq3\r\na3\r\nq4\r\na4\r\nq5\r\na5\r\n");
   ASSERT_EQ(Run({"shuffle", "@A.VLX", "-o", "@S1.VLX", "--seed", "1"}).exitCode, 0);

@@ -358,6 +358,60 @@ TEST_F(SharedQuiz, TwoRunsOfAddingTakingTurnsShareTheLockFile) {
   EXPECT_FALSE(HostExists(HostPath(".~GENERAL.VLX.lock")));
 }
 
+// The companion rewrites the quiz between two pairs: reversed over itself
+// it keeps the pairs typed so far, uncounted, and the count rewrite counts
+// them in; a quiz replaced by its counted pairs alone (another program's
+// rewrite) has lost them, and the count rewrite says how many.
+TEST_F(SharedQuiz, ARewriteBetweenTwoPairsLosesNoneOrSaysSo) {
+  {
+    LoadQuiz("GENERAL", QuizBytes(2));
+    AddedPairs added;
+    ASSERT_EQ(AddQuizPair(added, "Q3", "A3"), dos::kOk);
+    const CompanionRun r =
+        RunQuizTool({"reverse", "--force", HostPath("GENERAL.VLX"), "-o", HostPath("GENERAL.VLX")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(AddQuizPair(added, "Q4", "A4"), dos::kOk);
+    std::int16_t count = 0;
+    ASSERT_EQ(RewriteQuizCount(added, count), dos::kOk);
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(added.missing, 0);
+    EXPECT_EQ(FileBytes("GENERAL.VLX"),
+              "Numbers\r\n4\r\nA1\r\nQ1\r\nA2\r\nQ2\r\nQ3\r\nA3\r\nQ4\r\nA4\r\n");
+  }
+  {
+    LoadQuiz("GENERAL", QuizBytes(2));
+    AddedPairs added;
+    ASSERT_EQ(AddQuizPair(added, "Q3", "A3"), dos::kOk);
+    ASSERT_EQ(AddQuizPair(added, "Q4", "A4"), dos::kOk);
+    WriteHostFile(HostPath("GENERAL.VLX"), QuizBytes(2));  // the counted pairs alone
+    ASSERT_EQ(AddQuizPair(added, "Q5", "A5"), dos::kOk);
+    std::int16_t count = 0;
+    ASSERT_EQ(RewriteQuizCount(added, count), dos::kOk);
+    EXPECT_EQ(added.missing, 2);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(FileBytes("GENERAL.VLX"), QuizBytes("Numbers", 3, 1, 2) + "Q5\r\nA5\r\n");
+  }
+}
+
+// The add screen tells of pairs another program took out meanwhile.
+TEST_F(SharedQuiz, TheAddScreenSaysWhenNewPairsWereTakenOut) {
+  LoadQuiz("GENERAL", QuizBytes(2));
+  machine.Type(kEnter);
+  machine.Type("Q3\r");
+  machine.Type("A3\r");
+  machine.Type(" ");
+  machine.Do([&] { WriteHostFile(HostPath("GENERAL.VLX"), QuizBytes(2)); });
+  machine.Type("Q4\r");
+  machine.Type("A4\r");
+  machine.Type(kEsc);
+  EXPECT_TRUE(RunUntilKeysRunOut([] { EditQuiz(); }));
+  EXPECT_EQ(Text(32, 13, 16), "Quizfile Changed") << platform::ScreenText();
+  EXPECT_EQ(Text(24, 14, 32), "1 of the new questions are gone:");
+  EXPECT_EQ(Text(24, 15, 32), "another program rewrote the quiz");
+  EXPECT_EQ(QuizSession.questionCount, 3);
+  EXPECT_EQ(FileBytes("GENERAL.VLX"), QuizBytes("Numbers", 3, 1, 2) + "Q4\r\nA4\r\n");
+}
+
 // The question on show is no longer the one at its place in the file:
 // nothing is deleted.
 TEST_F(SharedQuiz, DeletingAQuestionChangedElsewhereDeletesNothing) {
