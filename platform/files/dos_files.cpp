@@ -442,6 +442,17 @@ int CloseSharing(TextFile& file, std::string_view alsoAs) {
   return rc;
 }
 
+// ----------------------------------------------------------------- erase --
+int Erase(std::string_view path) {
+  host::Location where;
+  if (int rc = host::Locate(path, where)) return rc;
+  if (where.name.empty() || !where.exists) return kFileNotFound;
+  if (where.IsDirectory()) return kAccessDenied;
+  // The entry itself goes: a link, never what it leads to.
+  if (filecalls::Unlink(where.Path().c_str()) != 0) return host::CodeOf(errno);
+  return kOk;
+}
+
 // ----------------------------------------------------- appending in place --
 namespace {
 void StampFrom(const struct stat& st, FileStamp& stamp) {

@@ -311,6 +311,10 @@ void Release(FileLock& lock);
 // The longest LockFile waits, in milliseconds. For tests.
 void SetLockWait(int milliseconds);
 
+// Removes the file a DOS path names (a link at the path, not what it leads
+// to): 0, 2, 3, 5 (a directory, or refused).
+int Erase(std::string_view path);
+
 // ---------------------------------------------------------- locked writes --
 // The one way a file that several programs (or users) may write is
 // replaced: its lock is taken, the old file read, the new content written

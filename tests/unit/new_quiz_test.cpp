@@ -320,6 +320,33 @@ TEST_F(NewQuiz, TheTemporaryFileIsMadeAgainWhenAnotherProgramUsedIt) {
   }
 }
 
+// Whatever another program does to tempfile.tmp between two lines, every
+// line typed so far is on the disk in the screen's own copy, which a kill
+// would leave; a copy left by a killed program keeps its lines, and the
+// screen's own goes once the quiz is written.
+TEST_F(NewQuiz, EveryTypedLineStaysOnTheDiskWhateverBecomesOfTheTemporaryFile) {
+  WriteHostFile(HostPath("NEW00001.TMP"), "Killed\r\nQ\r\n");
+  std::string seen;
+  machine.Type("FRESH\r");
+  machine.Type("Numbers\r");
+  machine.Type("Q1\r");
+  machine.Type("A1\r");
+  machine.Do([&] {
+    WriteHostFile(HostPath("TEMPFILE.TMP"), "Other\r\n1\r\nX\r\nY\r\n");
+    seen = FileBytes("NEW00002.TMP");
+  });
+  machine.Type(" ");
+  machine.Type("Q2\r");
+  machine.Type("A2\r");
+  machine.Type(kEsc);
+  EXPECT_FALSE(RunUntilKeysRunOut([] { CreateNewQuiz(); })) << platform::ScreenText();
+  EXPECT_EQ(seen, "Numbers\r\nQ1\r\nA1\r\n");
+  EXPECT_EQ(FileBytes("FRESH.VLX"), QuizBytes(2));
+  EXPECT_EQ(FileBytes("NEW00001.TMP"), "Killed\r\nQ\r\n");
+  EXPECT_EQ(HostNames(HostPath("")),
+            (std::set<std::string>{"FRESH.VLX", "NEW00001.TMP", "TEMPFILE.TMP"}));
+}
+
 // A count line holds at most 32767: the 32767th pair is the last one asked
 // for, with the box adding shows, and the quiz is written with them all.
 TEST_F(NewQuiz, AQuizTakesAtMost32767Questions) {
