@@ -9,6 +9,7 @@
 #include "platform/files/dos_files.h"
 #include "quiz/screens.h"
 #include "quiz/window_text.h"
+#include "storage/quiz_format.h"
 #include "storage/quizfile.h"
 #include "storage/records.h"
 #include "toolkit/screen.h"
@@ -234,6 +235,13 @@ void AskForQuizName() {
     SetColours(2, 13);
     ReadLineInWindow(22, 14, 50, 14, QuizSession.quizName);
 
+    // A drive, a folder or ".." would put the quiz outside the quiz
+    // directory: such a name is refused, as DOS refuses a bad name.
+    if (!IsNameAlone(QuizSession.quizName)) {
+      ShowFileFailure("Not A Quizfile Name", "A name has no drive, no \\ or / and no ..",
+                      "Type the name of the file alone");
+      continue;
+    }
     if (!QuizNameTaken()) return;
 
     BoundedText<80> title("Quizfile '");

@@ -42,3 +42,8 @@ std::optional<std::int32_t> ParseNumber(std::string_view word) {
   for (char c : word) rule.Feed(static_cast<unsigned char>(c));
   return rule.Value();
 }
+
+bool IsNameAlone(std::string_view name) {
+  return name.find_first_of("\\/:") == std::string_view::npos &&
+         name.find("..") == std::string_view::npos;
+}

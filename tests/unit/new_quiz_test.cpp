@@ -170,6 +170,29 @@ TEST_F(NewQuiz, LongDescriptionIsCutToForty) {
   EXPECT_EQ(FileBytes("LONG.VLX"), QuizBytes(std::string(40, 'd'), 1, 1, 1));
 }
 
+// A typed name is a file name: one with a drive, a folder or ".." would
+// land outside the quiz directory, and is refused before anything is
+// asked or written; the name is asked for again.
+TEST_F(NewQuiz, ANameThatIsAPathIsRefused) {
+  for (const char* name : {"..\\OUT", "..\\..\\ESC", "..", "C:OUT", "D:\\OUT", "SUB\\OUT",
+                           "SUB/OUT", "/tmp/OUT"}) {
+    SCOPED_TRACE(name);
+    ResetProgramState();
+    machine.Install();
+    QuizOptions.quizDirectory = "C:\\QUIZ";
+    machine.Type(std::string(name) + "\r");
+    machine.Do([] {
+      EXPECT_EQ(Text(31, 13, 19), "Not A Quizfile Name") << platform::ScreenText();
+      EXPECT_EQ(Text(20, 14, 40), "A name has no drive, no \\ or / and no ..");
+    });
+    machine.Type(" ");
+    EXPECT_TRUE(RunUntilKeysRunOut([] { CreateNewQuiz(); }));
+    EXPECT_EQ(Text(22, 13, 32), "Type Name Of File (8 chars max):") << "the name prompt again";
+    EXPECT_EQ(HostNames(DriveRoot('C')), (std::set<std::string>{"QUIZ"}));
+    EXPECT_EQ(HostNames(HostPath("")), (std::set<std::string>{}));
+  }
+}
+
 TEST_F(NewQuiz, AnExistingNameAsksBeforeItIsOverwritten) {
   WriteHostFile(HostPath("GENERAL.VLX"), QuizBytes(7));
   machine.Type("general\r");
