@@ -23,8 +23,10 @@ namespace {
 int OpenForAppend(const std::string& path) {
   for (int access : {O_RDWR, O_WRONLY}) {
     int fd;
-    // Non-blocking: a FIFO put in the file's place must not stall play.
-    do fd = filecalls::Open(path.c_str(), access | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
+    // Non-blocking: a FIFO put in the file's place must not stall play;
+    // and a link put there is not followed, as by every other write.
+    do fd = filecalls::Open(path.c_str(),
+                             access | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0600);
     while (fd < 0 && errno == EINTR);
     if (fd >= 0 || errno != EACCES) return fd;
   }

@@ -297,6 +297,27 @@ TEST(HistoryAppend, OnlyARegularFileIsWrittenOrRead) {
   EXPECT_EQ(hostfiles::ReadWholeFile(SandboxRoot() + "/none.tsv", bytes), ENOENT);
 }
 
+// A link put at the history's path, dangling or not, is never written
+// through: what it leads to stays as it was, nor is a file made there.
+TEST(HistoryAppend, ALinkAtThePathIsNotFollowed) {
+  const std::string target = SandboxRoot() + "/elsewhere.txt";
+  const std::string path = SandboxRoot() + "/history.tsv";
+  for (bool dangling : {false, true}) {
+    SCOPED_TRACE(dangling ? "dangling" : "to a file");
+    std::remove(target.c_str());
+    std::remove(path.c_str());
+    if (!dangling) WriteHostFile(target, "mine\n");
+    ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+    EXPECT_EQ(hostfiles::AppendRecord(path, "one\n"), ELOOP);
+    hostfiles::RecordAppender appender(std::chrono::milliseconds(0));
+    EXPECT_EQ(appender.Append(path, "two\n"), ELOOP);
+    if (dangling)
+      EXPECT_FALSE(HostExists(target));
+    else
+      EXPECT_EQ(ReadHostFile(target), "mine\n");
+  }
+}
+
 TEST(HistoryAppend, AfterATornLineTheNextRecordStartsALineOfItsOwn) {
   const std::string path = SandboxRoot() + "/history.tsv";
   const std::string whole = "2026-12-20T10:00:00+01:00\t/q/A.VLX\t1\t1\tq1\ta1\ta1\n";
