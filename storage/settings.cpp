@@ -77,6 +77,19 @@ void LoadSettings() {
   if (QuizOptions.quizDirectory.empty()) QuizOptions.quizDirectory = "C:\\VELTRIX";
 }
 
+std::string QuizDirectoryLineWhole() {
+  dos::TextFile options;
+  dos::Assign(options, kOptionsFile);
+  std::string line;
+  if (dos::OpenForReading(options) != dos::kOk) return line;
+  // As ReadTextLine reads it, without the cut; a path is never longer
+  // than the host's longest.
+  for (int b; line.size() < 4096 && (b = dos::ReadByte(options)) >= 0 && b != 13 && b != 26;)
+    line += static_cast<char>(b);
+  dos::Close(options);
+  return line;
+}
+
 // ------------------------------------------------------------ SaveSettings --
 UnwrittenFilesRecord UnwrittenFiles;
 

@@ -9,6 +9,10 @@
 constexpr const char* kOptionsFile = "C:\\VELTRIX.OPT";
 
 void LoadSettings();
+// The options file's first line, the quiz directory, whole: the program
+// keeps its first 255 characters (QuizOptions.quizDirectory), the
+// companion shows and uses all of it. "" when there is no options file.
+std::string QuizDirectoryLineWhole();
 // True when the last LoadSettings found no options file on drive C: the
 // installer has never run for this user.
 bool NoOptionsFileAtLoad();

@@ -527,6 +527,27 @@ TEST_F(QuizTool, ListAndPathUseTheQuizDirectoryOfTheOptions) {
   EXPECT_EQ(list.out, "GENERAL.VLX\t30\tGeneral\t" + quizzes + "/GENERAL.VLX\n");
 }
 
+// A quiz directory of more than 255 characters in the options file is read
+// and shown whole, not cut into the name of a directory that is not there.
+TEST_F(QuizTool, ALongQuizDirectoryIsReadWhole) {
+  std::string dos = "C:", host = DriveRoot('C');
+  for (int i = 0; i < 31; ++i) {  // 2 + 31 * 9 = 281 characters
+    dos += "\\FOLDER" + std::to_string(10 + i);
+    host += "/FOLDER" + std::to_string(10 + i);
+    MakeHostDirectory(host);
+  }
+  ASSERT_GT(dos.size(), 275u);
+  WriteHostFile(host + "/GENERAL.VLX", "General\r\n30\r\n");
+  WriteHostFile(DriveRoot('C') + "/.VELTRIX.OPT", dos + "\r\n1\r\n1\r\n0\r\n1\r\n1\r\n0\r\n");
+  Result path = Run({"path"});
+  EXPECT_EQ(path.exitCode, 0) << path.err;
+  EXPECT_EQ(path.out, host + "\n");
+  EXPECT_EQ(path.err, "");
+  Result list = Run({"list"});
+  EXPECT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_EQ(list.out, "GENERAL.VLX\t30\tGeneral\t" + host + "/GENERAL.VLX\n");
+}
+
 // Before the installer has run (no options file, no quiz directory) both
 // say what to run; a quiz directory the options name and nobody made, too.
 TEST_F(QuizTool, WithoutOptionsTheDirectoryIsTheDefaultOne) {
