@@ -8,6 +8,7 @@
 #include "platform/terminal/terminal.h"
 #include "quiz/screens.h"
 #include "storage/settings.h"
+#include "platform/files/host_files.h"
 
 namespace {
 
@@ -34,6 +35,9 @@ const platform::ProgramDescription kProgram = {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything opens a file: a closed standard descriptor must not
+  // become the number of one.
+  if (!hostfiles::OpenStandardDescriptors()) return 1;
   const int commandLine = platform::ReadCommandLine(argc, argv, kProgram);
   if (commandLine >= 0) return commandLine;
   if (!terminal::Start()) return 1;

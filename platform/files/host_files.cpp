@@ -269,4 +269,19 @@ std::string CanonicalPath(const std::string& path) {
   return absolute.empty() ? path : LexicallyNormal(absolute);
 }
 
+bool OpenStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number: this one, as those below it are open.
+    int opened;
+    do opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    while (opened < 0 && errno == EINTR);
+    if (opened != fd) {
+      if (opened >= 0) close(opened);
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace hostfiles

@@ -74,4 +74,11 @@ std::string StateHome();
 // with "." and ".." taken out.
 std::string CanonicalPath(const std::string& path);
 
+// Opens /dev/null on each of the standard descriptors 0, 1 and 2 that is
+// closed. Called first in every program, before any file is opened: a
+// program started with one closed would get that number for its next file,
+// and a message meant for standard error would land in it (a quiz). False
+// when one is closed and /dev/null cannot be had; the program then ends.
+bool OpenStandardDescriptors();
+
 }  // namespace hostfiles
