@@ -45,6 +45,24 @@ int Fail(int error) {
   errno = error;
   return -1;
 }
+
+// A call a signal cut short (EINTR) is made again: it did nothing, and a
+// failure it is not. A bound keeps a fault armed from the Nth call on from
+// looping for ever.
+constexpr int kRetriesAfterSignal = 1000;
+template <typename Run>
+int Retried(Call call, Run&& run) {
+  int result = -1;
+  for (int tries = 0; tries <= kRetriesAfterSignal; ++tries) {
+    if (int e = FaultFor(call)) {
+      result = Fail(e);
+    } else {
+      result = run();
+    }
+    if (result >= 0 || errno != EINTR) break;
+  }
+  return result;
+}
 }  // namespace
 
 const char* NameOf(Call call) {
@@ -54,8 +72,7 @@ const char* NameOf(Call call) {
 }
 
 int Open(const char* path, int flags, mode_t mode) {
-  if (int e = FaultFor(Call::kOpen)) return Fail(e);
-  return ::open(path, flags, mode);
+  return Retried(Call::kOpen, [&] { return ::open(path, flags, mode); });
 }
 
 ssize_t Read(int fd, void* bytes, std::size_t count) {
@@ -91,23 +108,19 @@ int DataSync(int fd) {
 }
 
 int Rename(const char* from, const char* to) {
-  if (int e = FaultFor(Call::kRename)) return Fail(e);
-  return ::rename(from, to);
+  return Retried(Call::kRename, [&] { return ::rename(from, to); });
 }
 
 int RenameAt2(const char* from, const char* to, unsigned flags) {
-  if (int e = FaultFor(Call::kRename)) return Fail(e);
-  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
+  return Retried(Call::kRename, [&] { return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags); });
 }
 
 int Unlink(const char* path) {
-  if (int e = FaultFor(Call::kUnlink)) return Fail(e);
-  return ::unlink(path);
+  return Retried(Call::kUnlink, [&] { return ::unlink(path); });
 }
 
 int Link(const char* from, const char* to) {
-  if (int e = FaultFor(Call::kLink)) return Fail(e);
-  return ::link(from, to);
+  return Retried(Call::kLink, [&] { return ::link(from, to); });
 }
 
 int SetLock(int fd, struct flock* range) {

@@ -4,7 +4,8 @@
 // call of one kind fail (an errno, or fewer bytes than asked), or every
 // read past a byte of a file, to show that each operation built on them
 // leaves the old file or the new one and says what is true. Unarmed, each
-// call is the system call and one test of a flag.
+// call is the system call and one test of a flag. An open, rename, unlink
+// or link that a signal cuts short (EINTR) is made again.
 #pragma once
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
-// Faults found by reading the file layer and the screens: transfers cut
-// short by a signal, a status read after a failed fstat, a stamp that a
+// Faults found by reading the file layer and the screens: transfers, opens
+// and renames cut short by a signal, a status read after a failed fstat, a stamp that a
 // program can set back, extensions that only begin like the one searched
 // for, a delete that misread a well-formed quiz, and the character type.
 #include <gtest/gtest.h>
@@ -52,6 +52,28 @@ TEST(SmallFaults, ACopyGoesOnAfterAnInterruptedOrShortTransfer) {
     filecalls::Arm(c.fault);
     EXPECT_EQ(dos::CopyFile("C:\\FROM.VLX", "C:\\TO.VLX"), dos::kOk);
     EXPECT_TRUE(ReadHostFile(DriveRoot('C') + "/TO.VLX") == bytes) << "the copy is whole";
+  }
+}
+
+// An open or a rename that a signal cuts short is made again, not taken
+// for "access denied": the file is written, and written once.
+TEST(SmallFaults, AnInterruptedOpenOrRenameIsMadeAgain) {
+  const std::pair<Call, long> cases[] = {{Call::kOpen, 1}, {Call::kOpen, 2}, {Call::kRename, 1}};
+  for (const auto& [call, nth] : cases) {
+    {
+      SCOPED_TRACE(std::string(filecalls::NameOf(call)) + " #" + std::to_string(nth));
+      Disarmed disarmed;
+      WriteHostFile(DriveRoot('C') + "/TO.VLX", "old\r\n");
+      dos::TextFile file;
+      dos::Assign(file, "C:\\TO.VLX");
+      filecalls::Arm({call, nth, EINTR});
+      int rc = dos::Create(file);
+      if (rc == dos::kOk) rc = dos::Write(file, "new\r\n");
+      if (rc == dos::kOk) rc = dos::Close(file);
+      EXPECT_EQ(rc, dos::kOk);
+      EXPECT_TRUE(filecalls::FaultHit());
+      EXPECT_EQ(ReadHostFile(DriveRoot('C') + "/TO.VLX"), "new\r\n");
+    }
   }
 }
 
