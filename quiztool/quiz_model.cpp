@@ -12,7 +12,7 @@ namespace quiztool {
 
 // ------------------------------------------------------------ QuizReader --
 int QuizReader::Open(std::string_view hostPath) {
-  const int rc = dos::OpenHostFileForReading(file_, hostPath);
+  const int rc = dos::OpenHostFileForReading(file_, hostPath, true);
   description_.clear();
   count_ = read_ = 0;
   failed_ = false;

@@ -346,7 +346,7 @@ QuizScanner ScanQuizBytes(std::string_view bytes) {
 int ReadHostFileChunks(std::string_view hostPath,
                        const std::function<bool(std::string_view)>& each) {
   dos::TextFile file;
-  const int rc = dos::OpenHostFileForReading(file, hostPath);
+  const int rc = dos::OpenHostFileForReading(file, hostPath, true);
   if (rc != dos::kOk) return rc;
   // PeekByte fills the file's buffer; its content is taken whole.
   while (dos::PeekByte(file) >= 0) {

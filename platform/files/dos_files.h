@@ -397,7 +397,9 @@ int ShareFile(std::string_view from, std::string_view to);
 // and no DOS name rules. The file then reads and writes like any other.
 
 // Opens the host file for reading: 0, 2, 3, 5 (a directory, or refused).
-int OpenHostFileForReading(TextFile& file, std::string_view hostPath);
+// With `fileOnly` anything but a regular file (a FIFO, a device) is
+// refused at once with 5, never waited for: a quiz is always a file.
+int OpenHostFileForReading(TextFile& file, std::string_view hostPath, bool fileOnly = false);
 // Starts writing the host file; like Create, nothing shows at the path
 // until Close, which puts the whole file there at once. Unless
 // `replaceExisting`, an existing file is never replaced: 80 (it exists)

@@ -4,6 +4,10 @@
 // and JSON, the errors and their exit codes; the formats of history and
 // missed --list; and --now's dates.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -180,6 +184,35 @@ TEST_F(ReviewCommand, ErrorsAndExitCodes) {
   run = RunQuizTool({"review", capitals, "-o", out, "--now", "2026-12-25", "--force"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(ReadHostFile(out).substr(0, 15), "Review: 1 due\r\n");
+}
+
+// A FIFO or a device named as a quiz is refused at once by check, due and
+// review, as by export: it would be waited for (a FIFO without a writer)
+// or read for ever (/dev/zero). Each runs in a child that has ten seconds.
+TEST_F(ReviewCommand, AFifoOrADeviceIsNoQuiz) {
+  const std::string fifo = Path("PIPE.VLX"), zero = Path("ZERO.VLX");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+  const auto exitWithin = [](const std::vector<std::string>& args) {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(RunQuizTool(args).exitCode);
+    for (int tick = 0; tick < 1000; ++tick) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+      usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;  // still waiting
+  };
+  for (const std::string& quiz : {fifo, zero}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"check", quiz}, {"due", quiz, "--now", "2026-12-25"},
+          {"review", quiz, "-o", Path("OUT.VLX"), "--now", "2026-12-25"}}) {
+      EXPECT_EQ(exitWithin(args), 1) << args[0] << " " << quiz;
+    }
+  }
+  EXPECT_FALSE(HostExists(Path("OUT.VLX")));
 }
 
 TEST_F(ReviewCommand, DueInTextTsvAndJson) {
