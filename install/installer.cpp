@@ -208,7 +208,9 @@ void WriteOptionsFile() {
   const int closeError = dos::Close(write.file);
   if (error == dos::kOk) error = closeError;
   // Hidden again also when the new file failed: the old one stays as it was.
-  dos::SetFileAttributes(kOptionsFile, dos::kHidden);
+  // A hiding that fails is said too: the file stands under its plain name.
+  const int hidden = dos::SetFileAttributes(kOptionsFile, dos::kHidden);
+  if (error == dos::kOk) error = hidden;
   if (error != dos::kOk) EndWithError(error);
 }
 

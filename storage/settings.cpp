@@ -102,9 +102,10 @@ struct FirstFailure {
   }
 };
 
-void NoteUnwritten(std::string_view dosPath, int code) {
+void NoteUnwritten(std::string_view dosPath, int code, bool leftUnhidden = false) {
   if (code == dos::kOk || UnwrittenFiles.count == 2) return;
   UnwrittenFile& file = UnwrittenFiles.files[UnwrittenFiles.count++];
+  file.leftUnhidden = leftUnhidden;
   file.dosPath = PathText{};
   file.dosPath.Append(dosPath);
   file.code = code;
@@ -149,8 +150,10 @@ int WriteProgressFile(const PathText& progressPath) {
   return failure.code;
 }
 
-// The options file, hidden: 0, or the first failing step's code.
-int WriteOptionsFile() {
+// The options file, hidden: 0, or the first failing step's code;
+// `leftUnhidden` when it was written and only the hiding failed.
+int WriteOptionsFile(bool& leftUnhidden) {
+  leftUnhidden = false;
   FirstFailure failure;
   // Unhidden, written and hidden again under one lock: two programs ending
   // at once never leave both names, or neither. A file a killed program
@@ -170,7 +173,11 @@ int WriteOptionsFile() {
   failure.Note(WriteNumberLine(options, static_cast<std::int8_t>(QuizOptions.saveOnExit)));
   if (failure.code == dos::kOk) failure.Note(dos::Close(options));
   // Hidden again, done in-process: the host's hidden attribute is the dot name.
-  if (locked) dos::SetFileAttributes(kOptionsFile, dos::kArchive | dos::kHidden);
+  if (locked) {
+    const int hidden = dos::SetFileAttributes(kOptionsFile, dos::kArchive | dos::kHidden);
+    leftUnhidden = failure.code == dos::kOk && hidden != dos::kOk;
+    failure.Note(hidden);
+  }
   dos::AbandonWriting(write);  // a write that failed is thrown away; the lock goes
   return failure.code;
 }
@@ -188,8 +195,9 @@ int SaveSettings() {
                   progressUnreadAtLoad ? dos::kDiskReadError : WriteProgressFile(progressPath));
   }
 
-  const int options = optionsUnreadAtLoad ? dos::kDiskReadError : WriteOptionsFile();
-  NoteUnwritten(kOptionsFile, options);  // its host name as it stands now
+  bool leftUnhidden = false;
+  const int options = optionsUnreadAtLoad ? dos::kDiskReadError : WriteOptionsFile(leftUnhidden);
+  NoteUnwritten(kOptionsFile, options, leftUnhidden);  // its host name as it stands now
   return UnwrittenFiles.count;
 }
 
@@ -199,7 +207,8 @@ std::string UnwrittenFilesReport() {
     const UnwrittenFile& file = UnwrittenFiles.files[i];
     report += "veltrix: ";
     report += file.dosPath.view();
-    report += " was not written (host file ";
+    report += file.leftUnhidden ? " was written but could not be hidden again (host file "
+                                : " was not written (host file ";
     report += file.hostPath.empty() ? std::string("unknown") : file.hostPath;
     report += "): ";
     report += ReasonOf(file.code);

@@ -36,6 +36,9 @@ struct UnwrittenFile {
   PathText dosPath;      // e.g. C:\VELTRIX.OPT
   std::string hostPath;  // where that lands on the host; empty when it cannot be told
   int code = 0;          // the file layer's result code of the first failing step
+  // Written, but the rename that hides it again failed: it stands under
+  // its plain name (which the program reads as well).
+  bool leftUnhidden = false;
 };
 struct UnwrittenFilesRecord {
   int count = 0;
