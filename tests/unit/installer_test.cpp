@@ -255,7 +255,9 @@ TEST_F(Installer, AnOptionsFileThatCannotBeHiddenEndsTheRun) {
   const int code = Run({" ", kEnter});
   EXPECT_TRUE(filecalls::FaultHit());
   EXPECT_EQ(code, dos::kAccessDenied);
-  EXPECT_EQ(Trimmed(1), "Installation stopped: input/output error 5");
+  EXPECT_EQ(Trimmed(1),
+            "Installation stopped: C:\\VELTRIX.OPT was written but could not be hidden,");
+  EXPECT_EQ(Trimmed(2), "input/output error 5");
   EXPECT_EQ(ReadHostFile(driveC + "/VELTRIX.OPT"), kInstalledOptions);
 }
 
