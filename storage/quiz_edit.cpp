@@ -13,9 +13,9 @@ constexpr std::size_t kLineCapacity = kQuizLineLength;  // as Text255 keeps it
 
 const std::string& QuizPath() { return QuizFileCursor.quizFile.name; }
 
-// The new quiz file, written beside the old one; once it is in place the
-// temporary file becomes a second name of it (dos::ShareFile), as a copy of
-// it would have been, and no byte is written twice.
+// The new quiz file, written beside the old one; before it is put in place
+// the temporary file gets a copy of it (dos::CloseSharing), a file of its
+// own.
 struct TwoFiles {
   dos::TextFile quiz;
   std::string temporaryPath;
@@ -171,11 +171,10 @@ int AddQuizPair(AddedPairs& added, std::string_view question, std::string_view a
   // The quiz as the lock found it: its path is read once a pair.
   dos::FileStamp now;
   if (int rc = dos::StampOf(added.quizLock, now)) return rc;
-  // After a delete or a count rewrite the temporary file is the quiz file
-  // under a second name. Pairs then go in place into both: tempfile.tmp is
-  // a scratch file that nothing reads before the count rewrite gives it
-  // its content again, and a copy of its own would cost a copy of the
-  // whole quiz for the first pair. Its lock is held for that.
+  // tempfile.tmp left as a second name of the quiz by an older program:
+  // pairs then go in place into both, tempfile.tmp being a scratch file
+  // that nothing reads before the count rewrite gives it its content
+  // again. Its lock is held for that.
   std::uint64_t names = 1;
   if (now.links == 2) {
     dos::FileStamp temporary;

@@ -254,8 +254,8 @@ int Write(TextFile& file, std::string_view bytes);
 // open does nothing and gives 0.
 int Close(TextFile& file);
 // Close for a file being written that is also to stand under the name
-// `alsoAs` (a scratch copy, see ShareFile): once it is on the disk it gets
-// that name, and only then replaces its target. When the second name
+// `alsoAs` (a scratch copy, see ShareFile): once it is on the disk it is
+// copied there, and only then replaces its target. When the second name
 // cannot be made, nothing is replaced and the result is its code.
 int CloseSharing(TextFile& file, std::string_view alsoAs);
 
@@ -383,12 +383,11 @@ int AppendInPlace(const FileLock& lock, std::string_view bytes, FileStamp& after
 // permission bits, so a program stays runnable. 0, 2, 3, 5, 101.
 int CopyFile(std::string_view from, std::string_view to);
 
-// Gives the file `from` a second name `to` (a hard link), replacing what was
-// there in one step; where the host cannot link, `to` becomes a copy that
-// is not waited for on the disk. A scratch copy that costs nothing to make:
-// the two names are one file until either is replaced, and a write in
-// place into one shows under both (AppendInPlace refuses a file of more
-// names than it is told). 0, 2, 3, 5, 101.
+// Makes `to` a scratch copy of the file `from`, a file of its own (never a
+// second name, which a write in place into either would change under
+// both), replacing what was there in one step and not waited for on the
+// disk; the kernel copies it, sharing the blocks where the file system
+// can. 0, 2, 3, 5, 101.
 int ShareFile(std::string_view from, std::string_view to);
 
 // ------------------------------------------------------------- host paths --

@@ -412,6 +412,36 @@ TEST_F(SharedQuiz, TheAddScreenSaysWhenNewPairsWereTakenOut) {
   EXPECT_EQ(FileBytes("GENERAL.VLX"), QuizBytes("Numbers", 3, 1, 2) + "Q4\r\nA4\r\n");
 }
 
+// After a count rewrite or a delete tempfile.tmp holds the new quiz as a
+// file of its own, not as a second name of it: what writes tempfile.tmp in
+// place (Create New Quiz adds its lines there) leaves the quiz as it is.
+TEST_F(SharedQuiz, TheTemporaryFileIsACopyNotASecondName) {
+  for (bool deleting : {false, true}) {
+    SCOPED_TRACE(deleting ? "delete" : "count rewrite");
+    LoadQuiz("GENERAL", QuizBytes(3));
+    std::int16_t count = 0;
+    if (deleting) {
+      ASSERT_EQ(DeleteQuizPair(3, "Q3", "A3", count), dos::kOk);
+    } else {
+      AddedPairs added;
+      ASSERT_EQ(AddQuizPair(added, "Q4", "A4"), dos::kOk);
+      ASSERT_EQ(RewriteQuizCount(added, count), dos::kOk);
+    }
+    const std::string quiz = FileBytes("GENERAL.VLX");
+    EXPECT_EQ(FileBytes("TEMPFILE.TMP"), quiz);
+    struct stat q, t;
+    ASSERT_EQ(stat(HostPath("GENERAL.VLX").c_str(), &q), 0);
+    ASSERT_EQ(stat(HostPath("TEMPFILE.TMP").c_str(), &t), 0);
+    EXPECT_NE(q.st_ino, t.st_ino);
+    EXPECT_EQ(q.st_nlink, 1u);
+    FILE* f = std::fopen(HostPath("TEMPFILE.TMP").c_str(), "ab");
+    ASSERT_NE(f, nullptr);
+    std::fputs("another program's line\r\n", f);
+    std::fclose(f);
+    EXPECT_EQ(FileBytes("GENERAL.VLX"), quiz);
+  }
+}
+
 // The question on show is no longer the one at its place in the file:
 // nothing is deleted.
 TEST_F(SharedQuiz, DeletingAQuestionChangedElsewhereDeletesNothing) {
