@@ -244,7 +244,15 @@ int internal::BeginOutput(TextFile& file, const std::string& path, const struct 
   std::string sibling;
   const int rc = OpenSibling(target, 0666, sibling, fd);
   if (rc != kOk) return rc;
-  if (existing) fchmod(fd, existing->st_mode & 07777);
+  if (existing) {
+    // The new file takes the old one's owner and group where this user may
+    // give them (root; a group this user is in), then its mode: every user
+    // who could write the file before still can. What cannot be given
+    // stays this user's.
+    if (fchown(fd, existing->st_uid, existing->st_gid) != 0)
+      (void)!fchown(fd, static_cast<uid_t>(-1), existing->st_gid);
+    fchmod(fd, existing->st_mode & 07777);
+  }
   file.fd = fd;
   file.mode = TextFile::kOutput;
   file.targetPath = target;

@@ -59,8 +59,10 @@ int CreateHostFile(TextFile& file, std::string_view hostPath, bool replaceExisti
   const bool exists = lstat(path.c_str(), &st) == 0;
   if (exists && !replaceExisting) return kFileExists;
   const bool link = exists && S_ISLNK(st.st_mode);
-  if (exists && !link &&
-      (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0))
+  // Another user's file that this user may not write in place is still
+  // replaced by whoever may write the directory, as the quiz program adds
+  // to it: read-only is the missing write bits alone.
+  if (exists && !link && (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0))
     return kAccessDenied;
   const std::size_t slash = path.rfind('/');
   const std::string directory = slash == 0 ? "/" : path.substr(0, slash);

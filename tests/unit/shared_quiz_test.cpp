@@ -554,3 +554,48 @@ TEST_F(TwoUsers, AtOnceWithTheCompanionFixingAndReversingMeanwhile) {
   for (int i = 1; i <= n; ++i) EXPECT_EQ(answers[i - 1], "A" + std::to_string(i));
   ExpectOnlyTheQuizLeft({"R.VLX"});
 }
+
+// A quiz replaced whole keeps its mode, and its owner and group where the
+// writer may give them: root rewriting a user's quiz leaves it the user's;
+// another user's replace cannot give the owner, but leaves the quiz one
+// its first owner may still rewrite (the directory being theirs to write).
+TEST_F(TwoUsers, AReplaceLeavesTheQuizToThoseWhoCouldWriteIt) {
+  LoadQuiz("GENERAL", QuizBytes(3));
+  const std::string quiz = HostPath("GENERAL.VLX");
+  ASSERT_EQ(chown(quiz.c_str(), kFirst, kFirst), 0);
+  ASSERT_EQ(chmod(quiz.c_str(), 0640), 0);
+  const CompanionRun root = RunQuizTool({"reverse", "--force", quiz, "-o", quiz});
+  ASSERT_EQ(root.exitCode, 0) << root.err;
+  struct stat st;
+  ASSERT_EQ(stat(quiz.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kFirst);
+  EXPECT_EQ(st.st_gid, kFirst);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  // The second user adds by a whole replace (the file is not theirs to
+  // write in place); the first user may then still rewrite it.
+  ASSERT_EQ(chmod(quiz.c_str(), 0644), 0);
+  const pid_t second = fork();
+  if (second == 0) {
+    BecomeUser(kSecond);
+    dos::ResetFileLayer();
+    AddedPairs added;
+    std::int16_t count = 0;
+    if (AddQuizPair(added, "Q4", "A4") != dos::kOk) _exit(10);
+    if (RewriteQuizCount(added, count) != dos::kOk) _exit(11);
+    _exit(0);
+  }
+  ASSERT_EQ(ExitCode(second), 0);
+  ASSERT_EQ(stat(quiz.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  const pid_t first = fork();
+  if (first == 0) {
+    BecomeUser(kFirst);
+    dos::ResetFileLayer();
+    const CompanionRun run = RunQuizTool({"reverse", "--force", quiz, "-o", quiz});
+    if (run.exitCode != 0) std::fprintf(stderr, "%s\n", run.err.c_str());
+    _exit(run.exitCode);
+  }
+  EXPECT_EQ(ExitCode(first), 0) << "the first user could no longer rewrite the quiz";
+  EXPECT_EQ(FileBytes("GENERAL.VLX"), "Numbers\r\n4\r\nQ1\r\nA1\r\nQ2\r\nA2\r\nQ3\r\nA3\r\nA4\r\nQ4\r\n");
+}
