@@ -51,9 +51,14 @@ struct TwoFiles {
   }
   // The temporary file gets its content first, then the quiz file; when
   // either fails the quiz file keeps its old content. A file that failed
-  // is thrown away, never put in place.
+  // is thrown away, never put in place. A tempfile.tmp this user may not
+  // replace at all (another user's, in a directory with the sticky bit)
+  // is left as it is: a scratch file that nothing reads keeps no change
+  // from the quiz.
   int Close() {
-    if (failure == dos::kOk) Note(dos::CloseSharing(quiz, temporaryPath));
+    const bool share = dos::MayReplace(temporaryPath) == dos::kOk;
+    if (failure == dos::kOk)
+      Note(share ? dos::CloseSharing(quiz, temporaryPath) : dos::Close(quiz));
     dos::Assign(quiz, "");
     return failure;
   }
@@ -182,6 +187,12 @@ int AddQuizPair(AddedPairs& added, std::string_view question, std::string_view a
         dos::StampOf(added.temporaryLock, temporary) == dos::kOk && temporary.inode == now.inode &&
         temporary.device == now.device)
       names = 2;
+  }
+  // A quiz this user may add to in place but not replace (another user's,
+  // in a directory with the sticky bit) would keep its pairs uncounted:
+  // the count rewrite replaces it. Nothing goes in then.
+  if (added.pairs == 0) {
+    if (int rc = dos::MayReplace(QuizPath())) return rc;
   }
   QuizFileShape shape;
   if (added.pairs == 0 || added.shared || !(now == added.stamp)) {

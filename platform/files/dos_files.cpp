@@ -450,6 +450,20 @@ int CloseSharing(TextFile& file, std::string_view alsoAs) {
   return rc;
 }
 
+int MayReplace(std::string_view path) {
+  host::Location where;
+  if (int rc = host::Locate(path, where)) return rc;
+  if (where.name.empty()) return kAccessDenied;
+  struct stat directory, entry;
+  if (stat(where.directory.c_str(), &directory) != 0) return kPathNotFound;
+  if (access(where.directory.c_str(), W_OK | X_OK) != 0) return kAccessDenied;
+  const uid_t me = geteuid();
+  if ((directory.st_mode & S_ISVTX) && me != 0 && directory.st_uid != me &&
+      lstat(where.Path().c_str(), &entry) == 0 && entry.st_uid != me)
+    return kAccessDenied;
+  return kOk;
+}
+
 // ----------------------------------------------------------------- erase --
 int Erase(std::string_view path) {
   host::Location where;

@@ -311,6 +311,12 @@ void Release(FileLock& lock);
 // The longest LockFile waits, in milliseconds. For tests.
 void SetLockWait(int milliseconds);
 
+// Whether this user may put a new file in the place of the one a DOS path
+// names: 0, or 5 where the directory cannot be written or has the sticky
+// bit and neither the file nor the directory is this user's (nor is the
+// user root), so a rename over it would be refused.
+int MayReplace(std::string_view path);
+
 // Removes the file a DOS path names (a link at the path, not what it leads
 // to): 0, 2, 3, 5 (a directory, or refused).
 int Erase(std::string_view path);

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -598,4 +599,48 @@ TEST_F(TwoUsers, AReplaceLeavesTheQuizToThoseWhoCouldWriteIt) {
   }
   EXPECT_EQ(ExitCode(first), 0) << "the first user could no longer rewrite the quiz";
   EXPECT_EQ(FileBytes("GENERAL.VLX"), "Numbers\r\n4\r\nQ1\r\nA1\r\nQ2\r\nA2\r\nQ3\r\nA3\r\nA4\r\nQ4\r\n");
+}
+
+// A class directory with the sticky bit (1777), where only a file's owner
+// may replace it: another user's tempfile.tmp keeps nobody from deleting
+// from their own quiz, and a quiz of root's that this user may write in
+// place but not replace takes no pair it could not count.
+TEST_F(TwoUsers, AStickyDirectoryLosesNothingAndStopsNoOne) {
+  ASSERT_EQ(chmod(HostPath("").c_str(), 01777), 0);
+  const auto asUser = [](uid_t user, const std::function<int()>& run) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      BecomeUser(user);
+      dos::ResetFileLayer();
+      _exit(run());
+    }
+    return ExitCode(pid);
+  };
+  LoadQuiz("GENERAL", QuizBytes(3));
+  const std::string quiz = HostPath("GENERAL.VLX");
+  ASSERT_EQ(chown(quiz.c_str(), kFirst, kFirst), 0);
+  ASSERT_EQ(asUser(kSecond, [] {
+              WriteHostFile(HostPath("TEMPFILE.TMP"), "the second user's\r\n");
+              return 0;
+            }),
+            0);
+  EXPECT_EQ(asUser(kFirst,
+                   [] {
+                     std::int16_t count = 0;
+                     return DeleteQuizPair(2, "Q2", "A2", count);
+                   }),
+            dos::kOk);
+  EXPECT_EQ(FileBytes("GENERAL.VLX"), "Numbers\r\n2\r\nQ1\r\nA1\r\nQ3\r\nA3\r\n");
+  EXPECT_EQ(FileBytes("TEMPFILE.TMP"), "the second user's\r\n");
+
+  ASSERT_EQ(chown(quiz.c_str(), 0, 0), 0);
+  ASSERT_EQ(chmod(quiz.c_str(), 0666), 0);
+  const std::string before = FileBytes("GENERAL.VLX");
+  EXPECT_EQ(asUser(kFirst,
+                   [] {
+                     AddedPairs added;
+                     return AddQuizPair(added, "Q4", "A4");
+                   }),
+            dos::kAccessDenied);
+  EXPECT_EQ(FileBytes("GENERAL.VLX"), before) << "no pair the count rewrite could not count";
 }
