@@ -473,6 +473,9 @@ std::string FormatOrigins(const std::vector<Origin>& origins) {
 
 bool ReadOrigins(const std::string& path, std::vector<Origin>& origins) {
   origins.clear();
+  // One planted by another user (a shared quiz directory) would send this
+  // user's tries wherever it says.
+  if (!hostfiles::IsOwnFile(path)) return false;
   std::string partial;
   bool headed = false, bad = false;
   auto line = [&](std::string_view text) {
@@ -584,7 +587,13 @@ int RecordTry(std::string_view dosQuizPath, int question, bool right, std::strin
   // same question.
   if (question >= 1 && static_cast<std::size_t>(question) <= session.origins.size()) {
     const Origin& origin = session.origins[static_cast<std::size_t>(question - 1)];
-    if (origin.question >= 1 && origin.questionText == entry.questionText) {
+    // Only to a quiz beside the review quiz, in the quiz directory: a side
+    // file must not make a later review read a quiz from anywhere else.
+    const std::size_t slash = session.quizKey.rfind('/');
+    const bool beside = slash != std::string::npos && origin.quizKey.size() > slash + 1 &&
+                        origin.quizKey.compare(0, slash + 1, session.quizKey, 0, slash + 1) == 0 &&
+                        origin.quizKey.find('/', slash + 1) == std::string::npos;
+    if (beside && origin.question >= 1 && origin.questionText == entry.questionText) {
       entry.quizPath = origin.quizKey;
       entry.question = origin.question;
     }

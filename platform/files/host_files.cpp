@@ -269,6 +269,11 @@ std::string CanonicalPath(const std::string& path) {
   return absolute.empty() ? path : LexicallyNormal(absolute);
 }
 
+bool IsOwnFile(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid();
+}
+
 bool OpenStandardDescriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;

@@ -74,6 +74,11 @@ std::string StateHome();
 // with "." and ".." taken out.
 std::string CanonicalPath(const std::string& path);
 
+// Whether `path` is a regular file of this user's own (not followed
+// through a link): a file another user put in a shared directory is no
+// file of this user's to act on.
+bool IsOwnFile(const std::string& path);
+
 // Opens /dev/null on each of the standard descriptors 0, 1 and 2 that is
 // closed. Called first in every program, before any file is opened: a
 // program started with one closed would get that number for its next file,

@@ -186,6 +186,20 @@ TEST_F(ReviewCommand, ErrorsAndExitCodes) {
   EXPECT_EQ(ReadHostFile(out).substr(0, 15), "Review: 1 due\r\n");
 }
 
+// The side file goes in before the quiz: one that cannot be written
+// leaves the old quiz (and its side file) as they were, and says so.
+TEST_F(ReviewCommand, ASideFileThatCannotBeWrittenLeavesTheOldQuiz) {
+  const std::string out = Path("OUT.VLX");
+  WriteHostFile(out, "the old review\r\n0\r\n");
+  MakeHostDirectory(out + ".origin");  // nothing can be written in its place
+  const CompanionRun run =
+      RunQuizTool({"review", capitals, "-o", out, "--now", "2026-12-25", "--force"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("OUT.VLX.origin: cannot write it"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("nothing was written"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadHostFile(out), "the old review\r\n0\r\n");
+}
+
 // A FIFO or a device named as a quiz is refused at once by check, due and
 // review, as by export: it would be waited for (a FIFO without a writer)
 // or read for ever (/dev/zero). Each runs in a child that has ten seconds.
