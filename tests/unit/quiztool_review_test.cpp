@@ -229,6 +229,36 @@ TEST_F(ReviewCommand, AFifoOrADeviceIsNoQuiz) {
   EXPECT_FALSE(HostExists(Path("OUT.VLX")));
 }
 
+// The retention over the last 30 days counts the reviews alone: a try a
+// day or more after the card's last one, within the 30 days. A retry the
+// same day, or a review older than the 30 days, is no part of it.
+TEST_F(ReviewCommand, DuesRetentionCountsOnlyReviewsADayOrMoreApart) {
+  const std::string c = history::QuizKey(capitals);
+  const auto reviewsAndRight = [&](const std::string& now) {
+    const CompanionRun run =
+        RunQuizTool({"due", capitals, "--now", now, "--days", "1", "--format", "tsv"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string row = run.out.substr(run.out.find('\n') + 1);
+    std::vector<std::string> fields;
+    for (std::size_t at = 0, tab; at <= row.size(); at = tab + 1) {
+      tab = row.find_first_of("\t\n", at);
+      if (tab == std::string::npos) break;
+      fields.push_back(row.substr(at, tab - at));
+    }
+    return fields.size() > 6 ? fields[5] + "/" + fields[6] : row;
+  };
+  // Peru: wrong, then right five minutes later the same day, then right
+  // the next day; France right, and right again nine days on.
+  WriteHostFile(HistoryFile(),
+                Line("2026-12-01T09:00:00+01:00", c, 1, true, "France?", "Paris") +
+                    Line("2026-12-01T09:01:00+01:00", c, 2, false, "Peru?", "Lima") +
+                    Line("2026-12-01T09:06:00+01:00", c, 2, true, "Peru?", "Lima") +
+                    Line("2026-12-02T20:00:00+01:00", c, 2, false, "Peru?", "Lima") +
+                    Line("2026-12-10T08:00:00+01:00", c, 1, true, "France?", "Paris"));
+  EXPECT_EQ(reviewsAndRight("2026-12-22"), "2/1") << "the same day's retry is no review";
+  EXPECT_EQ(reviewsAndRight("2027-01-05"), "1/1") << "12-02 lies before the 30 days";
+}
+
 TEST_F(ReviewCommand, DueInTextTsvAndJson) {
   CompanionRun run = RunQuizTool({"due", capitals, words, "--now", "2026-12-22", "--days", "3"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
