@@ -9,10 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/files/file_calls.h"
 #include "quiztool/history_report.h"
 #include "quiztool/report_format.h"
 #include "quiztool/review_cards.h"
@@ -257,6 +260,38 @@ TEST_F(ReviewCommand, DuesRetentionCountsOnlyReviewsADayOrMoreApart) {
                     Line("2026-12-10T08:00:00+01:00", c, 1, true, "France?", "Paris"));
   EXPECT_EQ(reviewsAndRight("2026-12-22"), "2/1") << "the same day's retry is no review";
   EXPECT_EQ(reviewsAndRight("2027-01-05"), "1/1") << "12-02 lies before the 30 days";
+}
+
+// A history whose read fails part-way (EIO after its first piece, as a
+// network drive gives it) is no shorter history: history, missed, review
+// and due each say so and exit 1, and nothing is written.
+TEST_F(ReviewCommand, AHistoryReadFailingPartWayIsReported) {
+  const std::string c = history::QuizKey(capitals);
+  std::string bytes;
+  for (int day = 0; bytes.size() < 200000; day = (day + 1) % 28) {
+    const std::string date = "2026-11-" + std::string(day < 9 ? "0" : "") + std::to_string(day + 1);
+    bytes += Line(date + "T09:00:00+01:00", c, 2, day % 2 == 0, "Peru?", "Lima");
+  }
+  WriteHostFile(HistoryFile(), bytes);
+  const std::string out = Path("OUT.VLX");
+  const std::vector<std::string> commands[] = {
+      {"history", capitals},
+      {"missed", capitals, "-o", out},
+      {"review", capitals, "-o", out, "--now", "2026-12-25"},
+      {"due", capitals, "--now", "2026-12-25"},
+  };
+  for (const std::vector<std::string>& args : commands) {
+    ASSERT_EQ(RunQuizTool(args).exitCode, 0)
+        << args[0] << " without a fault";
+    std::remove(out.c_str());
+    std::remove((out + ".origin").c_str());
+    filecalls::FailReadsPast(100000, EIO);
+    const CompanionRun run = RunQuizTool(args);
+    filecalls::Disarm();
+    EXPECT_EQ(run.exitCode, 1) << args[0] << ": " << run.out;
+    EXPECT_NE(run.err.find(HistoryFile()), std::string::npos) << args[0] << ": " << run.err;
+    EXPECT_FALSE(HostExists(out)) << args[0];
+  }
 }
 
 TEST_F(ReviewCommand, DueInTextTsvAndJson) {
