@@ -16,10 +16,18 @@ bool hit = false;
 long counts[kCallKinds] = {};
 off_t readLimit = -1;
 int readLimitError = 0;
+Call actCall = Call::kOpen;
+long actLeft = 0;
+std::function<void()> action;
 
 // Counts the call and gives the errno it is to fail with, 0 to let it
 // run; a short count cuts `count`.
 int FaultFor(Call call, std::size_t* count = nullptr) {
+  if (actLeft > 0 && call == actCall && --actLeft == 0) {
+    auto act = std::move(action);
+    action = nullptr;
+    if (act) act();
+  }
   if (!armed) return 0;
   const long n = ++counts[static_cast<int>(call)];
   if (call != fault.call || (fromNth ? n < fault.nth : n != fault.nth)) return 0;
@@ -151,7 +159,15 @@ void FailReadsPast(off_t offset, int error) {
   readLimitError = error;
 }
 
+void ActBefore(Call call, long nth, std::function<void()> act) {
+  actCall = call;
+  actLeft = nth;
+  action = std::move(act);
+}
+
 void Disarm() {
+  actLeft = 0;
+  action = nullptr;
   armed = false;
   hit = false;
   readLimit = -1;

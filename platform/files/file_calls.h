@@ -12,6 +12,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 
 namespace filecalls {
 
@@ -60,6 +61,10 @@ void Arm(const Fault& fault, bool fromNthOn = false);
 // From now on every read at or past byte `offset` of a file fails with
 // `error`; a read that would cross it stops at it.
 void FailReadsPast(off_t offset, int error);
+// Runs `action` once, just before the nth call of `call` from now: what
+// another program does between two steps (a link swapped in after a
+// check). Disarm forgets it.
+void ActBefore(Call call, long nth, std::function<void()> action);
 // Disarms everything.
 void Disarm();
 // The calls of one kind since Arm, and whether the fault was hit.

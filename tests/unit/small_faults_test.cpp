@@ -4,9 +4,11 @@
 // for, a delete that misread a well-formed quiz, and the character type.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -75,6 +77,30 @@ TEST(SmallFaults, AnInterruptedOpenOrRenameIsMadeAgain) {
       EXPECT_EQ(ReadHostFile(DriveRoot('C') + "/TO.VLX"), "new\r\n");
     }
   }
+}
+
+// A link swapped in at the quiz's place after its stamp was taken, just
+// before the append opens it: the append refuses it, and what the link
+// leads to is not written.
+TEST(SmallFaults, AnAppendInPlaceRefusesALinkSwappedIn) {
+  Disarmed disarmed;
+  const std::string quiz = DriveRoot('C') + "/GENERAL.VLX";
+  const std::string outside = SandboxRoot() + "/outside.txt";
+  WriteHostFile(quiz, "General\r\n0\r\n");
+  WriteHostFile(outside, "not a quiz\n");
+  dos::FileLock lock;
+  ASSERT_EQ(dos::LockFile("C:\\GENERAL.VLX", lock), dos::kOk);
+  dos::FileStamp stamp;
+  ASSERT_EQ(dos::StampOf(lock, stamp), dos::kOk);
+  ASSERT_EQ(stamp.links, 1u);
+  filecalls::ActBefore(Call::kOpen, 1, [&] {
+    ASSERT_EQ(std::rename(quiz.c_str(), (quiz + ".moved").c_str()), 0);
+    ASSERT_EQ(symlink(outside.c_str(), quiz.c_str()), 0);
+  });
+  dos::FileStamp after;
+  EXPECT_NE(dos::AppendInPlace(lock, "Q\r\nA\r\n", after), dos::kOk);
+  EXPECT_EQ(ReadHostFile(outside), "not a quiz\n");
+  EXPECT_EQ(ReadHostFile(quiz + ".moved"), "General\r\n0\r\n");
 }
 
 TEST(SmallFaults, AFailedFstatIsTheFailureItSays) {
