@@ -102,10 +102,13 @@ struct FirstFailure {
   }
 };
 
-void NoteUnwritten(std::string_view dosPath, int code, bool leftUnhidden = false) {
+void NoteUnwritten(std::string_view dosPath, int code, bool leftUnhidden = false,
+                   bool unconfirmed = false) {
+  if (unconfirmed && code == dos::kOk) code = dos::kDiskWriteError;
   if (code == dos::kOk || UnwrittenFiles.count == 2) return;
   UnwrittenFile& file = UnwrittenFiles.files[UnwrittenFiles.count++];
   file.leftUnhidden = leftUnhidden;
+  file.unconfirmed = unconfirmed && !leftUnhidden;
   file.dosPath = PathText{};
   file.dosPath.Append(dosPath);
   file.code = code;
@@ -191,13 +194,17 @@ int SaveSettings() {
   // program holds of it is not what it holds.
   if (QuizOptions.saveOnExit == 1) {
     const PathText progressPath = QuizDirectoryFile("VELTRIX.INI");
-    NoteUnwritten(progressPath,
-                  progressUnreadAtLoad ? dos::kDiskReadError : WriteProgressFile(progressPath));
+    const long before = dos::UnconfirmedWrites();
+    const int progress = progressUnreadAtLoad ? dos::kDiskReadError : WriteProgressFile(progressPath);
+    NoteUnwritten(progressPath, progress, false,
+                  progress == dos::kOk && dos::UnconfirmedWrites() != before);
   }
 
   bool leftUnhidden = false;
+  const long before = dos::UnconfirmedWrites();
   const int options = optionsUnreadAtLoad ? dos::kDiskReadError : WriteOptionsFile(leftUnhidden);
-  NoteUnwritten(kOptionsFile, options, leftUnhidden);  // its host name as it stands now
+  NoteUnwritten(kOptionsFile, options, leftUnhidden,  // its host name as it stands now
+                (options == dos::kOk || leftUnhidden) && dos::UnconfirmedWrites() != before);
   return UnwrittenFiles.count;
 }
 
@@ -207,8 +214,9 @@ std::string UnwrittenFilesReport() {
     const UnwrittenFile& file = UnwrittenFiles.files[i];
     report += "veltrix: ";
     report += file.dosPath.view();
-    report += file.leftUnhidden ? " was written but could not be hidden again (host file "
-                                : " was not written (host file ";
+    report += file.leftUnhidden  ? " was written but could not be hidden again (host file "
+              : file.unconfirmed ? " was written, but the disk did not confirm it (host file "
+                                 : " was not written (host file ";
     report += file.hostPath.empty() ? std::string("unknown") : file.hostPath;
     report += "): ";
     report += ReasonOf(file.code);

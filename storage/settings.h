@@ -39,6 +39,9 @@ struct UnwrittenFile {
   // Written, but the rename that hides it again failed: it stands under
   // its plain name (which the program reads as well).
   bool leftUnhidden = false;
+  // Written, but the disk did not confirm the change of its folder (the
+  // sync after the rename failed): after a crash the old file may be back.
+  bool unconfirmed = false;
 };
 struct UnwrittenFilesRecord {
   int count = 0;

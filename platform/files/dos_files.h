@@ -317,6 +317,12 @@ void SetLockWait(int milliseconds);
 // user root), so a rename over it would be refused.
 int MayReplace(std::string_view path);
 
+// Writes whose new file stands in place but whose directory the disk then
+// did not take (its sync failed): after a crash the old file may be back.
+// Counted since the program started, so a writer tells its own by the
+// count before and after.
+long UnconfirmedWrites();
+
 // Removes the file a DOS path names (a link at the path, not what it leads
 // to): 0, 2, 3, 5 (a directory, or refused).
 int Erase(std::string_view path);

@@ -324,9 +324,10 @@ TEST_F(FaultInjection, TheQuizProgramsWrites) {
             [] {
               SaveSettings();
               std::vector<bool> written = {true, true};
-              // A file written but left unhidden is said to be written.
+              // A file written but left unhidden, or not confirmed by the
+              // disk, is said to be written.
               for (int i = 0; i < UnwrittenFiles.count; ++i)
-                if (!UnwrittenFiles.files[i].leftUnhidden)
+                if (!UnwrittenFiles.files[i].leftUnhidden && !UnwrittenFiles.files[i].unconfirmed)
                   written[UnwrittenFiles.files[i].dosPath.view().find("VELTRIX.INI") !=
                                   std::string_view::npos
                               ? 0

@@ -19,8 +19,10 @@
 #include "platform/terminal/terminal.h"
 #include "quiz/screens.h"
 #include "storage/records.h"
+#include "storage/settings.h"
 #include "tests/unit/editor_support.h"
 #include "tests/unit/file_sandbox.h"
+#include "tests/unit/quiztool_support.h"
 
 using filecalls::Call;
 using namespace testing_support;
@@ -101,6 +103,43 @@ TEST(SmallFaults, AnAppendInPlaceRefusesALinkSwappedIn) {
   EXPECT_NE(dos::AppendInPlace(lock, "Q\r\nA\r\n", after), dos::kOk);
   EXPECT_EQ(ReadHostFile(outside), "not a quiz\n");
   EXPECT_EQ(ReadHostFile(quiz + ".moved"), "General\r\n0\r\n");
+}
+
+// The new file stands in place, but the sync of its folder failed: the
+// companion says the disk did not confirm it, and the exit report of the
+// quiz program does too, rather than nothing. The folder's sync is the
+// last sync of a write, counted in a run without a fault.
+TEST(SmallFaults, AFailedSyncOfTheFolderIsReported) {
+  Disarmed disarmed;
+  const std::string quiz = DriveRoot('C') + "/A.VLX", out = DriveRoot('C') + "/R.VLX";
+  WriteHostFile(quiz, "Capitals\r\n1\r\nFrance\r\nParis\r\n");
+  filecalls::Arm({Call::kLink, 1000000, EIO});  // only counts
+  ASSERT_EQ(testing_support::RunQuizTool({"reverse", quiz, "-o", out}).exitCode, 0);
+  const long syncs = filecalls::CallsMade(Call::kSync);
+  ASSERT_GE(syncs, 2);
+  std::remove(out.c_str());
+  filecalls::Arm({Call::kSync, syncs, EIO});
+  const testing_support::CompanionRun run =
+      testing_support::RunQuizTool({"reverse", quiz, "-o", out});
+  EXPECT_TRUE(filecalls::FaultHit());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.err.find("the disk did not confirm"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadHostFile(out), "Capitals\r\n1\r\nParis\r\nFrance\r\n");
+
+  ResetProgramState();
+  dos::ResetFileLayer();
+  const std::string options = DriveRoot('C') + "/.VELTRIX.OPT";
+  WriteHostFile(options, "C:\\\r\n1\r\n1\r\n0\r\n1\r\n1\r\n0\r\n");
+  LoadSettings();
+  filecalls::Arm({Call::kLink, 1000000, EIO});
+  ASSERT_EQ(SaveSettings(), 0);
+  const long settingsSyncs = filecalls::CallsMade(Call::kSync);
+  filecalls::Arm({Call::kSync, settingsSyncs, EIO});
+  EXPECT_EQ(SaveSettings(), 1);
+  EXPECT_TRUE(filecalls::FaultHit());
+  EXPECT_NE(UnwrittenFilesReport().find("C:\\VELTRIX.OPT was written, but the disk did not confirm"),
+            std::string::npos)
+      << UnwrittenFilesReport();
 }
 
 TEST(SmallFaults, AFailedFstatIsTheFailureItSays) {
