@@ -43,11 +43,13 @@ test:
 	$(MAKE) --no-print-directory test-san
 	$(MAKE) --no-print-directory test-fuzz
 
-# Unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# built with the plain C++ forms of the SSE2 fast paths (the main build
+# tests the fast paths, and the fuzz build runs them under the sanitizers).
 test-san:
 	@scripts/setup.sh test
 	cmake -S . -B $(BUILD_SAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELTRIX_WERROR=$(WERROR) \
-	  -DVELTRIX_SANITIZE=ON -DBUILD_TESTING=ON
+	  -DVELTRIX_SANITIZE=ON -DVELTRIX_PLAIN_CXX=ON -DBUILD_TESTING=ON
 	cmake --build $(BUILD_SAN) -j $(JOBS)
 	cd $(BUILD_SAN) && ctest --output-on-failure -j $(JOBS) -L unit
 

@@ -4,7 +4,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#if defined(__SSE2__)
+#include "platform/fast_paths.h"
+#if VELTRIX_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -69,7 +70,7 @@ bool IsTime(std::string_view t) {
 // layout checked sixteen bytes at a time: the same answer, in a fraction of
 // the time, on every line of the history.
 bool IsLocalTime(std::string_view t) {
-#if defined(__SSE2__)
+#if VELTRIX_SSE2
   if (t.size() != 25 || (t[19] != '+' && t[19] != '-')) return IsTime(t);
   // Bytes 0-15 and 9-24: a digit where the pattern has '0' (at most 9 from
   // it), the separator itself elsewhere (0 from it); the sign is seen above.
@@ -217,7 +218,7 @@ bool SplitFields(std::string_view line, std::string_view (&field)[kFields]) {
     start = end + 1;
     return true;
   };
-#if defined(__SSE2__)
+#if VELTRIX_SSE2
   const __m128i tabs = _mm_set1_epi8('\t'), crs = _mm_set1_epi8('\r');
   for (; at + 16 <= size; at += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
