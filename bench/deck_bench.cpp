@@ -33,7 +33,7 @@
 
 #include "spawned_runs.h"
 
-#include "quiztool/deck_package.h"
+#include "quiztool/formats/deck_package.h"
 
 
 namespace {

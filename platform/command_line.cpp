@@ -40,7 +40,9 @@ int Flushed(const char* program) {
 
 }  // namespace
 
-int ReadCommandLine(int argc, char** argv, const ProgramDescription& program) {
+int ReadCommandLine(int argc, char** argv, const ProgramDescription& program,
+                    std::string* operand) {
+  if (operand) operand->clear();
   static const option kOptions[] = {
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
@@ -55,7 +57,8 @@ int ReadCommandLine(int argc, char** argv, const ProgramDescription& program) {
     if (option == -1) break;
     switch (option) {
       case 'h':
-        std::printf("Usage: %s [--help] [--version]\n%s\n\n%s\n%s\n%s%s\n%s", program.name,
+        std::printf("Usage: %s [--help] [--version]%s%s\n%s\n\n%s\n%s\n%s%s\n%s", program.name,
+                    program.operand ? " " : "", program.operand ? program.operand : "",
                     program.summary, kOptionsHelp, program.about, kEnvironmentHelp,
                     program.environment, program.files);
         return Flushed(program.name);
@@ -73,6 +76,7 @@ int ReadCommandLine(int argc, char** argv, const ProgramDescription& program) {
       }
     }
   }
+  if (program.operand && operand && optind < argc) *operand = argv[optind++];
   if (optind < argc) {
     std::fprintf(stderr, "%s: unexpected argument '%s' (try --help)\n", program.name,
                  argv[optind]);

@@ -51,16 +51,30 @@ void DrawBrowserBox() {
   for (int i = 0; i < 59; ++i) console::WriteChar(196);
 }
 
-// Enter on an entry: the name as listed becomes the quiz name without its
-// extension, the score starts afresh, and the quiz's head is read.
+// Enter on an entry: the quiz is loaded (LoadListedQuiz), and the list
+// keeps its cursor on a last entry.
 void LoadHighlightedQuiz() {
+  const std::int16_t at = QuizFileList.listCursor;
+  if (QuizFileList.listCursor == QuizFileList.entryCount) {
+    QuizFileList.listCursor = static_cast<std::int16_t>(QuizFileList.listCursor - 1);
+    DrawFileList();
+  }
+  LoadListedQuiz(QuizFileList.fileNames[at].view());
+}
+
+}  // namespace
+
+// The name as listed becomes the quiz name without its extension, the
+// score starts afresh, and the quiz's head is read.
+void LoadListedQuiz(std::string_view listed, int position, int count) {
+  if (position > 0)
+    QuizFileList.listCursor = static_cast<std::int16_t>(position == count ? position - 1 : position);
   QuizSession.attempted = 0;
   QuizSession.correct = 0;
-  const BoundedText<12>& listed = QuizFileList.fileNames[QuizFileList.listCursor];
   selectedFileName = listed;
 
   BoundedText<12> name;
-  const std::string_view full = listed.view();
+  const std::string_view full = listed;
   const std::size_t dot = full.find('.');
   if (dot == std::string_view::npos) {
     name = full;
@@ -69,16 +83,9 @@ void LoadHighlightedQuiz() {
     if (dot + 4 < full.size()) name.Append(full.substr(dot + 4));
   }
   QuizSession.quizName = name;
-
-  if (QuizFileList.listCursor == QuizFileList.entryCount) {
-    QuizFileList.listCursor = static_cast<std::int16_t>(QuizFileList.listCursor - 1);
-    DrawFileList();
-  }
   QuizSession.quizMissing = 0;
   LoadQuizFile();
 }
-
-}  // namespace
 
 // --------------------------------------------------------------- browser --
 void BrowseQuizFiles() {

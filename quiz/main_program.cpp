@@ -1,7 +1,10 @@
 // The quiz program's start-up, its main menu and the way out.
+#include <string>
+
 #include "platform/backends.h"
 #include "platform/services.h"
 #include "quiz/screens.h"
+#include "storage/quiz_listing.h"
 #include "storage/records.h"
 #include "storage/settings.h"
 #include "toolkit/menu.h"
@@ -56,11 +59,18 @@ int SaveSettingsAndLeave() {
 // Ctrl-Break never reaches here as a signal: the terminal runs with its
 // signal keys off, so Ctrl-C arrives as key code 3 and is ignored like any
 // other key the screen has no use for.
-int RunQuizProgram() {
+int RunQuizProgram(std::string_view startQuiz) {
   try {
     ResetSession();
     platform::SeedRandom(platform::ClockHundredths());
     LoadSettings();
+    if (!startQuiz.empty()) {
+      std::string listed(startQuiz);
+      if (listed.size() < 12) listed.append(12 - listed.size(), ' ');  // as the list holds it
+      int position = 0, count = 0;
+      FindListedQuiz(QuizOptions.quizDirectory.view(), startQuiz, &position, &count);
+      LoadListedQuiz(listed, position, count);
+    }
 
     for (;;) {
       SetColours(7, 0);

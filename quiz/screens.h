@@ -7,7 +7,10 @@ constexpr const char* kScreenTitle = "TEV QUIZ - By Ivo Dorran";
 constexpr const char* kPlayScreenTitle = "TEV QUIZ - by Ivo Dorran";
 
 // The main program and its shared operations.
-int RunQuizProgram();  // start-up, the main menu loop, exit; gives the exit code
+// Start-up, the main menu loop, exit; gives the exit code. With
+// `startQuiz` (a name as the browser lists it), that quiz is loaded at
+// start as if chosen in the browser.
+int RunQuizProgram(std::string_view startQuiz = {});
 // Exit's last step: SaveSettings, then the console given back clean; gives
 // the number of files not written (UnwrittenFiles).
 int SaveSettingsAndLeave();
@@ -24,6 +27,11 @@ void DrawQuestionEntry();  // where a new question and answer are typed
 void ShowQuizFull();       // no quiz takes more questions
 
 void BrowseQuizFiles();   // browser.cpp
+// A quiz as the browser lists it ("GENERAL.VLX", padded to 12 as its list
+// is) loaded as Enter on its entry loads it. With its place in a listing
+// of `count` files, the browser's next visit starts where Enter there
+// would have left its bar.
+void LoadListedQuiz(std::string_view listed, int position = 0, int count = 0);
 void PlayQuiz();          // play.cpp
 void ShowStatistics();    // statistics.cpp
 void EditOptions();       // options.cpp

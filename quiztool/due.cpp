@@ -4,13 +4,16 @@
 // next days.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
+#include "platform/text_convert.h"
 #include "quiztool/commands.h"
 #include "quiztool/history_note.h"
 #include "quiztool/history_report.h"
 #include "quiztool/report_format.h"
-#include "quiztool/review_cards.h"
+#include "quiztool/schedule/review_cards.h"
 
 namespace quiztool {
 
@@ -42,20 +45,107 @@ DueCounts CountsOf(const QuizCards& quiz, long today, int days) {
 
 std::string Percentage(double share) { return std::to_string(std::lround(share * 100)) + "%"; }
 
-std::string TextReport(const QuizCards& quiz, const DueCounts& c, double retention,
-                       int days, const ChartStyle& style) {
-  std::string out = Printable(FileNameOf(quiz.path), style, 60) + ": " +
-                    std::to_string(c.dueToday) + " due today, " + std::to_string(c.overdue) +
-                    " overdue, " + std::to_string(c.notTried) + " not yet tried, of " +
-                    std::to_string(c.questions) + (c.questions == 1 ? " question\n" : " questions\n");
-  out += "Retention over the last 30 days: ";
-  if (quiz.recentReviews == 0) out += "no reviews";
-  else
-    out += std::to_string(Percent(quiz.recentRight, quiz.recentReviews)) + "% of " +
-           std::to_string(quiz.recentReviews) + (quiz.recentReviews == 1 ? " review" : " reviews");
-  out += " (desired " + Percentage(retention) + ")\n\n";
-  out += "Falling due in the next " + (days == 1 ? std::string("day") : std::to_string(days) + " days") +
-         "\n" + CountChart(c.forecast, "  Due", style);
+std::string RightAligned(long value, std::size_t width) {
+  std::string text = std::to_string(value);
+  return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
+}
+
+std::string PaddedTo(std::string text, std::size_t width) {
+  const std::size_t shown = textconv::CountCharacters(text);
+  if (shown < width) text.append(width - shown, ' ');
+  return text;
+}
+
+// The cards falling due over the next days as columns: one a day (one per
+// few days when they are many), as high as its count against the highest,
+// in four rows of eighth blocks (in ASCII, '#' for the most part of a row
+// and '.' for a little). Seven lines whatever the number of days.
+std::string ForecastChart(const std::vector<std::pair<std::string, long>>& days,
+                          const ChartStyle& style) {
+  constexpr std::size_t kMostColumns = 24;
+  constexpr int kRows = 4;
+  const std::size_t per = (days.size() + kMostColumns - 1) / kMostColumns;
+  std::vector<long> columns;
+  std::vector<std::string> labels;
+  for (std::size_t d = 0; d < days.size(); d += per) {
+    long sum = 0;
+    for (std::size_t i = d; i < days.size() && i < d + per; ++i) sum += days[i].second;
+    columns.push_back(sum);
+    labels.push_back(days[d].first.substr(8, 2));  // the day of the month
+  }
+  long most = 0;
+  for (long c : columns) most = std::max(most, c);
+  std::string out = "Falling due " + days.front().first + " to " + days.back().first +
+                    (per == 1 ? "" : ", " + std::to_string(per) + " days a column") + "\n";
+  static const char* const kEighths[] = {"\u2581", "\u2582", "\u2583", "\u2584",
+                                         "\u2585", "\u2586", "\u2587", "\u2588"};
+  for (int row = 0; row < kRows; ++row) {
+    std::string line = row == 0 ? RightAligned(most, 5) + " |" : std::string("      |");
+    for (long c : columns) {
+      long height = most > 0 ? (c * kRows * 8 * 2 + most) / (2 * most) : 0;
+      if (c > 0 && height == 0) height = 1;  // a card falling due is never lost
+      const long here = std::clamp<long>(height - (kRows - 1 - row) * 8, 0, 8);
+      std::string cell;
+      if (here == 0) cell = " ";
+      else if (style.utf8) cell = kEighths[here - 1];
+      else cell = here >= 4 ? "#" : ".";
+      line += " " + cell + cell;
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line + "\n";
+  }
+  out += "    0 +" + std::string(columns.size() * 3, '-') + "\n       ";
+  for (const std::string& label : labels) out += label + " ";
+  out.pop_back();
+  return out + "\n";
+}
+
+// The columns' rows of the table: the quiz's name, its counts and its
+// retention over the last 30 days.
+constexpr std::size_t kLongestName = 24;
+
+std::string Retention(const QuizCards& quiz) {
+  if (quiz.recentReviews == 0) return "no reviews";
+  return std::to_string(Percent(quiz.recentRight, quiz.recentReviews)) + "% of " +
+         std::to_string(quiz.recentReviews);
+}
+
+// One screen for all quizzes: the totals, a line a quiz, and the forecast
+// of all of them together (with `perQuiz`, one per quiz after the table).
+std::string TextReport(const std::vector<QuizCards>& quizzes, const std::vector<DueCounts>& counts,
+                       const std::string& today, double retention, const ChartStyle& style,
+                       bool perQuiz) {
+  DueCounts all;
+  all.forecast = counts.front().forecast;
+  for (auto& day : all.forecast) day.second = 0;
+  std::size_t width = 4;
+  std::vector<std::string> names;
+  for (std::size_t q = 0; q < quizzes.size(); ++q) {
+    const DueCounts& c = counts[q];
+    all.questions += c.questions;
+    all.dueToday += c.dueToday;
+    all.overdue += c.overdue;
+    all.notTried += c.notTried;
+    for (std::size_t d = 0; d < c.forecast.size(); ++d) all.forecast[d].second += c.forecast[d].second;
+    names.push_back(Printable(FileNameOf(quizzes[q].path), style, kLongestName));
+    width = std::max(width, textconv::CountCharacters(names.back()));
+  }
+  std::string out = today + ": " + std::to_string(all.dueToday) + " due today, " +
+                    std::to_string(all.overdue) + " overdue, " + std::to_string(all.notTried) +
+                    " new, of " + std::to_string(all.questions) +
+                    (all.questions == 1 ? " question in " : " questions in ") +
+                    std::to_string(quizzes.size()) + (quizzes.size() == 1 ? " quiz\n" : " quizzes\n");
+  out += PaddedTo("Quiz", width) + "  Today  Overdue    New  Questions  Right, last 30 days\n";
+  for (std::size_t q = 0; q < quizzes.size(); ++q) {
+    const DueCounts& c = counts[q];
+    out += PaddedTo(names[q], width) + RightAligned(c.dueToday, 7) + RightAligned(c.overdue, 9) +
+           RightAligned(c.notTried, 7) + RightAligned(c.questions, 11) + "  " +
+           Retention(quizzes[q]) + "\n";
+  }
+  out += "\nDesired retention " + Percentage(retention) + ".\n";
+  if (!perQuiz) return out + ForecastChart(all.forecast, style);
+  for (std::size_t q = 0; q < quizzes.size(); ++q)
+    out += "\n" + names[q] + ": " + ForecastChart(counts[q].forecast, style);
   return out;
 }
 
@@ -68,6 +158,7 @@ void RegisterDue(CLI::App& app, CommandContext& context) {
     int days = 14;
     double retention = fsrs::kDefaultRetention;
     ReportFormat format = ReportFormat::kText;
+    bool perQuiz = false;
   };
   auto options = std::make_shared<Options>();
   CLI::App* command = app.add_subcommand(
@@ -80,6 +171,7 @@ void RegisterDue(CLI::App& app, CommandContext& context) {
       ->check(CLI::Range(1, 366))
       ->capture_default_str();
   AddRetentionOption(*command, options->retention);
+  command->add_flag("--per-quiz", options->perQuiz, "A forecast chart for each quiz (text)");
   AddFormatOption(*command, options->format);
   command->footer(kHistoryNote);
 
@@ -107,9 +199,14 @@ void RegisterDue(CLI::App& app, CommandContext& context) {
     } else if (quizzes.empty()) {
       out = "No quizzes to count: the answer history names none that is still there.\n";
     }
-    for (std::size_t q = 0; q < quizzes.size(); ++q) {
+    std::vector<DueCounts> counts;
+    for (const QuizCards& quiz : quizzes)
+      counts.push_back(CountsOf(quiz, collector.today(), options->days));
+    if (options->format == ReportFormat::kText && !quizzes.empty())
+      out = TextReport(quizzes, counts, today, options->retention, style, options->perQuiz);
+    for (std::size_t q = 0; q < quizzes.size() && options->format != ReportFormat::kText; ++q) {
       const QuizCards& quiz = quizzes[q];
-      const DueCounts c = CountsOf(quiz, collector.today(), options->days);
+      const DueCounts& c = counts[q];
       if (options->format == ReportFormat::kTsv) {
         out += TsvField(quiz.key) + "\t" + std::to_string(c.questions) + "\t" +
                std::to_string(c.dueToday) + "\t" + std::to_string(c.overdue) + "\t" +
@@ -133,9 +230,6 @@ void RegisterDue(CLI::App& app, CommandContext& context) {
           out += std::string(d ? ", " : "") + "{\"date\": \"" + c.forecast[d].first +
                  "\", \"due\": " + std::to_string(c.forecast[d].second) + "}";
         out += "]}";
-      } else {
-        if (q) out += "\n";
-        out += TextReport(quiz, c, options->retention, options->days, style);
       }
     }
     if (options->format == ReportFormat::kJson) out += quizzes.empty() ? "]}\n" : "\n ]}\n";

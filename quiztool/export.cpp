@@ -15,9 +15,9 @@
 
 #include "platform/text_convert.h"
 #include "quiztool/commands.h"
-#include "quiztool/deck_package.h"
+#include "quiztool/formats/deck_package.h"
 #include "quiztool/quiz_model.h"
-#include "quiztool/word_list.h"
+#include "quiztool/formats/word_list.h"
 
 namespace quiztool {
 namespace {
@@ -271,6 +271,7 @@ int RunExport(ExportOptions o, CommandContext& context) {
     diagnostics.Error(o.quiz, CannotRead(o.quiz, rc));
     return kExitProblem;
   }
+  if (!o.output.empty()) RefuseOwnInput(o.output, {o.quiz});
   if (!o.output.empty() && !MayWrite(o.output, o.force, diagnostics)) return kExitProblem;
 
   // Standard output cannot take back what it was given: the quiz is

@@ -9,7 +9,7 @@
 
 #include "platform/files/dos_files.h"
 #include "quiztool/commands.h"
-#include "quiztool/import_text.h"
+#include "quiztool/formats/import_text.h"
 #include "quiztool/quiz_model.h"
 #include "quiztool/quiz_scan.h"
 #include "quiztool/reshape.h"

@@ -12,6 +12,7 @@
 #include "quiztool/history_note.h"
 #include "quiztool/history_report.h"
 #include "quiztool/report_format.h"
+#include "quiztool/schedule/review_cards.h"
 #include "storage/history.h"
 
 namespace quiztool {
@@ -32,6 +33,7 @@ void RegisterHistory(CLI::App& app, CommandContext& context) {
   struct Options {
     std::string quiz;
     int days = 30;
+    std::string now;
     ReportFormat format = ReportFormat::kText;
   };
   auto options = std::make_shared<Options>();
@@ -42,6 +44,8 @@ void RegisterHistory(CLI::App& app, CommandContext& context) {
   command->add_option("--days", options->days, "How many days back, today included")
       ->check(CLI::Range(1, 36500))
       ->capture_default_str();
+  command->add_option("--now", options->now, "The day the window ends on (default: now)")
+      ->check(NowValidator());
   AddFormatOption(*command, options->format);
   command->footer(kHistoryNote);
 
@@ -51,18 +55,21 @@ void RegisterHistory(CLI::App& app, CommandContext& context) {
       context.diagnostics.Error(options->quiz, "cannot read it: no such file");
       return;
     }
-    const std::string path = history::HistoryPath();
-    if (path.empty()) {
+    const std::string folder = history::HistoryDirectory();
+    if (folder.empty()) {
       context.diagnostics.Error("veltrix-quiz history",
                                 "no state directory: neither XDG_STATE_HOME nor HOME is set");
       return;
     }
-    const std::string today = Today();
+    const std::string today = TodayOf(options->now);
     // Counted as the lines go by: memory follows the days and questions.
+    // The window ends on today: a try dated later (a clock set wrong, a
+    // machine in another zone) is not one of the last N days.
     HistoryCounts counts(TryFilter{options->quiz.empty() ? "" : history::QuizKey(options->quiz),
-                                   DaysBefore(today, options->days - 1)});
-    const int error =
-        history::ScanHistory(path, [&counts](const history::Try& t) { counts.Take(t); });
+                                   DaysBefore(today, options->days - 1), today});
+    std::string path;
+    const int error = history::ScanHistoryFolder(
+        [&counts](const history::Try& t) { counts.Take(t); }, &path);
     if (error && error != ENOENT) {
       context.diagnostics.Error(path, std::string("cannot read it: ") + std::strerror(error));
       return;
@@ -79,7 +86,7 @@ void RegisterHistory(CLI::App& app, CommandContext& context) {
       else
         context.out << QuizReport(counts, FileNameOf(options->quiz), options->days, style);
       if (error == ENOENT)
-        context.out << "(No answer history yet: " << path << " is not there.)\n";
+        context.out << "(No answer history yet: " << folder << " holds none.)\n";
     }
     context.exitCode = kExitOk;
   });

@@ -156,7 +156,8 @@ std::string Today() {
 
 bool TryFilter::Takes(const history::Try& t) const {
   if (!quizKey.empty() && t.quizPath != quizKey) return false;
-  return firstDate.empty() || t.Date() >= std::string_view(firstDate);
+  return (firstDate.empty() || t.Date() >= std::string_view(firstDate)) &&
+         (lastDate.empty() || t.Date() <= std::string_view(lastDate));
 }
 
 // ----------------------------------------------------------------- totals --
@@ -294,13 +295,13 @@ std::string AllQuizzesReport(const HistoryCounts& counts, int days, const ChartS
 std::string QuizReport(const std::vector<history::Try>& tries, const std::string& quizKey,
                        std::string_view quizName, const std::string& today, int days,
                        const ChartStyle& style) {
-  return QuizReport(CountsOf(tries, TryFilter{quizKey, DaysBefore(today, days - 1)}), quizName,
+  return QuizReport(CountsOf(tries, TryFilter{quizKey, DaysBefore(today, days - 1), today}), quizName,
                     days, style);
 }
 
 std::string AllQuizzesReport(const std::vector<history::Try>& tries, const std::string& today,
                              int days, const ChartStyle& style) {
-  return AllQuizzesReport(CountsOf(tries, TryFilter{"", DaysBefore(today, days - 1)}), days,
+  return AllQuizzesReport(CountsOf(tries, TryFilter{"", DaysBefore(today, days - 1), today}), days,
                           style);
 }
 

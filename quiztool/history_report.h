@@ -27,10 +27,12 @@ long DayNumber(std::string_view date);
 std::string DateOfDay(long day);
 
 // Which tries count: of one quiz (`quizKey`, as history::QuizKey names it;
-// "" for every quiz), on or after `firstDate` ("" for all dates).
+// "" for every quiz), on or after `firstDate` and on or before `lastDate`
+// ("" for no bound).
 struct TryFilter {
   std::string quizKey;
   std::string firstDate;
+  std::string lastDate;
   bool Takes(const history::Try& t) const;
 };
 

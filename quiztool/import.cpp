@@ -13,12 +13,12 @@
 
 #include "platform/text_convert.h"
 #include "quiztool/commands.h"
-#include "quiztool/html_text.h"
+#include "quiztool/formats/html_text.h"
 #include "quiztool/import_options.h"
-#include "quiztool/import_text.h"
+#include "quiztool/formats/import_text.h"
 #include "quiztool/quiz_model.h"
 #include "quiztool/reshape.h"
-#include "quiztool/word_list.h"
+#include "quiztool/formats/word_list.h"
 
 namespace quiztool {
 namespace {
@@ -237,6 +237,7 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
   const bool lines = format == "tsv" || format == "csv";
   const Reader read = ReaderOf(format);
 
+  if (o.input != "-") RefuseOwnInput(o.output, {o.input});
   if (!MayWrite(o.output, o.force, diagnostics)) return kExitProblem;
 
   QuizWriter writer;

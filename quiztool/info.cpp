@@ -9,12 +9,12 @@
 
 #include "platform/files/dos_files.h"
 #include "quiztool/commands.h"
-#include "quiztool/deck_package.h"
+#include "quiztool/formats/deck_package.h"
 #include "quiztool/import_options.h"
-#include "quiztool/import_text.h"
+#include "quiztool/formats/import_text.h"
 #include "quiztool/quiz_model.h"
 #include "quiztool/terminal_text.h"
-#include "quiztool/word_list.h"
+#include "quiztool/formats/word_list.h"
 
 namespace quiztool {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "quiztool/commands.h"
-#include "quiztool/import_text.h"
+#include "quiztool/formats/import_text.h"
 #include "quiztool/quiz_model.h"
 #include "quiztool/reshape.h"
 

@@ -85,6 +85,7 @@ void RegisterMissed(CLI::App& app, CommandContext& context) {
       throw CLI::RequiredError("--output (or --list)");
     Diagnostics& report = context.diagnostics;
     context.exitCode = kExitProblem;
+    if (!options->list) RefuseOwnInput(options->output, {options->quiz});
 
     // The quiz as it is now: what the missed questions are taken from.
     QuizReader reader;
@@ -93,14 +94,14 @@ void RegisterMissed(CLI::App& app, CommandContext& context) {
     for (QuizPair pair; reader.Next(pair);) quiz.push_back(pair);
     if (!ReadToTheEnd(reader, options->quiz, report)) return;
 
-    const TryFilter filter{history::QuizKey(options->quiz), options->since};
-    const std::string path = history::HistoryPath();
+    const TryFilter filter{history::QuizKey(options->quiz), options->since, Today()};
     std::vector<history::Try> tries;
-    const int error =
-        path.empty() ? ENOENT
-                     : history::ReadHistory(path, tries, nullptr, [&filter](const history::Try& t) {
-                         return filter.Takes(t);
-                       });
+    std::string path;
+    const int error = history::ScanHistoryFolder(
+        [&filter, &tries](const history::Try& t) {
+          if (filter.Takes(t)) tries.push_back(t);
+        },
+        &path);
     if (error && error != ENOENT) {
       report.Error(path, std::string("cannot read it: ") + std::strerror(error));
       return;

@@ -3,7 +3,11 @@
 
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
+#include "platform/files/host_files.h"
 #include "platform/text_convert.h"
+#include "quiztool/terminal_text.h"
 #include "quiztool/quiz_scan.h"
 #include "storage/quizfile.h"
 #include "toolkit/bounded_text.h"
@@ -157,6 +161,16 @@ bool MayWrite(std::string_view hostPath, bool replaceExisting, Diagnostics& diag
   if (replaceExisting) return true;
   diagnostics.Error(hostPath, DescribeFileCode(dos::kFileExists));
   return false;
+}
+
+void RefuseOwnInput(const std::string& output, const std::vector<std::string>& inputs) {
+  for (const std::string& input : inputs)
+    if (hostfiles::SameFile(output, input))
+      throw CLI::ValidationError(
+          TerminalSafe(output),
+          (output == input ? std::string("it is also an input")
+                           : "it is the same file as the input " + TerminalSafe(input)) +
+              "; a command never writes over a file it reads (name another output)");
 }
 
 std::string CannotRead(std::string_view hostPath, int code) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "platform/files/dos_files.h"
@@ -113,6 +114,13 @@ class QuizWriter {
 // existing file unless `replaceExisting`; what stands in the way is
 // reported. (The write itself checks again when it puts the file there.)
 bool MayWrite(std::string_view hostPath, bool replaceExisting, Diagnostics& diagnostics);
+
+// A usage error (CLI::ValidationError, exit 2) when `output` is one of
+// `inputs`: the same file by device and inode, so a second name or a link
+// is caught too. A command whose output is not its input reshaped (review,
+// missed, import, export) never writes over a file it reads, --force or
+// not: the input would be lost.
+void RefuseOwnInput(const std::string& output, const std::vector<std::string>& inputs);
 
 // "cannot read it: ..." for a file that would not open with `code`; a
 // directory is called one.

@@ -13,9 +13,13 @@
 #include "quiztool/commands.h"
 #include "quiztool/history_note.h"
 #include "quiztool/history_report.h"
+#include "quiztool/quiz_directory.h"
 #include "quiztool/reshape.h"
-#include "quiztool/review_cards.h"
+#include "quiztool/schedule/review_cards.h"
+#include "quiztool/terminal_text.h"
 #include "storage/history.h"
+#include "storage/quiz_listing.h"
+#include "storage/settings.h"
 
 namespace quiztool {
 
@@ -56,6 +60,68 @@ std::string TodayOf(const std::string& now) {
 
 namespace {
 
+constexpr std::string_view kReviewName = "REVIEW.VLX";
+
+// REVIEW.VLX in the quiz directory: its host path, and whether it may be
+// replaced (a review quiz, known by its side file, or --force). False, said,
+// when the quiz directory is not there or a quiz of another kind is.
+bool ReviewInQuizDirectory(std::string& output, bool& force, Diagnostics& report) {
+  const std::string directory = QuizDirectoryFromOptions();
+  std::string hostDirectory;
+  if (dos::HostPathOf(directory, hostDirectory) != dos::kOk) {
+    report.Error(directory, QuizDirectoryProblem(directory));
+    return false;
+  }
+  std::uint8_t attributes = 0;
+  if (dos::GetFileAttributes(directory, attributes) != dos::kOk ||
+      !(attributes & dos::kDirectory)) {
+    report.Error(hostDirectory, std::string("the quiz directory does not exist yet: ") +
+                                    kFirstRunAdvice);
+    return false;
+  }
+  if (dos::HostPathOf(directory + "\\" + std::string(kReviewName), output) != dos::kOk) {
+    report.Error(directory, QuizDirectoryProblem(directory));
+    return false;
+  }
+  bool regular = false;
+  if (force || !dos::HostFileExists(output, &regular) || !regular) return true;
+  std::vector<history::Origin> origins;
+  if (history::ReadOrigins(history::OriginsPath(output), origins)) {
+    force = true;  // the review quiz written before
+    return true;
+  }
+  report.Error(output, "the quiz directory holds a REVIEW.VLX that is no review quiz (it has no "
+                       "side file REVIEW.VLX.origin): --force replaces it, -o writes elsewhere");
+  return false;
+}
+
+// The name `veltrix NAME` plays a quiz by, when it lies in the quiz
+// directory (the browser's name without .VLX); "" elsewhere.
+std::string NameToPlay(const std::string& output) {
+  const std::string directory = QuizDirectoryFromOptions();
+  std::string hostDirectory, listed;
+  const std::size_t slash = output.rfind('/');
+  const std::string parent = slash == std::string::npos ? "." : output.substr(0, slash + 1);
+  if (dos::HostPathOf(directory, hostDirectory) != dos::kOk ||
+      !hostfiles::SameFile(parent, hostDirectory) ||
+      dos::DosNameOfHostFile(output, listed) != dos::kOk || listed.size() < 5 ||
+      listed.compare(listed.size() - 4, 4, ".VLX") != 0)
+    return "";
+  return TerminalSafe(listed.substr(0, listed.size() - 4));
+}
+
+// The host paths of the quizzes the quiz directory lists, in its order.
+std::vector<std::string> QuizDirectoryQuizzes() {
+  const std::string directory = QuizDirectoryFromOptions();
+  std::vector<std::string> names, paths;
+  ListQuizFiles(directory, [&names](const dos::SearchRec& search) { names.push_back(search.name); });
+  for (const std::string& name : names) {
+    std::string path;
+    if (dos::HostPathOf(directory + "\\" + name, path) == dos::kOk) paths.push_back(path);
+  }
+  return paths;
+}
+
 struct Pick {
   std::size_t quiz, pair;
   double recall;
@@ -78,7 +144,8 @@ void RegisterReview(CLI::App& app, CommandContext& context) {
       "review", "Make a quiz of the questions due today, least likely remembered first");
   command->add_option("QUIZ", options->quizzes,
                       "Quiz files (without them: every quiz the history names)");
-  command->add_option("-o,--output", options->output, "The quiz file to write")->required();
+  command->add_option("-o,--output", options->output,
+                      "The quiz file to write (default: REVIEW.VLX in the quiz directory)");
   command->add_option("--now", options->now, "The time to review at (default: now)")
       ->check(NowValidator());
   command->add_option("--limit", options->limit, "At most this many questions due")
@@ -87,18 +154,33 @@ void RegisterReview(CLI::App& app, CommandContext& context) {
       ->check(CLI::Range(0L, kMaxPairs))
       ->capture_default_str();
   AddRetentionOption(*command, options->retention);
-  command->add_flag("-f,--force", options->force, "Replace OUTPUT if it exists");
+  command->add_flag("-f,--force", options->force,
+                    "Replace OUTPUT if it exists (an earlier review quiz needs none)");
   command->footer(kHistoryNote);
 
   command->callback([options, &context] {
     Diagnostics& report = context.diagnostics;
     context.exitCode = kExitProblem;
-    if (!MayWrite(options->output, options->force, report)) return;
+    // Without -o the review goes where the quiz program lists it, and
+    // replaces the review quiz written there before.
+    const bool inQuizDirectory = options->output.empty();
+    bool force = options->force;
+    std::string output = options->output;
+    if (inQuizDirectory && !ReviewInQuizDirectory(output, force, report)) return;
+    RefuseOwnInput(output, options->quizzes);
+    if (!MayWrite(output, force, report)) return;
     const std::string today = TodayOf(options->now);
     CardCollector collector(options->retention, today);
     for (const std::string& quiz : options->quizzes)
       if (!collector.AddQuiz(quiz, report)) return;
     if (collector.ReadHistory(report) != 0) return;
+    // New material: the quizzes of the quiz directory the history has
+    // never named.
+    if (options->quizzes.empty() && options->fresh > 0)
+      for (const std::string& path : QuizDirectoryQuizzes()) collector.AddNeverNamed(path);
+    std::vector<std::string> inputs;
+    for (const QuizCards& quiz : collector.quizzes()) inputs.push_back(quiz.path);
+    RefuseOwnInput(output, inputs);
 
     // The cards due, least likely remembered first, ties in quiz and
     // question order; then the questions never tried, in quiz order.
@@ -122,7 +204,7 @@ void RegisterReview(CLI::App& app, CommandContext& context) {
     if (due.size() > most) due.resize(most);
     if (fresh.size() > most - due.size()) fresh.resize(most - due.size());
     if (due.empty() && fresh.empty()) {
-      report.Error(options->output, "nothing is due on " + today +
+      report.Error(output, "nothing is due on " + today +
                                         (options->fresh > 0 ? " and no question is new" : "") +
                                         "; no quiz written");
       return;
@@ -133,9 +215,9 @@ void RegisterReview(CLI::App& app, CommandContext& context) {
     std::string description = "Review: " + std::to_string(due.size()) + " due";
     if (!fresh.empty()) description += ", " + std::to_string(fresh.size()) + " new";
     QuizWriter writer;
-    if (!WriteSucceeded(writer.Begin(options->output, options->force, description,
+    if (!WriteSucceeded(writer.Begin(output, force, description,
                                      static_cast<long>(picks.size())),
-                        options->output, report))
+                        output, report))
       return;
     std::vector<history::Origin> origins;
     std::vector<bool> used(quizzes.size());
@@ -148,7 +230,7 @@ void RegisterReview(CLI::App& app, CommandContext& context) {
     // The side file first, written beside and renamed into place like the
     // quiz: the old quiz's side file must not stay beside the new quiz. One
     // that cannot be written leaves both as they were.
-    const std::string originsPath = history::OriginsPath(options->output);
+    const std::string originsPath = history::OriginsPath(output);
     std::string oldOrigins;
     const bool hadOrigins = hostfiles::ReadWholeFile(originsPath, oldOrigins) == 0;
     const auto writeSide = [&originsPath](const std::string& bytes) {
@@ -163,7 +245,7 @@ void RegisterReview(CLI::App& app, CommandContext& context) {
       report.Error(originsPath, "cannot write it: " + DescribeFileCode(rc) + "; nothing was written");
       return;
     }
-    if (!CommitQuiz(writer, options->output, report)) {
+    if (!CommitQuiz(writer, output, report)) {
       // The old quiz stays: so does its side file, or none.
       if (hadOrigins) {
         writeSide(oldOrigins);
@@ -174,9 +256,11 @@ void RegisterReview(CLI::App& app, CommandContext& context) {
     }
 
     const long from = std::count(used.begin(), used.end(), true);
-    context.out << options->output << ": " << due.size() << " due, " << fresh.size()
+    context.out << output << ": " << due.size() << " due, " << fresh.size()
                 << " new, from " << from << (from == 1 ? " quiz" : " quizzes");
     if (allDue > due.size()) context.out << " (" << allDue - due.size() << " more due, left out)";
+    const std::string name = inQuizDirectory ? "REVIEW" : NameToPlay(output);
+    if (!name.empty()) context.out << "; play it with: veltrix " << name;
     context.out << "\n";
     context.exitCode = kExitOk;
   });

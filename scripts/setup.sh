@@ -28,10 +28,11 @@ package_packages=(dpkg-dev file)
 # Latin-1 locale the terminal tests run the programs in, and real
 # vocabulary documents (Debian's kdeedu-kvtml-data, under
 # /usr/share/apps/kvtml) for the import tests; the sqlite3 and unzip
-# programs read exported deck packages back.
+# programs read exported deck packages back; rsync carries a shared
+# history folder between two installations, as a sync engine would.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux perl ncurses-base python3
                groff-base "${package_packages[@]}" lintian clang libclang-rt-dev
-               bash-completion zsh fish locales kdeedu-kvtml-data sqlite3 unzip)
+               bash-completion zsh fish locales kdeedu-kvtml-data sqlite3 unzip rsync)
 
 case "${1:-run}" in
   run) packages=("${run_packages[@]}") ;;

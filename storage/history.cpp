@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <random>
+#include <unordered_map>
 #include "platform/fast_paths.h"
 #if VELTRIX_SSE2
 #include <emmintrin.h>
@@ -17,7 +20,10 @@
 namespace history {
 namespace {
 
-constexpr int kFields = 7;
+// Seven fields, and an eighth (the quiz's DOS path) from the writers that
+// know it.
+constexpr int kFields = 8;
+constexpr int kOldFields = 7;
 
 bool IsBreak(char c) { return c == '\t' || c == '\r' || c == '\n'; }
 
@@ -97,6 +103,17 @@ bool IsLocalTime(std::string_view t) {
 #endif
 }
 
+// A quiz's DOS path as the writer puts it in the eighth field: a drive
+// letter, ":\\", a name ending in .VLX, upper case, no control character.
+bool IsDosQuizPath(std::string_view path) {
+  if (path.size() < 8 || path[0] < 'A' || path[0] > 'Z' || path[1] != ':' || path[2] != '\\' ||
+      path.substr(path.size() - 4) != ".VLX")
+    return false;
+  for (char c : path)
+    if (static_cast<unsigned char>(c) < 32 || (c >= 'a' && c <= 'z')) return false;
+  return true;
+}
+
 bool ParseQuestionNumber(std::string_view text, int& value) {
   std::size_t at = 0;
   bool negative = false;
@@ -118,10 +135,73 @@ bool ParseQuestionNumber(std::string_view text, int& value) {
 
 }  // namespace
 
-std::string HistoryPath() {
+namespace {
+
+// The folder VELTRIX_HISTORY_DIR names: an absolute path, else nothing.
+std::string SharedFolder() {
+  const char* folder = std::getenv("VELTRIX_HISTORY_DIR");
+  if (!folder || folder[0] != '/') return "";
+  std::string path = folder;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+bool IsInstallationId(std::string_view id) {
+  if (id.size() != 16) return false;
+  for (char c : id)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string StateHistoryPath() {
   std::string state = hostfiles::StateHome();
   if (state.empty()) return "";
   return state + "/veltrix/history.tsv";
+}
+
+std::string HistoryDirectory() {
+  const std::string folder = SharedFolder();
+  if (!folder.empty()) return folder;
+  std::string state = hostfiles::StateHome();
+  return state.empty() ? "" : state + "/veltrix";
+}
+
+std::string InstallationId() {
+  const std::string state = hostfiles::StateHome();
+  if (state.empty()) return "";
+  const std::string path = state + "/veltrix/installation-id";
+  // Read once per state directory: the writer looks its path up again and
+  // again during play, and the id never changes.
+  static std::string knownPath, knownId;
+  if (path == knownPath) return knownId;
+  std::string bytes;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (hostfiles::ReadWholeFile(path, bytes) == 0) {
+      if (!bytes.empty() && bytes.back() == '\n') bytes.pop_back();
+      if (!IsInstallationId(bytes)) return "";
+      knownPath = path;
+      knownId = bytes;
+      return bytes;
+    }
+    // None yet: a new one, put in place only when no other program made
+    // one meanwhile (then that one is read).
+    std::random_device random;
+    char id[17];
+    for (int i = 0; i < 16; i += 4)
+      std::snprintf(id + i, 5, "%04x", static_cast<unsigned>(random() & 0xFFFF));
+    const int made = hostfiles::CreateOnce(path, std::string(id, 16) + "\n");
+    if (made != 0 && made != EEXIST) return "";
+  }
+  return "";
+}
+
+std::string HistoryPath() {
+  const std::string folder = SharedFolder();
+  if (folder.empty()) return StateHistoryPath();
+  const std::string id = InstallationId();
+  return id.empty() ? "" : folder + "/history-" + id + ".tsv";
 }
 
 bool HistoryEnabled() {
@@ -185,7 +265,7 @@ std::string FormatLine(const Try& entry) {
 void FormatLine(const Try& entry, std::string& line) {
   line.clear();
   line.reserve(entry.time.size() + entry.quizPath.size() + entry.questionText.size() +
-               entry.storedAnswer.size() + entry.typedAnswer.size() + 16);
+               entry.storedAnswer.size() + entry.typedAnswer.size() + entry.dosPath.size() + 16);
   AppendField(line, entry.time);
   line += '\t';
   AppendField(line, entry.quizPath);
@@ -197,6 +277,10 @@ void FormatLine(const Try& entry, std::string& line) {
   AppendField(line, entry.storedAnswer);
   line += '\t';
   AppendField(line, entry.typedAnswer);
+  if (IsDosQuizPath(entry.dosPath)) {
+    line += '\t';
+    AppendField(line, entry.dosPath);
+  }
   line += '\n';
 }
 
@@ -206,7 +290,7 @@ namespace {
 // time where the processor can (this runs on every line of the history).
 // False when the line holds a CR (the writer puts a blank for a CR in a
 // field: a CR left inside the line comes from no writer, and the try would
-// not write back as itself) or not exactly kFields fields.
+// not write back as itself) or not kOldFields or kFields fields.
 bool SplitFields(std::string_view line, std::string_view (&field)[kFields]) {
   const char* const data = line.data();
   const std::size_t size = line.size();
@@ -247,7 +331,8 @@ bool SplitFields(std::string_view line, std::string_view (&field)[kFields]) {
     if (data[at] == '\t' && !tab(at)) return false;
   }
   field[count++] = std::string_view(data + start, size - start);
-  return count == kFields;
+  if (count == kOldFields) field[kFields - 1] = {};
+  return count == kOldFields || count == kFields;
 }
 
 }  // namespace
@@ -260,6 +345,7 @@ bool ParseLine(std::string_view line, TryView& entry) {
   int question = 0;
   if (!ParseQuestionNumber(field[2], question)) return false;
   if (field[3] != "0" && field[3] != "1") return false;
+  if (!field[7].empty() && !IsDosQuizPath(field[7])) return false;
   entry.time = field[0];
   entry.quizPath = field[1];
   entry.question = question;
@@ -267,6 +353,7 @@ bool ParseLine(std::string_view line, TryView& entry) {
   entry.questionText = field[4];
   entry.storedAnswer = field[5];
   entry.typedAnswer = field[6];
+  entry.dosPath = field[7];
   return true;
 }
 
@@ -280,6 +367,7 @@ void CopyTry(const TryView& from, Try& to) {
   to.questionText = from.questionText;
   to.storedAnswer = from.storedAnswer;
   to.typedAnswer = from.typedAnswer;
+  to.dosPath = from.dosPath;
 }
 
 }  // namespace
@@ -326,7 +414,13 @@ class LineReader {
  private:
   void Line(std::string_view line) {
     if (line.empty()) return;
-    if (wanted_) {
+    // A line that names its quiz's DOS path is always read: the key it
+    // counts under is known only once that path is looked up.
+    std::string_view body = line;
+    if (!body.empty() && body.back() == '\r') body.remove_suffix(1);
+    const std::size_t lastTab = wanted_ ? body.rfind('\t') : std::string_view::npos;
+    if (wanted_ && !(lastTab != std::string_view::npos &&
+                     IsDosQuizPath(body.substr(lastTab + 1)))) {
       const std::size_t quiz = line.find('\t');
       if (quiz != std::string_view::npos) {
         const std::size_t end = line.find('\t', quiz + 1);
@@ -406,6 +500,219 @@ int ReadHistory(const std::string& path, std::vector<Try>& tries, std::size_t* s
       skipped);
   if (error) tries.clear();
   return error;
+}
+
+
+// ------------------------------------------------ the history as a whole --
+namespace {
+
+// Seconds since 1970 of a time stamp that IsTime took, its zone applied
+// (none is UTC): the order of tries written in different zones.
+long long InstantOf(std::string_view t) {
+  const auto number = [&t](std::size_t at, std::size_t count) {
+    int value = 0;
+    for (std::size_t i = at; i < at + count; ++i) value = value * 10 + (t[i] - '0');
+    return value;
+  };
+  int y = number(0, 4);
+  const int m = number(5, 2), d = number(8, 2);
+  y -= m <= 2;
+  const long long era = (y >= 0 ? y : y - 399) / 400;
+  const long long yoe = y - era * 400;
+  const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const long long days = era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
+  long long seconds = days * 86400 + number(11, 2) * 3600 + number(14, 2) * 60 + number(17, 2);
+  if (t.size() == 25) {
+    const long long offset = number(20, 2) * 3600 + number(23, 2) * 60;
+    seconds += t[19] == '-' ? offset : -offset;
+  }
+  return seconds;
+}
+
+bool IsHistoryFileName(std::string_view name) {
+  return name.size() >= 11 && name.substr(0, 7) == "history" &&
+         name.substr(name.size() - 4) == ".tsv";
+}
+
+// The key a try is counted under: its quiz on this machine by its DOS path
+// when that names a quiz here, else the path its writer saw.
+class QuizNamer {
+ public:
+  std::string_view KeyOf(const TryView& t) {
+    if (t.dosPath.empty()) return t.quizPath;
+    if (t.dosPath != lastDos_) {
+      auto found = keys_.find(std::string(t.dosPath));
+      if (found == keys_.end()) {
+        std::string key, host;
+        bool regular = false;
+        if (dos::HostPathOf(t.dosPath, host) == dos::kOk && dos::HostFileExists(host, &regular) &&
+            regular)
+          key = QuizKey(host);
+        found = keys_.emplace(std::string(t.dosPath), std::move(key)).first;
+      }
+      lastDos_ = found->first;
+      lastKey_ = &found->second;
+    }
+    return lastKey_->empty() ? t.quizPath : std::string_view(*lastKey_);
+  }
+
+ private:
+  std::unordered_map<std::string, std::string> keys_;
+  std::string lastDos_;
+  const std::string* lastKey_ = nullptr;
+};
+
+// One file of the folder, a whole line at a time, for the merge.
+class FileCursor {
+ public:
+  int Open(const std::string& path) {
+    const int error = reader_.Open(path);
+    if (error == 0) Advance();
+    return error;
+  }
+  bool has() const { return has_; }
+  long long instant() const { return instant_; }
+  const std::string& line() const { return line_; }
+  int error() const { return reader_.error(); }
+
+  // The next line that parses; has() false at the end of the file (a last
+  // line without its line feed is left out).
+  void Advance() {
+    has_ = false;
+    for (;;) {
+      const std::size_t end = piece_.find('\n');
+      if (end == std::string_view::npos) {
+        if (!overlong_ && partial_.size() + piece_.size() <= kLongestLine) partial_.append(piece_);
+        else overlong_ = true;
+        if (!reader_.Next(piece_)) return;
+        continue;
+      }
+      const bool overlong = overlong_ || partial_.size() + end > kLongestLine;
+      line_.assign(partial_);
+      line_.append(piece_.substr(0, end));
+      partial_.clear();
+      overlong_ = false;
+      piece_.remove_prefix(end + 1);
+      TryView view;
+      if (overlong || line_.empty() || !ParseLine(line_, view)) continue;
+      instant_ = InstantOf(view.time);
+      has_ = true;
+      return;
+    }
+  }
+
+ private:
+  static constexpr std::size_t kLongestLine = 64 * 1024;
+  hostfiles::PieceReader reader_;
+  std::string_view piece_;
+  std::string partial_;
+  bool overlong_ = false;
+  std::string line_;
+  long long instant_ = 0;
+  bool has_ = false;
+};
+
+}  // namespace
+
+std::vector<std::string> HistoryFiles() {
+  std::vector<std::string> files;
+  const std::string folder = HistoryDirectory();
+  std::vector<std::string> names;
+  if (!folder.empty() && hostfiles::RegularFilesIn(folder, names) == 0) {
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names)
+      if (IsHistoryFileName(name)) files.push_back(folder + "/" + name);
+  }
+  const std::string state = StateHistoryPath();
+  bool regular = false;
+  if (!state.empty() && dos::HostFileExists(state, &regular) && regular) {
+    bool listed = false;
+    for (const std::string& file : files) listed = listed || hostfiles::SameFile(file, state);
+    if (!listed) files.push_back(state);
+  }
+  return files;
+}
+
+int ScanHistoryFolder(const TryViewVisitor& visit, const QuizFilter& wanted,
+                      std::string* failedPath) {
+  const std::vector<std::string> files = HistoryFiles();
+  if (files.empty()) return ENOENT;
+  QuizNamer namer;
+  TryView named;
+  const auto hand = [&](const TryView& t) {
+    named = t;
+    named.quizPath = namer.KeyOf(t);
+    if (!wanted || wanted(named.quizPath)) visit(named);
+  };
+  const auto failed = [&](const std::string& path, int error) {
+    if (failedPath) *failedPath = path;
+    return error;
+  };
+  if (files.size() == 1) {
+    // The lines of unwanted quizzes without a DOS path are passed over
+    // before they are parsed.
+    const int error = ScanHistoryViews(files[0], hand, nullptr, wanted);
+    return error == ENOENT || error == EINVAL ? 0 : error ? failed(files[0], error) : 0;
+  }
+
+  // Several files: merged by their time stamps' instants. The lines of one
+  // instant are gathered from every file, and each distinct line handed on
+  // as often as the file holding it most often holds it.
+  std::vector<FileCursor> cursors(files.size());
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    const int error = cursors[f].Open(files[f]);
+    // A file gone since the listing (a sync engine renamed it) or no
+    // regular file is no part of the history.
+    if (error != 0 && error != ENOENT && error != EINVAL && error != EISDIR)
+      return failed(files[f], error);
+  }
+  struct Gathered {
+    std::string line;
+    std::size_t file;
+  };
+  std::vector<Gathered> run;
+  for (;;) {
+    bool any = false;
+    long long first = 0;
+    for (const FileCursor& c : cursors)
+      if (c.has() && (!any || c.instant() < first)) {
+        first = c.instant();
+        any = true;
+      }
+    if (!any) break;
+    run.clear();
+    for (std::size_t f = 0; f < cursors.size(); ++f)
+      for (FileCursor& c = cursors[f]; c.has() && c.instant() == first; c.Advance())
+        run.push_back({c.line(), f});
+    for (std::size_t i = 0; i < run.size(); ++i) {
+      bool seen = false;
+      for (std::size_t j = 0; j < i && !seen; ++j) seen = run[j].line == run[i].line;
+      if (seen) continue;
+      // How often the file that holds it most often holds it.
+      std::size_t most = 0;
+      for (std::size_t f = 0; f < cursors.size(); ++f) {
+        std::size_t here = 0;
+        for (const Gathered& g : run) here += g.file == f && g.line == run[i].line;
+        most = std::max(most, here);
+      }
+      TryView view;
+      ParseLine(run[i].line, view);
+      for (std::size_t k = 0; k < most; ++k) hand(view);
+    }
+  }
+  for (std::size_t f = 0; f < cursors.size(); ++f)
+    if (cursors[f].error() != 0) return failed(files[f], cursors[f].error());
+  return 0;
+}
+
+int ScanHistoryFolder(const TryVisitor& visit, std::string* failedPath) {
+  Try entry;
+  return ScanHistoryFolder(
+      [&visit, &entry](const TryView& t) {
+        CopyTry(t, entry);
+        visit(entry);
+      },
+      {}, failedPath);
 }
 
 // ---------------------------------------------------- a review's origins --
@@ -527,6 +834,8 @@ struct Session {
   std::string dosQuizPath;
   std::string quizKey;
   std::vector<Origin> origins;  // the quiz's side file, when it is a review
+  std::string quizDos;                  // the quiz's DOS path, upper case
+  std::vector<std::string> originsDos;  // each origin's, when it lies beside the review
   std::chrono::steady_clock::time_point lookedUp;
   bool known = false;
   Try entry;
@@ -558,7 +867,27 @@ int RecordTry(std::string_view dosQuizPath, int question, bool right, std::strin
     if (dos::HostPathOf(dosQuizPath, quizPath) != dos::kOk) return ENOENT;
     session.dosQuizPath = dosQuizPath;
     session.quizKey = QuizKey(quizPath);
+    session.quizDos = dosQuizPath;
+    for (char& c : session.quizDos)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (!IsDosQuizPath(session.quizDos)) session.quizDos.clear();  // no drive: no DOS path to share
     ReadOrigins(OriginsPath(quizPath), session.origins);
+    // An origin in the review's own folder (the quiz directory, where
+    // review writes it) has a DOS path there too.
+    session.originsDos.assign(session.origins.size(), std::string());
+    const std::size_t slash = session.quizKey.rfind('/');
+    const std::size_t backslash = session.quizDos.rfind('\\');
+    for (std::size_t i = 0; i < session.origins.size() && slash != std::string::npos &&
+                            backslash != std::string::npos;
+         ++i) {
+      const std::string& key = session.origins[i].quizKey;
+      std::string name;
+      if (key.size() > slash && key.compare(0, slash + 1, session.quizKey, 0, slash + 1) == 0 &&
+          key.find('/', slash + 1) == std::string::npos &&
+          dos::DosNameOfHostFile(key, name) == dos::kOk)
+        if (IsDosQuizPath(session.quizDos.substr(0, backslash + 1) + name))
+          session.originsDos[i] = session.quizDos.substr(0, backslash + 1) + name;
+    }
     session.lookedUp = now;
     session.known = true;
   }
@@ -579,6 +908,7 @@ int RecordTry(std::string_view dosQuizPath, int question, bool right, std::strin
   }
   entry.time = session.time;
   entry.quizPath = session.quizKey;
+  entry.dosPath = session.quizDos;
   entry.question = question;
   entry.right = right;
   TextFromCp437(questionText, entry.questionText);
@@ -596,6 +926,7 @@ int RecordTry(std::string_view dosQuizPath, int question, bool right, std::strin
                         origin.quizKey.find('/', slash + 1) == std::string::npos;
     if (beside && origin.question >= 1 && origin.questionText == entry.questionText) {
       entry.quizPath = origin.quizKey;
+      entry.dosPath = session.originsDos[static_cast<std::size_t>(question - 1)];
       entry.question = origin.question;
     }
   }

@@ -9,6 +9,9 @@
 //   question  the question number, decimal
 //   verdict   1 right, 0 wrong
 //   question text, stored answer, typed answer, in UTF-8
+// then, from writers that know it, an eighth field:
+//   dos path  the quiz file's DOS path (C:\VELTRIX\GENERAL.VLX), by which a
+//             reader on another machine finds the same quiz on its drives
 // A TAB, CR or LF inside a field is written as a blank. The typed answer is
 // the line as typed, before the Capitals option changes its case.
 //
@@ -35,6 +38,7 @@ struct Try {
   std::string questionText;
   std::string storedAnswer;
   std::string typedAnswer;
+  std::string dosPath;  // the quiz's DOS path, "" from a writer that did not know it
 
   // The local date of the try, "YYYY-MM-DD".
   std::string_view Date() const { return std::string_view(time).substr(0, 10); }
@@ -51,12 +55,26 @@ struct TryView {
   std::string_view questionText;
   std::string_view storedAnswer;
   std::string_view typedAnswer;
+  std::string_view dosPath;
 
   std::string_view Date() const { return time.substr(0, 10); }
 };
 
-// The history file's host path; "" when the user has no state directory.
+// The history file this installation appends to: without
+// VELTRIX_HISTORY_DIR, history.tsv in the state directory's veltrix/; with
+// it (an absolute path; any other is ignored), history-ID.tsv in that
+// folder, ID this installation's (InstallationId). "" when there is none.
 std::string HistoryPath();
+// The folder the history is read from: VELTRIX_HISTORY_DIR, or the state
+// directory's veltrix/ ("" when there is none).
+std::string HistoryDirectory();
+// The state directory's history.tsv, read as one more file of the history
+// when the folder is another.
+std::string StateHistoryPath();
+// This installation's id: 16 hexadecimal digits kept in the state
+// directory's veltrix/installation-id, made on first use (never written
+// over). "" when it cannot be read or made.
+std::string InstallationId();
 // False when VELTRIX_HISTORY is "off" (in any case).
 bool HistoryEnabled();
 
@@ -112,6 +130,28 @@ using TryViewVisitor = std::function<void(const TryView&)>;
 using QuizFilter = std::function<bool(std::string_view quizPath)>;
 int ScanHistoryViews(const std::string& path, const TryViewVisitor& visit,
                      std::size_t* skipped = nullptr, const QuizFilter& wanted = {});
+
+// ------------------------------------------------ the history as a whole --
+// Every reader of the history (history, missed, review, due) reads it
+// here: every file of the history folder whose name begins with "history"
+// and ends in ".tsv" (a hidden one, a sync engine's part file, left out),
+// and the state directory's history.tsv, as one history in time order (by
+// the instant of each time stamp; one file's lines in their order). Two
+// files hold the same line when one is a copy of the other (a sync
+// engine's conflict copy): a line found in several files counts as often
+// as the file that holds it most often, never twice. A last line without
+// its line feed (a file half synced) is skipped, as in one file. A try
+// that names its quiz's DOS path, and whose DOS path names a quiz on this
+// machine's drives, is handed on under that quiz's key (QuizKey), so that
+// the same quiz under other host paths on other machines shares its tries.
+// With `wanted`, only tries whose key it takes are handed on. 0, or the
+// errno of the first file that could not be read (named in `failedPath`);
+// ENOENT when there is no file at all.
+int ScanHistoryFolder(const TryViewVisitor& visit, const QuizFilter& wanted = {},
+                      std::string* failedPath = nullptr);
+int ScanHistoryFolder(const TryVisitor& visit, std::string* failedPath = nullptr);
+// The files ScanHistoryFolder reads, in the order it takes them on a tie.
+std::vector<std::string> HistoryFiles();
 
 // ---------------------------------------------------- a review's origins --
 // A review quiz (veltrix-quiz review) is an ordinary quiz whose pairs come

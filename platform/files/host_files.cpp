@@ -4,6 +4,7 @@
 #include "platform/files/file_calls.h"
 
 #include <fcntl.h>
+#include <dirent.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -287,6 +288,103 @@ bool OpenStandardDescriptors() {
     }
   }
   return true;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+int RegularFilesIn(const std::string& directory, std::vector<std::string>& names) {
+  names.clear();
+  DIR* dir = opendir(directory.c_str());
+  if (!dir) return errno;
+  errno = 0;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st;
+    if (stat((directory + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      names.push_back(name);
+    errno = 0;
+  }
+  const int error = errno;
+  closedir(dir);
+  if (error) names.clear();
+  return error;
+}
+
+int PieceReader::Open(const std::string& path) {
+  Close();
+  error_ = 0;
+  int fd;
+  do fd = filecalls::Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return error_ = errno;
+  struct stat st;
+  if (filecalls::Status(fd, &st) != 0) {
+    error_ = errno;
+    close(fd);
+    return error_;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    return error_ = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  }
+  fd_ = fd;
+  buffer_.resize(1 << 16);
+  return 0;
+}
+
+bool PieceReader::Next(std::string_view& piece) {
+  if (fd_ < 0) return false;
+  for (;;) {
+    const ssize_t n = filecalls::Read(fd_, buffer_.data(), buffer_.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error_ = errno;
+    if (n <= 0) {
+      Close();
+      return false;
+    }
+    piece = std::string_view(buffer_.data(), static_cast<std::size_t>(n));
+    return true;
+  }
+}
+
+void PieceReader::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  std::vector<char>().swap(buffer_);
+}
+
+int CreateOnce(const std::string& path, std::string_view bytes) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0) return EINVAL;
+  const std::string directory = path.substr(0, slash);
+  // The directories, one level at a time from the top.
+  for (std::size_t at = 1; at <= directory.size(); ++at) {
+    if (at != directory.size() && directory[at] != '/') continue;
+    if (mkdir(directory.substr(0, at).c_str(), 0700) != 0 && errno != EEXIST) return errno;
+  }
+  const std::string beside = path + "." + std::to_string(getpid()) + ".new";
+  int fd;
+  do fd = filecalls::Open(beside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  int error = 0;
+  std::size_t done = 0;
+  while (done < bytes.size() && error == 0) {
+    const ssize_t n = filecalls::Write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) error = n < 0 ? errno : EIO;
+    else done += static_cast<std::size_t>(n);
+  }
+  if (error == 0 && filecalls::Sync(fd) != 0) error = errno;
+  if (close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && filecalls::Link(beside.c_str(), path.c_str()) != 0) error = errno;
+  filecalls::Unlink(beside.c_str());
+  return error;
 }
 
 }  // namespace hostfiles

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace hostfiles {
 
@@ -85,5 +86,44 @@ bool IsOwnFile(const std::string& path);
 // and a message meant for standard error would land in it (a quiz). False
 // when one is closed and /dev/null cannot be had; the program then ends.
 bool OpenStandardDescriptors();
+
+// Whether two host paths name one file: the same device and inode, links
+// followed (a symbolic link to a file and a second hard name of it are that
+// file). False when either is not there.
+bool SameFile(const std::string& a, const std::string& b);
+
+// The names of the regular files (links followed) in a host directory, in
+// no particular order: 0, or the errno of the failure (ENOENT when the
+// directory is not there).
+int RegularFilesIn(const std::string& directory, std::vector<std::string>& names);
+
+// A file read from its start a piece at a time as the reader asks for them
+// (ReadInPieces hands them on instead): for reading several files side by
+// side. Only a regular file is opened, without waiting for a FIFO.
+class PieceReader {
+ public:
+  PieceReader() = default;
+  PieceReader(const PieceReader&) = delete;
+  PieceReader& operator=(const PieceReader&) = delete;
+  ~PieceReader() { Close(); }
+  // 0, or the errno of the failure (EINVAL for anything but a regular file,
+  // EISDIR for a directory).
+  int Open(const std::string& path);
+  // The next piece; false at the end, or after a failure (error()).
+  bool Next(std::string_view& piece);
+  int error() const { return error_; }
+  void Close();
+
+ private:
+  int fd_ = -1;
+  int error_ = 0;
+  std::vector<char> buffer_;
+};
+
+// Puts a small file at `path` only when nothing is there: written beside,
+// then given its name with link(2), which never replaces. 0, EEXIST when a
+// file is there already, or the errno of the failure. The file's directory
+// and its missing parents are made (0700).
+int CreateOnce(const std::string& path, std::string_view bytes);
 
 }  // namespace hostfiles

@@ -46,7 +46,8 @@ e2e_wait_file "$QUIZZES/REVIEW.VLX" "$E2E_TMP/want" || e2e_fail "REVIEW.VLX is n
 run_in "$QUIZZES" "$tool due GENERAL.VLX --days 3"
 e2e_wait_exit 0
 e2e_wait_for "Falling due"
-e2e_expect_text 1 1 "GENERAL.VLX: 0 due today, 2 overdue, 27 not yet tried, of 30 questions"
+e2e_expect_text 1 1 "$(day 0): 0 due today, 2 overdue, 27 new, of 30 questions in 1 quiz"
+e2e_expect_text 3 1 "GENERAL.VLX      0        2     27         30  100% of 1"
 
 # ------------------------------- the program lists, loads and plays it --
 e2e_start veltrix
@@ -88,8 +89,9 @@ grep -q "REVIEW" "$E2E_HISTORY" && e2e_fail "a try was counted for REVIEW.VLX it
 run_in "$QUIZZES" "$tool due GENERAL.VLX --days 3"
 e2e_wait_exit 0
 e2e_wait_for "Falling due"
-e2e_expect_text 1 1 "GENERAL.VLX: 0 due today, 0 overdue, 27 not yet tried, of 30 questions"
-e2e_expect_text 2 1 "Retention over the last 30 days: 100% of 3 reviews (desired 90%)"
+e2e_expect_text 1 1 "$(day 0): 0 due today, 0 overdue, 27 new, of 30 questions in 1 quiz"
+e2e_expect_text 3 1 "GENERAL.VLX      0        0     27         30  100% of 3"
+e2e_expect_text 5 1 "Desired retention 90%."
 
 # Nothing is due any more: review says so, ends with 1, writes nothing.
 "$VELTRIX_DIST/veltrix-quiz" review "$QUIZZES/GENERAL.VLX" -o "$QUIZZES/AGAIN.VLX" 2>/dev/null

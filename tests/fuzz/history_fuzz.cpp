@@ -22,7 +22,8 @@ namespace {
 bool Same(const history::Try& a, const history::Try& b) {
   return a.time == b.time && a.quizPath == b.quizPath && a.question == b.question &&
          a.right == b.right && a.questionText == b.questionText &&
-         a.storedAnswer == b.storedAnswer && a.typedAnswer == b.typedAnswer;
+         a.storedAnswer == b.storedAnswer && a.typedAnswer == b.typedAnswer &&
+         a.dosPath == b.dosPath;
 }
 
 }  // namespace

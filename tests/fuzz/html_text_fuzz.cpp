@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/text_convert.h"
-#include "quiztool/html_text.h"
+#include "quiztool/formats/html_text.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

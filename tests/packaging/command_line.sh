@@ -29,9 +29,18 @@ for p in veltrix veltrix-install; do
     "$p|-h|0|stdout|^Usage: $p "
     "$p|-x|2|stderr|^$p: unknown option -x "
     "$p|--help=yes|2|stderr|^$p: unknown option --help=yes "
-    "$p|stray|2|stderr|^$p: unexpected argument 'stray' "
   )
 done
+# The quiz program takes one quiz name, looked up before the terminal is
+# touched; the installer takes none.
+cases+=(
+  "veltrix-install|stray|2|stderr|^veltrix-install: unexpected argument 'stray' "
+  "veltrix|stray|2|stderr|^veltrix: no quiz stray in the quiz directory C:.VELTRIX "
+  "veltrix|GENERAL OTHER|2|stderr|^veltrix: unexpected argument 'OTHER' "
+)
+# Drive C of its own, so that the quiz looked up is never the user's.
+export VELTRIX_DRIVE_C="$tmp/C" XDG_DATA_HOME="$tmp/data" XDG_STATE_HOME="$tmp/state"
+mkdir -p "$tmp/C/VELTRIX"
 
 for entry in "${cases[@]}"; do
   IFS='|' read -r program arguments code stream first <<< "$entry"
@@ -54,6 +63,19 @@ for entry in "${cases[@]}"; do
   fi
   if [ "$stream" = stderr ] && [ "$(wc -l < "$tmp/stderr")" -ne 1 ]; then
     echo "FAIL: $label: the message takes $(wc -l < "$tmp/stderr") lines, not one" >&2
+    failures=$((failures + 1))
+  fi
+done
+
+# An empty name, and one holding an escape sequence, name no quiz: one
+# line, the escape shown as "?", exit 2.
+for name in "" $'\e[2J'; do
+  env -u TERM "$dist/veltrix" "$name" </dev/null >"$tmp/stdout" 2>"$tmp/stderr"
+  status=$?
+  line=$(cat "$tmp/stderr")
+  if [ "$status" -ne 2 ] || ! [[ $line =~ ^veltrix:\ no\ quiz\ (\'\'|\?\[2J)\ in ]] || [[ $line == *$'\e'* ]] ||
+     [ -s "$tmp/stdout" ]; then
+    echo "FAIL: veltrix with the name \"$name\": exit $status, \"$line\"" >&2
     failures=$((failures + 1))
   fi
 done

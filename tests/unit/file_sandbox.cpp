@@ -37,6 +37,7 @@ class FileSandbox : public ::testing::EmptyTestEventListener {
     setenv("XDG_DATA_HOME", (root + "/xdg").c_str(), 1);
     setenv("XDG_STATE_HOME", (root + "/state").c_str(), 1);
     unsetenv("VELTRIX_HISTORY");
+    unsetenv("VELTRIX_HISTORY_DIR");
     AddDrive('C');
   }
   void OnTestEnd(const ::testing::TestInfo&) override {

@@ -1,13 +1,16 @@
 // The main program: the main screen, the dispatch, the no-quiz box, exit.
 #include <gtest/gtest.h>
 
+#include "quiz/browser.h"
 #include "quiz/screens.h"
+#include "storage/quiz_listing.h"
 #include "storage/records.h"
 #include "storage/settings.h"
 #include "tests/unit/file_size_limit.h"
 #include "tests/unit/test_support.h"
 #include "toolkit/menu.h"
 #include "toolkit/screen.h"
+#include "tests/unit/file_sandbox.h"
 #include "tests/unit/golden.h"
 
 using platform::ColourRuns;
@@ -38,6 +41,46 @@ class MainProgram : public HeadlessTest {
     return RunUntilKeysRunOut([] { RunQuizProgram(); });
   }
 };
+
+// veltrix QUIZ: the name is looked up in the quiz directory's listing, as
+// the browser lists it, and the program starts with that quiz loaded as if
+// chosen there: a fresh score, instead of the quiz the progress file names.
+TEST_F(MainProgram, AQuizNamedAtStartIsLoadedAsIfChosenInTheBrowser) {
+  const std::string directory = DriveRoot('C') + "/QUIZ";
+  MakeHostDirectory(directory);
+  WriteHostFile(directory + "/GENERAL.VLX", "General\r\n2\r\nQ1\r\nA1\r\nQ2\r\nA2\r\n");
+  WriteHostFile(directory + "/LongerFrenchQuiz.vlx", "French\r\n1\r\nChien?\r\nDog\r\n");
+  WriteHostFile(directory + "/VELTRIX.INI", "LONGER~1\r\n1\r\n1\r\n1\r\n");
+  WriteHostFile(DriveRoot('C') + "/.VELTRIX.OPT", "C:\\QUIZ\r\n0\r\n1\r\n0\r\n1\r\n1\r\n1\r\n");
+  struct Case {
+    const char* asked;
+    const char* listed;  // "": not in the listing
+  } cases[] = {
+      {"GENERAL.VLX", "GENERAL.VLX"}, {"general", "GENERAL.VLX"},
+      {"General.vlx", "GENERAL.VLX"}, {"LONGER~1", "LONGER~1.VLX"},
+      {"LongerFrenchQuiz.vlx", ""},   // the host's name, not the listed one
+      {"GENERAL.TXT", ""},            {"GENERA", ""},
+      {"C:\\QUIZ\\GENERAL.VLX", ""},  {"GENERAL.VLX.VLX", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FindListedQuiz("C:\\QUIZ", c.asked), c.listed) << c.asked;
+
+  machine.Type(kUp + kEnter);  // Exit at once
+  EXPECT_EQ(RunQuizProgram("GENERAL.VLX"), 0);
+  EXPECT_EQ(QuizSession.description, "General");
+  EXPECT_EQ(QuizSession.questionCount, 2);
+  EXPECT_EQ(selectedFileName, "GENERAL.VLX ");
+  // The name as Enter in the list leaves it, with the list's padding blank.
+  EXPECT_EQ(ReadHostFile(directory + "/VELTRIX.INI").substr(0, 16), "GENERAL \r\n0\r\n0\r\n");
+
+  // Load Quiz then shows its bar where choosing the quiz there left it.
+  WriteHostFile(directory + "/ZEBRA.VLX", "Zebra\r\n1\r\nQ\r\nA\r\n");
+  machine.Type(kEnter);
+  machine.Type(kEsc);
+  machine.Type(kUp + kEnter);
+  EXPECT_EQ(RunQuizProgram("LONGER~1"), 0);
+  EXPECT_EQ(QuizFileList.listCursor, 2) << "the second of three";
+  EXPECT_EQ(QuizSession.description, "French");
+}
 
 TEST_F(MainProgram, MainScreenAsTheUserSeesIt) {
   EXPECT_TRUE(RunUntilIdle({}));

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "quiztool/fsrs.h"
+#include "quiztool/schedule/fsrs.h"
 #include "quiztool/history_report.h"
 #include "tests/unit/file_sandbox.h"
 

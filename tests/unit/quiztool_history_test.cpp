@@ -61,7 +61,7 @@ TEST(HistoryTotals, PercentRoundsAHalfUp) {
 
 TEST(HistoryTotals, PerDayPerQuizAndMostMissedOfTheFixture) {
   const auto tries = FixtureHistory();
-  const quiztool::TryFilter general{"/quizzes/GENERAL.VLX", "2026-11-23"};
+  const quiztool::TryFilter general{"/quizzes/GENERAL.VLX", "2026-11-23", ""};
   const auto days = quiztool::TotalsByDay(tries, general);
   ASSERT_EQ(days.size(), 3u) << "November's try is outside the window";
   EXPECT_EQ(days[0].label, "2026-12-20");
@@ -70,7 +70,7 @@ TEST(HistoryTotals, PerDayPerQuizAndMostMissedOfTheFixture) {
   EXPECT_EQ(days[2].tries, 5);
   EXPECT_EQ(days[2].right, 4);
 
-  const auto quizzes = quiztool::TotalsByQuiz(tries, {"", "2026-11-23"});
+  const auto quizzes = quiztool::TotalsByQuiz(tries, {"", "2026-11-23", ""});
   ASSERT_EQ(quizzes.size(), 2u);
   EXPECT_EQ(quizzes[0].label, "/quizzes/GENERAL.VLX");
   EXPECT_EQ(quizzes[0].tries, 12);
@@ -202,7 +202,7 @@ std::string MissedHistory(const std::string& quiz) {
 
 TEST(MissedSelection, LatestWrongOrEverMissedMostFirst) {
   const auto tries = history::ParseHistory(MissedHistory("/q/GENERAL.VLX"));
-  const quiztool::TryFilter filter{"/q/GENERAL.VLX", ""};
+  const quiztool::TryFilter filter{"/q/GENERAL.VLX", "", ""};
   struct Case {
     bool all;
     std::string since;

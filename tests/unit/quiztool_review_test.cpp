@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,9 +17,10 @@
 #include <vector>
 
 #include "platform/files/file_calls.h"
+#include "platform/text_convert.h"
 #include "quiztool/history_report.h"
 #include "quiztool/report_format.h"
-#include "quiztool/review_cards.h"
+#include "quiztool/schedule/review_cards.h"
 #include "storage/history.h"
 #include "tests/unit/file_sandbox.h"
 #include "tests/unit/quiztool_support.h"
@@ -33,6 +35,8 @@ class ReviewCommand : public ::testing::Test {
     MakeHostDirectory(SandboxRoot() + "/work");
     MakeHostDirectory(SandboxRoot() + "/state");
     MakeHostDirectory(SandboxRoot() + "/state/veltrix");
+    // The quiz directory C:\VELTRIX, not yet made.
+    WriteHostFile(DriveRoot('C') + "/.VELTRIX.OPT", "C:\\VELTRIX\r\n0\r\n1\r\n0\r\n1\r\n1\r\n1\r\n");
     capitals = Path("CAPITALS.VLX");
     words = Path("WORDS.VLX");
     WriteHostFile(capitals, QuizBytes("Capitals", {{"France?", "Paris"},
@@ -72,6 +76,12 @@ class ReviewCommand : public ::testing::Test {
     return history::FormatLine(t);
   }
   std::string Path(const std::string& name) { return SandboxRoot() + "/work/" + name; }
+  // The quiz directory's host path, as `path` says it (made or not).
+  static std::string QuizDirectory() {
+    std::string out = RunQuizTool({"path"}).out;
+    if (!out.empty()) out.pop_back();
+    return out;
+  }
 
   std::string capitals, words;
 };
@@ -146,6 +156,106 @@ TEST_F(ReviewCommand, WithoutQuizzesEveryQuizTheHistoryNamesThatIsStillThere) {
   EXPECT_EQ(again.out.find("REVIEW"), std::string::npos) << again.out;
 }
 
+// Without -o: REVIEW.VLX in the quiz directory, the one written the day
+// before replaced without --force, a REVIEW.VLX of another kind never.
+TEST_F(ReviewCommand, WithoutOutputWritesReviewIntoTheQuizDirectoryDayAfterDay) {
+  const std::string directory = QuizDirectory();
+  const std::string review = directory + "/REVIEW.VLX";
+  CompanionRun run = RunQuizTool({"review", capitals, "--now", "2026-12-25"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("the quiz directory does not exist yet"), std::string::npos) << run.err;
+
+  MakeHostDirectory(directory);
+  run = RunQuizTool({"review", capitals, words, "--now", "2026-12-22"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, review + ": 2 due, 0 new, from 2 quizzes; play it with: veltrix REVIEW\n");
+  EXPECT_EQ(ReadHostFile(review).substr(0, 15), "Review: 2 due\r\n");
+  EXPECT_TRUE(HostExists(review + ".origin"));
+
+  // The next day, over yesterday's review quiz.
+  run = RunQuizTool({"review", capitals, words, "--now", "2026-12-25"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ReadHostFile(review).substr(0, 15), "Review: 3 due\r\n");
+  EXPECT_NE(ReadHostFile(review + ".origin").find("le chat"), std::string::npos);
+
+  // A quiz of the learner's own that happens to be called REVIEW.VLX.
+  WriteHostFile(review + ".origin", "not a side file\n");
+  run = RunQuizTool({"review", capitals, words, "--now", "2026-12-26"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("no review quiz"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadHostFile(review).substr(0, 15), "Review: 3 due\r\n");
+  std::remove((review + ".origin").c_str());
+  run = RunQuizTool({"review", capitals, words, "--now", "2026-12-26"});
+  EXPECT_EQ(run.exitCode, 1);
+  run = RunQuizTool({"review", capitals, words, "--now", "2026-12-26", "--force"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(HostExists(review + ".origin"));
+
+  // -o into the quiz directory says how to play it too; elsewhere not.
+  run = RunQuizTool({"review", words, "-o", directory + "/today.vlx", "--now", "2026-12-26"});
+  EXPECT_EQ(run.out, directory + "/today.vlx: 2 due, 0 new, from 1 quiz; play it with: veltrix TODAY\n");
+  run = RunQuizTool({"review", words, "-o", Path("TODAY.VLX"), "--now", "2026-12-26"});
+  EXPECT_EQ(run.out, Path("TODAY.VLX") + ": 2 due, 0 new, from 1 quiz\n");
+}
+
+// --new without quizzes: the quizzes of the quiz directory the history has
+// never named bring their questions in, after the ones the history names.
+TEST_F(ReviewCommand, NewQuestionsComeFromQuizzesTheHistoryNeverNamed) {
+  const std::string directory = QuizDirectory();
+  MakeHostDirectory(directory);
+  WriteHostFile(directory + "/FRESH.VLX", QuizBytes("Fresh", {{"uno", "one"}, {"dos", "two"}}));
+  WriteHostFile(directory + "/COPY.VLX", ReadHostFile(capitals));  // never named either
+  const std::string out = Path("R.VLX");
+  CompanionRun run = RunQuizTool({"review", "-o", out, "--now", "2026-12-25", "--new", "3"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  // Chad and Japan (named, never tried), then the first new quiz listed.
+  const std::string bytes = ReadHostFile(out);
+  EXPECT_EQ(bytes.substr(0, 21), "Review: 3 due, 3 new\r") << bytes;
+  EXPECT_NE(bytes.find("Chad?"), std::string::npos);
+  EXPECT_NE(bytes.find("Japan?"), std::string::npos);
+  const bool fromFresh = bytes.find("uno") != std::string::npos;
+  const bool fromCopy = bytes.find("France?") != std::string::npos;
+  EXPECT_TRUE(fromFresh != fromCopy) << bytes;
+
+  // Without --new, or with quizzes named, the quiz directory adds nothing.
+  run = RunQuizTool({"review", "-o", out, "--force", "--now", "2026-12-25"});
+  EXPECT_EQ(run.out, out + ": 3 due, 0 new, from 2 quizzes\n");
+  run = RunQuizTool({"review", words, "-o", out, "--force", "--now", "2026-12-25", "--new", "5"});
+  EXPECT_EQ(run.out, out + ": 2 due, 0 new, from 1 quiz\n");
+}
+
+// No command writes over a file it reads and would lose, --force or not,
+// whatever name the file goes by. (reverse, shuffle, merge and fix may
+// write a quiz in place: they keep its pairs, under its lock.)
+TEST_F(ReviewCommand, NoCommandReplacesOneOfItsOwnInputs) {
+  const std::string link = Path("LINK.VLX"), second = Path("SECOND.VLX");
+  ASSERT_EQ(symlink(capitals.c_str(), link.c_str()), 0);
+  ASSERT_EQ(::link(capitals.c_str(), second.c_str()), 0);
+  WriteHostFile(Path("words.tsv"), "a\tb\n");
+  const std::string before = ReadHostFile(capitals);
+  struct Case {
+    std::vector<std::string> args;
+  } cases[] = {
+      {{"review", capitals, "-o", capitals, "-f", "--now", "2026-12-25"}},
+      {{"review", capitals, "-o", link, "-f", "--now", "2026-12-25"}},
+      {{"review", "-o", second, "-f", "--now", "2026-12-25"}},  // a quiz the history names
+      {{"missed", capitals, "-o", capitals, "-f"}},
+      {{"missed", link, "-o", second, "-f"}},
+      {{"export", capitals, "-o", capitals, "-f", "--format", "tsv"}},
+      {{"import", Path("words.tsv"), "-o", Path("words.tsv"), "-f"}},
+  };
+  for (const Case& c : cases) {
+    const CompanionRun run = RunQuizTool(c.args);
+    EXPECT_EQ(run.exitCode, 2) << c.args[0] << " " << c.args[3] << ": " << run.err;
+    EXPECT_NE(run.err.find("never writes over a file it reads"), std::string::npos)
+        << c.args[0] << ": " << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+  EXPECT_EQ(ReadHostFile(capitals), before);
+  EXPECT_EQ(ReadHostFile(Path("words.tsv")), "a\tb\n");
+  EXPECT_FALSE(HostExists(capitals + ".origin"));
+}
+
 TEST_F(ReviewCommand, ErrorsAndExitCodes) {
   const std::string out = Path("OUT.VLX");
   struct Case {
@@ -163,7 +273,6 @@ TEST_F(ReviewCommand, ErrorsAndExitCodes) {
       {{"review", capitals, "-o", out, "--retention", "1"}, 2, "--retention"},
       {{"review", capitals, "-o", out, "--retention", "nan"}, 2, "--retention: not a number: nan"},
       {{"due", capitals, "--retention", "-NaN"}, 2, "--retention: not a number: -NaN"},
-      {{"review", capitals}, 2, "--output"},
       {{"due", Path("NOPE.VLX")}, 1, "cannot read it"},
       {{"due", "--days", "0"}, 2, "--days"},
       {{"due", "--format", "xml"}, 2, "--format"},
@@ -297,27 +406,23 @@ TEST_F(ReviewCommand, AHistoryReadFailingPartWayIsReported) {
 TEST_F(ReviewCommand, DueInTextTsvAndJson) {
   CompanionRun run = RunQuizTool({"due", capitals, words, "--now", "2026-12-22", "--days", "3"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string full = "\u2588\u2588";
   EXPECT_EQ(run.out,
-            "CAPITALS.VLX: 0 due today, 1 overdue, 2 not yet tried, of 4 questions\n"
-            "Retention over the last 30 days: 100% of 2 reviews (desired 90%)\n"
+            "2026-12-22: 0 due today, 2 overdue, 2 new, of 6 questions in 2 quizzes\n"
+            "Quiz          Today  Overdue    New  Questions  Right, last 30 days\n"
+            "CAPITALS.VLX      0        1      2          4  100% of 2\n"
+            "WORDS.VLX         0        1      0          2  no reviews\n"
             "\n"
-            "Falling due in the next 3 days\n"
-            "Date          Due\n"
-            "2026-12-23      0\n"
-            "2026-12-24      0\n"
-            "2026-12-25      0\n"
-            "\n"
-            "WORDS.VLX: 0 due today, 1 overdue, 0 not yet tried, of 2 questions\n"
-            "Retention over the last 30 days: no reviews (desired 90%)\n"
-            "\n"
-            "Falling due in the next 3 days\n"
-            "Date          Due\n"
-            "2026-12-23      1  \u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588"
-            "\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588"
-            "\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588"
-            "\u2588\u2588\u2588\u2588\n"
-            "2026-12-24      0\n"
-            "2026-12-25      0\n");
+            "Desired retention 90%.\n"
+            "Falling due 2026-12-23 to 2026-12-25\n"
+            "    1 | " + full + "\n      | " + full + "\n      | " + full + "\n      | " + full +
+            "\n    0 +---------\n       23 24 25\n");
+  run = RunQuizTool({"due", capitals, words, "--now", "2026-12-20", "--days", "4", "--per-quiz"});
+  EXPECT_NE(run.out.find("\nWORDS.VLX: Falling due 2026-12-21 to 2026-12-24\n"
+                         "    1 | " + full + "    " + full + "\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("\nCAPITALS.VLX: Falling due"), std::string::npos) << run.out;
 
   const std::string c = history::QuizKey(capitals), w = history::QuizKey(words);
   run = RunQuizTool({"due", capitals, words, "--now", "2026-12-22", "--days", "2",
@@ -339,13 +444,54 @@ TEST_F(ReviewCommand, DueInTextTsvAndJson) {
             " ]}\n");
 }
 
+// Ten quizzes with long names and a busy forecast: the text fits a screen
+// of 80 by 24, a column per day (or per few days); TSV keeps every figure.
+TEST_F(ReviewCommand, DueFitsOneScreenForTenQuizzes) {
+  std::string lines;
+  std::vector<std::string> quizzes;
+  for (int q = 0; q < 10; ++q) {
+    const std::string path = Path("A_LONG_QUIZ_NAME_" + std::to_string(q) + ".VLX");
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (int i = 0; i < 30; ++i) pairs.push_back({"q" + std::to_string(i), "a"});
+    WriteHostFile(path, QuizBytes("Quiz", pairs));
+    quizzes.push_back(path);
+    for (int i = 0; i < 30; ++i)
+      lines += Line("2026-12-" + std::to_string(10 + i % 10) + "T09:00:00+01:00",
+                    history::QuizKey(path), i + 1, i % 3 != 0, "q" + std::to_string(i), "a");
+  }
+  WriteHostFile(HistoryFile(), lines);
+  for (const char* days : {"14", "60", "366"}) {
+    std::vector<std::string> args = {"due", "--now", "2026-12-20", "--days", days};
+    CompanionRun run = RunQuizTool(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, 12), "2026-12-20: ");
+    EXPECT_LE(std::count(run.out.begin(), run.out.end(), '\n'), 24) << run.out;
+    std::size_t from = 0;
+    for (std::size_t end; (end = run.out.find('\n', from)) != std::string::npos; from = end + 1)
+      EXPECT_LE(textconv::CountCharacters(run.out.substr(from, end - from)), 80u)
+          << days << ": " << run.out.substr(from, end - from);
+    args.push_back("--format");
+    args.push_back("tsv");
+    run = RunQuizTool(args);
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 11);
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\t'), 11 * (7 + std::stol(days)));
+  }
+  setenv("LC_ALL", "C", 1);
+  const CompanionRun ascii = RunQuizTool({"due", "--now", "2026-12-20"});
+  EXPECT_NE(ascii.out.find(" ##"), std::string::npos) << ascii.out;
+  EXPECT_EQ(ascii.out.find("\xE2"), std::string::npos) << ascii.out;
+}
+
 TEST_F(ReviewCommand, HistoryAndMissedListInTsvAndJson) {
   const std::string c = history::QuizKey(capitals);
   // The history's window ends today: tries of today and yesterday.
   const std::string today = quiztool::Today(), yesterday = quiztool::DaysBefore(today, 1);
   WriteHostFile(HistoryFile(), Line(yesterday + "T09:00:00+01:00", c, 2, false, "Peru?", "Lima") +
                                    Line(today + "T09:00:00+01:00", c, 2, false, "Peru?", "Lima") +
-                                   Line(today + "T09:01:00+01:00", c, 1, true, "France?", "Paris"));
+                                   Line(today + "T09:01:00+01:00", c, 1, true, "France?", "Paris") +
+                                   // A try dated after now is in no window that ends today.
+                                   Line(quiztool::DaysBefore(today, -1) + "T09:00:00+01:00", c, 3,
+                                        false, "Chad?", "N'Djamena"));
   CompanionRun run = RunQuizTool({"history", capitals, "--format", "tsv"});
   EXPECT_EQ(run.out, "date\ttries\tright\tpercent\n" + yesterday + "\t1\t0\t0\n" + today +
                          "\t2\t1\t50\n");
@@ -357,6 +503,12 @@ TEST_F(ReviewCommand, HistoryAndMissedListInTsvAndJson) {
                          "\", \"tries\": 2, \"right\": 1}\n ],\n \"most_missed\": [\n"
                          "  {\"quiz\": \"" + c + "\", \"question\": 2, \"text\": \"Peru?\", "
                          "\"answer\": \"Lima\", \"misses\": 1}\n ]}\n");
+
+  // --now moves the window's end: yesterday's window holds yesterday alone.
+  run = RunQuizTool({"history", "--format", "tsv", "--days", "2", "--now", yesterday});
+  EXPECT_EQ(run.out, "quiz\ttries\tright\tpercent\n" + c + "\t1\t0\t0\n");
+  run = RunQuizTool({"history", "--now", "9999-12-31T10:00"});
+  EXPECT_EQ(run.exitCode, 2) << run.err;
 
   run = RunQuizTool({"missed", capitals, "--list", "--format", "tsv"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -413,6 +565,9 @@ TEST(ReviewNow, DatesAndTimesAsTheLocalDate) {
       {"9998-12-30T22:00:00Z", "9998-12-30"},  // 366 days on: 9999-12-31
       {"9998-12-30T23:30:00Z", nullptr},
       {"9998-12-31", nullptr},
+      {"9999-12-31T10:00", nullptr},  // without a zone as with one
+      {"9998-12-30T10:00", "9998-12-30"},
+      {"0000-06-01T10:00:00", nullptr},
       {"9999-06-01", nullptr},
       {"9999-12-31T23:30:00-05:00", nullptr},
       {"0000-12-31", nullptr},

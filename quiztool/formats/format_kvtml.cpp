@@ -14,7 +14,7 @@
 
 #include "platform/text_convert.h"
 #include "quiztool/quiz_model.h"
-#include "quiztool/word_list.h"
+#include "quiztool/formats/word_list.h"
 
 namespace quiztool {
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "quiztool/html_text.h"
+#include "quiztool/formats/html_text.h"
 #include "quiztool/quiz_model.h"
-#include "quiztool/word_list.h"
+#include "quiztool/formats/word_list.h"
 
 namespace quiztool {
 namespace {

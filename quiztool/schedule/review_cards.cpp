@@ -1,5 +1,5 @@
 // The cards of review and due, scheduled from the history.
-#include "quiztool/review_cards.h"
+#include "quiztool/schedule/review_cards.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -54,6 +54,23 @@ bool CardCollector::AddQuiz(const std::string& path, Diagnostics& diagnostics) {
   if (!Load(quiz, &diagnostics)) return false;
   index_[quiz.key] = static_cast<long>(quizzes_.size());
   quizzes_.push_back(std::move(quiz));
+  lastIndex_ = -1;
+  return true;
+}
+
+bool CardCollector::AddNeverNamed(const std::string& path) {
+  QuizCards quiz;
+  quiz.path = path;
+  quiz.key = history::QuizKey(path);
+  if (index_.count(quiz.key)) return false;
+  bool regular = false;
+  std::vector<history::Origin> origins;
+  if (!dos::HostFileExists(path, &regular) || !regular ||
+      history::ReadOrigins(history::OriginsPath(path), origins) || !Load(quiz, nullptr))
+    return false;
+  index_[quiz.key] = static_cast<long>(quizzes_.size());
+  quizzes_.push_back(std::move(quiz));
+  lastKey_.clear();
   lastIndex_ = -1;
   return true;
 }
@@ -116,13 +133,12 @@ void CardCollector::Take(const history::TryView& t) {
 }
 
 int CardCollector::ReadHistory(Diagnostics& diagnostics) {
-  const std::string path = history::HistoryPath();
-  if (path.empty()) return 0;
-  // With quizzes named, the lines of the others are passed over unread.
+  // With quizzes named, the lines of the others are passed over.
   history::QuizFilter wanted;
   if (!fromHistory_) wanted = [this](std::string_view key) { return QuizOf(key) != nullptr; };
-  const int error = history::ScanHistoryViews(
-      path, [this](const history::TryView& t) { Take(t); }, nullptr, wanted);
+  std::string path;
+  const int error = history::ScanHistoryFolder(
+      [this](const history::TryView& t) { Take(t); }, wanted, &path);
   if (error == ENOENT) return 0;
   if (error) diagnostics.Error(path, std::string("cannot read it: ") + std::strerror(error));
   return error;
@@ -166,7 +182,7 @@ bool LocalDateOf(std::string_view when, std::string& date) {
   }
   if (zone.empty()) {  // local time already
     date = when.substr(0, 10);
-    return true;
+    return InReach(date);
   }
   int offset = 0;
   if (zone != "Z") {

@@ -1,6 +1,6 @@
 // Deck packages: the archive, the collection in memory, its queries, and
 // the writer of the older layout.
-#include "quiztool/deck_package.h"
+#include "quiztool/formats/deck_package.h"
 
 #include <sqlite3.h>
 #include <zip.h>
@@ -18,7 +18,7 @@
 
 #include "platform/files/dos_files.h"
 #include "quiztool/quiz_model.h"
-#include "quiztool/word_list.h"
+#include "quiztool/formats/word_list.h"
 
 namespace quiztool {
 namespace {

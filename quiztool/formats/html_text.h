@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "quiztool/diagnostics.h"
-#include "quiztool/word_list.h"
+#include "quiztool/formats/word_list.h"
 
 namespace quiztool {
 

@@ -1,5 +1,5 @@
 // Word-list fields to quiz text.
-#include "quiztool/import_text.h"
+#include "quiztool/formats/import_text.h"
 
 #include <cstdio>
 #include <cstring>

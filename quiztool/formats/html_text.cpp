@@ -1,5 +1,5 @@
 // HTML to plain text, by one pass over the text.
-#include "quiztool/html_text.h"
+#include "quiztool/formats/html_text.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,5 +1,5 @@
 // Shared pieces of the word-list formats.
-#include "quiztool/word_list.h"
+#include "quiztool/formats/word_list.h"
 
 #include <iconv.h>
 

@@ -2,7 +2,7 @@
 // rounded to 8 decimals where theirs are, so that stabilities, difficulties
 // and intervals agree to the last day (tests/fixtures/quiztool/
 // fsrs_expected.tsv, made by tests/tools/fsrs_expected.mjs).
-#include "quiztool/fsrs.h"
+#include "quiztool/schedule/fsrs.h"
 
 #include <algorithm>
 #include <cmath>

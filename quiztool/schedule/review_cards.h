@@ -1,5 +1,5 @@
 // The cards that review and due schedule: every question of the quizzes
-// asked for, each with its FSRS memory (quiztool/fsrs.h) after the tries the
+// asked for, each with its FSRS memory (quiztool/schedule/fsrs.h) after the tries the
 // answer history holds for it. A card is a question of a quiz, named as
 // missed names it: the question with the try's number when its text is the
 // try's, else the first question with that text (a renumbered question is
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "quiztool/diagnostics.h"
-#include "quiztool/fsrs.h"
+#include "quiztool/schedule/fsrs.h"
 #include "quiztool/quiz_model.h"
 #include "storage/history.h"
 
@@ -67,10 +67,16 @@ class CardCollector {
   // read (reported).
   bool AddQuiz(const std::string& path, Diagnostics& diagnostics);
 
+  // Without quizzes added, after the history: a quiz of the quiz directory
+  // that the history never named, all of its questions new. False when it
+  // was named (or is a review quiz, or cannot be read).
+  bool AddNeverNamed(const std::string& path);
+
   // One try of the history, in file order.
   void Take(const history::TryView& t);
 
-  // Reads the history (its path from history::HistoryPath) through Take.
+  // Reads the history (every file of its folder, history::ScanHistoryFolder)
+  // through Take.
   // 0, or the errno of a failed read (reported); a missing history is no
   // failure (no tries).
   int ReadHistory(Diagnostics& diagnostics);
