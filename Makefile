@@ -18,7 +18,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR     ?= ON
 CONFIGURE   = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRIX_WERROR=$(WERROR)
 
-.PHONY: all build run test test-san test-arm64 test-fuzz fuzz fuzz-build faults bench bench-check package uninstall clean
+.PHONY: all build run test test-san test-arm64 test-fuzz fuzz fuzz-build faults bench bench-check package package-tree uninstall clean
 
 all: build
 
@@ -39,6 +39,7 @@ test:
 	@scripts/setup.sh test
 	cmake -S . -B $(BUILD) $(CONFIGURE) -DBUILD_TESTING=ON
 	cmake --build $(BUILD) -j $(JOBS)
+	$(MAKE) --no-print-directory package-tree BUILD_PKG=$(BUILD)/package-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-san
 	$(MAKE) --no-print-directory test-fuzz
@@ -93,13 +94,18 @@ faults:
 # make bench prints every benchmark's table and exits 0 when they ran, a
 # goal missed or not; make bench-check also fails when a goal is missed by
 # more than its spread.
+# The package's tree (for the packaged start-up row) is built first at the
+# same JOBS; the benchmarks' own step to bring it up to date then has
+# nothing to do.
 bench:
 	@scripts/setup.sh test
+	$(MAKE) --no-print-directory package-tree BUILD_PKG=$(BUILD)/package-build
 	cmake -S . -B $(BUILD) $(CONFIGURE) -DBUILD_TESTING=ON
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 
 bench-check:
 	@scripts/setup.sh test
+	$(MAKE) --no-print-directory package-tree BUILD_PKG=$(BUILD)/package-build
 	cmake -S . -B $(BUILD) $(CONFIGURE) -DBUILD_TESTING=ON
 	cmake --build $(BUILD) --target benchmarks-check -j $(JOBS)
 
@@ -108,8 +114,15 @@ bench-check:
 # (dpkg-buildflags: stack protector, fortified functions, RELRO, immediate
 # binding; PIE is the compiler's default), and the shared ncursesw, C++
 # runtime and pugixml, so that their updates reach the programs.
+# package-tree builds that tree alone; `make test` builds it beside its own
+# build (in $(BUILD)/package-build), so that the package test packs and
+# checks it without building the programs again inside the test run.
 PKG_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
-package:
+package: package-tree
+	cd $(BUILD_PKG) && cpack
+	@ls $(BUILD_PKG)/*.deb
+
+package-tree:
 	@scripts/setup.sh package
 	cmake -S . -B $(BUILD_PKG) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELTRIX_WERROR=OFF \
 	  -DBUILD_TESTING=OFF -DVELTRIX_STATIC_CURSES=OFF -DVELTRIX_STATIC_RUNTIME=OFF \
@@ -117,8 +130,6 @@ package:
 	  -DCMAKE_CXX_FLAGS="$$($(PKG_FLAGS) CPPFLAGS) $$($(PKG_FLAGS) CXXFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$($(PKG_FLAGS) LDFLAGS)"
 	cmake --build $(BUILD_PKG) -j $(JOBS)
-	cd $(BUILD_PKG) && cpack
-	@ls $(BUILD_PKG)/*.deb
 
 # Removes what `cmake --install $(BUILD_RELEASE)` installed (as root when
 # that was).

@@ -13,8 +13,13 @@
 // import for the whole package and for a sixteenth of it, beside the size
 // of the collection. The benchmark reports a miss; it does not fail on one.
 //
+// With a fourth argument, a package written by another program (make bench
+// gives bench/fixtures/vocabulaire_5000.apkg, written by the npm package
+// anki-apkg-export with bench/make_deck_package.js) is imported beside the
+// floor on its own collection, in the same rounds.
+//
 //   cmake --build build --target deck_bench deck_floor veltrix-quiz
-//   build/bench/deck_bench build/dist/veltrix-quiz build/bench/deck_floor [ROUNDS]
+//   build/bench/deck_bench build/dist/veltrix-quiz build/bench/deck_floor [ROUNDS [PACKAGE]]
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -31,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "goal_verdict.h"
 #include "spawned_runs.h"
 
 #include "quiztool/formats/deck_package.h"
@@ -88,16 +94,19 @@ void Unpack(const std::string& package, const std::string& to) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: deck_bench VELTRIX-QUIZ DECK-FLOOR [ROUNDS]\n");
+    std::fprintf(stderr,
+                 "usage: deck_bench VELTRIX-QUIZ DECK-FLOOR [ROUNDS [PACKAGE-OF-ANOTHER-WRITER]]\n");
     return 2;
   }
   const std::string tool = argv[1], floor = argv[2];
-  const int rounds = argc > 3 ? std::atoi(argv[3]) : 31;
+  const int rounds = argc > 3 ? std::max(5, std::atoi(argv[3])) : 21;
+  const std::string other = argc > 4 ? argv[4] : "";
 
   std::string pattern = (std::filesystem::temp_directory_path() / "veltrix-bench-XXXXXX").string();
   const std::string root = mkdtemp(pattern.data());
   const std::string big = root + "/deck.apkg", small = root + "/small.apkg";
   const std::string collection = root + "/collection.anki2", quiz = root + "/DECK.VLX";
+  const std::string otherCollection = root + "/other.anki2";
   // A child started by posix_spawn shares this process's memory until it
   // runs its program, and its peak counts it: the packages are made by a
   // process of their own, so that this one stays small.
@@ -106,6 +115,7 @@ int main(int argc, char** argv) {
     WriteFile(big, Package(30000));
     WriteFile(small, Package(30000 / 16));
     Unpack(big, collection);
+    if (!other.empty()) Unpack(other, otherCollection);
     std::_Exit(0);
   }
   int status = 0;
@@ -113,29 +123,59 @@ int main(int argc, char** argv) {
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
 
   const std::vector<std::string> import{tool, "import", big, "-o", quiz, "--force", "-q"};
+  const std::vector<std::string> importOther{tool, "import", other, "-o", root + "/OTHER.VLX",
+                                             "--force", "-q"};
   Spawn(import);  // the page cache warmed for both
   Spawn({floor, collection});
-  Series run, base, unpack;
+  Series run, base, unpack, otherRun, otherBase;
+  std::vector<double> ratios, unpackRatios, otherRatios;
   long peakBig = 0, peakSmall = 0;
   for (int r = 0; r < rounds; ++r) {
+    const bool importFirst = r % 2 == 0;
+    double f = importFirst ? 0 : Spawn({floor, collection}).ms;
     const Run i = Spawn(import);
+    if (importFirst) f = Spawn({floor, collection}).ms;
     run.ms.push_back(i.ms);
+    base.ms.push_back(f);
     peakBig = std::max(peakBig, i.peakKb);
-    base.ms.push_back(Spawn({floor, collection}).ms);
-    unpack.ms.push_back(Spawn({"unzip", "-p", big, "collection.anki2"}).ms);
+    const double u = Spawn({"unzip", "-p", big, "collection.anki2"}).ms;
+    unpack.ms.push_back(u);
+    ratios.push_back(i.ms / f);
+    unpackRatios.push_back(i.ms / (f + u));
+    if (!other.empty()) {
+      double of = importFirst ? 0 : Spawn({floor, otherCollection}).ms;
+      const double oi = Spawn(importOther).ms;
+      if (importFirst) of = Spawn({floor, otherCollection}).ms;
+      otherRun.ms.push_back(oi);
+      otherBase.ms.push_back(of);
+      otherRatios.push_back(oi / of);
+    }
     peakSmall = std::max(peakSmall, Spawn({tool, "import", small, "-o", root + "/SMALL.VLX",
                                            "--force", "-q"}).peakKb);
   }
-  run.Print("import");
-  base.Print("sqlite");
-  unpack.Print("unzip");
-  const double ratio = run.Quantile(0.5) / base.Quantile(0.5);
-  std::printf("import/sqlite %.2f (target <= 2: %s); import/(unzip + sqlite) %.2f\n", ratio,
-              ratio <= 2.0 ? "met" : "missed",
-              run.Quantile(0.5) / (base.Quantile(0.5) + unpack.Quantile(0.5)));
+  std::printf("%d interleaved rounds\n\n", rounds);
+  std::printf("| operation | median | floor | floor median | ratio (median of rounds) | spread (+/-) | goal | |\n");
+  std::printf("|---|---|---|---|---|---|---|---|\n");
+  const bench::Verdict v = bench::Judge(ratios, 2.0);
+  std::printf("| import a 30,000-note deck package (written by the companion) | %.2f ms | SQLite "
+              "stepping through the unpacked collection's notes (deck_floor) | %.2f ms | %.2f | "
+              "%.2f | <= 2.0 | %s |\n",
+              run.Quantile(0.5), base.Quantile(0.5), v.median, v.spread, v.word);
+  bool missed = v.missed;
+  if (!other.empty()) {
+    const bench::Verdict o = bench::Judge(otherRatios, 2.0);
+    missed = missed || o.missed;
+    std::printf("| import %s (written by npm anki-apkg-export 4.0.3) | %.2f ms | the same on its "
+                "collection | %.2f ms | %.2f | %.2f | <= 2.0 | %s |\n",
+                std::filesystem::path(other).filename().c_str(), otherRun.Quantile(0.5),
+                otherBase.Quantile(0.5), o.median, o.spread, o.word);
+  }
+  const bench::Verdict w = bench::Judge(unpackRatios, 2.0);
+  std::printf("\nagainst unzip -p of the collection (%.2f ms) plus the floor: %.2f +/- %.2f\n",
+              unpack.Quantile(0.5), w.median, w.spread);
   std::printf("import peak memory: %ld KB for 30,000 notes, %ld KB for 1,875; the collection is "
               "%ld KB\n",
               peakBig, peakSmall, static_cast<long>(std::filesystem::file_size(collection) / 1024));
   std::filesystem::remove_all(root);
-  return ratio <= 2.0 ? 0 : 3;  // 3: a miss, which only make bench-check fails on
+  return missed ? 3 : 0;  // 3: a miss, which only make bench-check fails on
 }

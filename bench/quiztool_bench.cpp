@@ -100,6 +100,51 @@ void WriteList(const std::string& path, int pairs) {
          << word() << ' ' << word() << '\n';
 }
 
+// Word lists as people keep them: a German or French word or phrase and its
+// English, drawn from everyday vocabulary, so that accented letters come
+// as often as in such lists (about one character in 40 in the German, one
+// in 25 in the French), not in every field. A Russian list has no place
+// here: code page 437 has no Cyrillic, and import refuses one.
+void WriteVocabulary(const std::string& path, int pairs, bool french) {
+  static const char* const german[][2] = {
+      {"der Hund", "the dog"}, {"die Katze", "the cat"}, {"das Haus", "the house"},
+      {"die Stra\xC3\x9F" "e", "the street"}, {"sch\xC3\xB6n", "beautiful"},
+      {"das Fr\xC3\xBChst\xC3\xBC" "ck", "the breakfast"}, {"der Apfel", "the apple"},
+      {"die Schule", "the school"}, {"gro\xC3\x9F", "big"}, {"klein", "small"},
+      {"der Tisch", "the table"}, {"das Fenster", "the window"}, {"die T\xC3\xBCr", "the door"},
+      {"heute", "today"}, {"morgen", "tomorrow"}, {"die Zeit", "the time"},
+      {"das Wasser", "the water"}, {"das Brot", "the bread"}, {"die Stadt", "the town"},
+      {"der Zug", "the train"}, {"fahren", "to drive"}, {"lesen", "to read"},
+      {"schreiben", "to write"}, {"das Buch", "the book"}, {"die Arbeit", "the work"},
+      {"der Freund", "the friend"}, {"die Woche", "the week"}, {"das Jahr", "the year"},
+      {"m\xC3\xBC" "de", "tired"}, {"warm", "warm"}, {"kalt", "cold"}, {"der Berg", "the mountain"}};
+  static const char* const frenchWords[][2] = {
+      {"le chien", "the dog"}, {"le chat", "the cat"}, {"la maison", "the house"},
+      {"la rue", "the street"}, {"beau", "beautiful"}, {"le petit d\xC3\xA9jeuner", "the breakfast"},
+      {"la pomme", "the apple"}, {"l'\xC3\xA9" "cole", "the school"}, {"grand", "big"},
+      {"petit", "small"}, {"la table", "the table"}, {"la fen\xC3\xAAtre", "the window"},
+      {"la porte", "the door"}, {"aujourd'hui", "today"}, {"demain", "tomorrow"},
+      {"le temps", "the time"}, {"l'eau", "the water"}, {"le pain", "the bread"},
+      {"la ville", "the town"}, {"le train", "the train"}, {"conduire", "to drive"},
+      {"lire", "to read"}, {"\xC3\xA9" "crire", "to write"}, {"le livre", "the book"},
+      {"le travail", "the work"}, {"l'ami", "the friend"}, {"la semaine", "the week"},
+      {"l'ann\xC3\xA9" "e", "the year"}, {"fatigu\xC3\xA9", "tired"}, {"chaud", "warm"},
+      {"froid", "cold"}, {"la for\xC3\xAAt", "the forest"}, {"la m\xC3\xA8re", "the mother"},
+      {"le fr\xC3\xA8re", "the brother"}, {"tr\xC3\xA8s", "very"}, {"o\xC3\xB9", "where"}};
+  std::ofstream list(path, std::ios::binary);
+  list << (french ? "#description:Vocabulaire\n" : "#description:Wortschatz\n");
+  unsigned seed = 3;
+  const std::size_t count = french ? sizeof frenchWords / sizeof frenchWords[0]
+                                   : sizeof german / sizeof german[0];
+  for (int k = 1; k <= pairs; ++k) {
+    seed = seed * 1103515245u + 12345u;
+    const auto& a = french ? frenchWords[(seed >> 16) % count] : german[(seed >> 16) % count];
+    seed = seed * 1103515245u + 12345u;
+    const auto& b = french ? frenchWords[(seed >> 16) % count] : german[(seed >> 16) % count];
+    list << a[0] << ", " << b[0] << '\t' << a[1] << ", " << b[1] << '\n';
+  }
+}
+
 // A quiz of `pairs` pairs, each line ended by `end`.
 void WriteQuiz(const std::string& path, const std::string& description, int pairs,
                const char* end = "\r\n") {
@@ -154,6 +199,9 @@ int main(int argc, char** argv) {
   const std::string big = root + "/big.tsv", small = root + "/small.tsv";
   WriteList(big, 32767);
   WriteList(small, 32767 / 16);
+  const std::string germanList = root + "/german.tsv", frenchList = root + "/french.tsv";
+  WriteVocabulary(germanList, 32767, false);
+  WriteVocabulary(frenchList, 32767, true);
   const std::string quiz = root + "/BIG.VLX", cp437 = root + "/big.437";
   Spawn({tool, "import", big, "-o", quiz, "--force"});
   Spawn({"iconv", "-f", "UTF-8", "-t", "CP437", big}, cp437);
@@ -171,9 +219,17 @@ int main(int argc, char** argv) {
   };
 
   std::vector<Row> rows;
-  rows.push_back({"import a word list", "iconv UTF-8 to CP437", 2.0,
-                  {{tool, "import", big, "-o", quiz, "--force"}},
+  rows.push_back({"import a word list, an accent in nearly every field", "iconv UTF-8 to CP437", 2.0,
+                  {{tool, "import", big, "-o", quiz, "--force", "-q"}},
                   {{"iconv", "-f", "UTF-8", "-t", "CP437", big}, cp437}, {}, {}, {}, {}});
+  rows.push_back({"import a German word list", "iconv UTF-8 to CP437", 2.0,
+                  {{tool, "import", germanList, "-o", root + "/GERMAN.VLX", "--force", "-q"}},
+                  {{"iconv", "-f", "UTF-8", "-t", "CP437", germanList}, root + "/german.437"},
+                  {}, {}, {}, {}});
+  rows.push_back({"import a French word list", "iconv UTF-8 to CP437", 2.0,
+                  {{tool, "import", frenchList, "-o", root + "/FRENCH.VLX", "--force", "-q"}},
+                  {{"iconv", "-f", "UTF-8", "-t", "CP437", frenchList}, root + "/french.437"},
+                  {}, {}, {}, {}});
   rows.push_back({"export a quiz", "iconv CP437 to UTF-8", 2.0,
                   {{tool, "export", quiz, "-o", root + "/back.tsv", "--force"}},
                   {{"iconv", "-f", "CP437", "-t", "UTF-8", cp437}, root + "/back.txt"}, {}, {}, {}, {}});
@@ -188,7 +244,8 @@ int main(int argc, char** argv) {
   rows.push_back({"merge 4 quizzes", "cat of the 4 files, then the durable replace", 1.5,
                   {with({tool, "merge"}, parts), "/dev/null"},
                   {with({"cat"}, parts), root + "/CAT.tmp", root + "/CAT.VLX"}, {}, {}, {}, {}});
-  rows[4].product.argv.insert(rows[4].product.argv.end(), {"-o", root + "/MERGED.VLX", "--force"});
+  rows.back().product.argv.insert(rows.back().product.argv.end(),
+                                  {"-o", root + "/MERGED.VLX", "--force"});
 
   long peakBig = 0, peakSmall = 0;
   for (int round = 0; round < rounds; ++round) {
@@ -212,7 +269,7 @@ int main(int argc, char** argv) {
       row.ratios.push_back(Median(p) / Median(f));
       row.bareRatios.push_back(Median(p) / Median(bare));
     }
-    peakSmall = std::max(peakSmall, Spawn({tool, "import", small, "-o", root + "/SMALL.VLX",
+    peakSmall = std::max(peakSmall, Spawn({tool, "import", small, "-o", root + "/SMALL.VLX", "-q",
                                            "--force"}).peakKb);
   }
 

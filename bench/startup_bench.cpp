@@ -3,7 +3,13 @@
 // bytes of that screen, the bytes and the latency of each Down key, and
 // the program's peak memory. Run for the quiz program and for the floor.
 //
-//   startup_bench build/dist/veltrix build/bench/floor_screen [runs]
+//   startup_bench build/dist/veltrix build/bench/floor_screen [RUNS [ROUNDS [packaged]]]
+//
+// With "packaged", the program is the package's build (shared libraries,
+// the distribution's hardening flags) and the floor is linked the same way
+// (floor_screen_packaged: the shared ncursesw and C++ runtime, the same
+// flags); the goals are then a start-up of at most 1.10 and a peak memory
+// of at most 1.25 times the floor's.
 //
 // A screen counts as complete at the last byte of the burst the program
 // writes before it waits for a key (nothing more for a quiet spell).
@@ -24,92 +30,19 @@
 #include <vector>
 
 #include "goal_verdict.h"
+#include "pty_runs.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Burst;
+using bench::Child;
+using bench::Clock;
+using bench::Finish;
+using bench::MsSince;
+using bench::PeakKb;
+using bench::ReadBurst;
 
-double MsSince(Clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-struct Child {
-  pid_t pid = -1;
-  int fd = -1;
-  bool applicationKeys = false;  // the program asked for SS3 cursor keys
-};
-
-Child Spawn(const char* program, const char* dir) {
-  winsize ws{};
-  ws.ws_row = 25;
-  ws.ws_col = 80;
-  Child c;
-  c.pid = forkpty(&c.fd, nullptr, nullptr, &ws);
-  if (c.pid < 0) {
-    std::perror("forkpty");
-    std::exit(2);
-  }
-  if (c.pid == 0) {
-    if (chdir(dir) != 0) _exit(126);
-    setenv("TERM", "xterm-256color", 1);
-    setenv("LC_ALL", "C.UTF-8", 1);
-    setenv("VELTRIX_DRIVE_C", dir, 1);
-    unsetenv("LINES");
-    unsetenv("COLUMNS");
-    execl(program, program, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  return c;
-}
-
-struct Burst {
-  std::string bytes;
-  double lastByteMs = -1;  // after the start of the wait
-};
-
-// Everything the child writes until it has been quiet for quietMs.
-Burst ReadBurst(Child& c, Clock::time_point since, int quietMs, int limitMs) {
-  Burst b;
-  for (;;) {
-    int waitMs = b.bytes.empty() ? limitMs : quietMs;
-    pollfd p{c.fd, POLLIN, 0};
-    if (poll(&p, 1, waitMs) <= 0) break;
-    char buf[4096];
-    ssize_t n = read(c.fd, buf, sizeof buf);
-    if (n <= 0) break;
-    b.bytes.append(buf, static_cast<std::size_t>(n));
-    b.lastByteMs = MsSince(since);
-  }
-  if (b.bytes.find("\x1b[?1h") != std::string::npos) c.applicationKeys = true;
-  if (b.bytes.find("\x1b[?1l") != std::string::npos) c.applicationKeys = false;
-  return b;
-}
-
-long PeakKb(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  return -1;
-}
-
-int Finish(Child& c) {
-  for (int i = 0; i < 200; ++i) {
-    int status;
-    pid_t r = waitpid(c.pid, &status, WNOHANG);
-    if (r == c.pid) {
-      close(c.fd);
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    char buf[4096];
-    pollfd p{c.fd, POLLIN, 0};
-    if (poll(&p, 1, 10) > 0 && read(c.fd, buf, sizeof buf) <= 0) usleep(10000);
-  }
-  kill(c.pid, SIGKILL);
-  waitpid(c.pid, nullptr, 0);
-  close(c.fd);
-  return -1;
-}
+Child Spawn(const char* program, const char* dir) { return bench::SpawnInPty(program, dir, {}); }
 
 struct Run {
   double startMs = 0;
@@ -200,7 +133,7 @@ struct Figure {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s PROGRAM FLOOR [RUNS_PER_ROUND [ROUNDS]]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s PROGRAM FLOOR [RUNS_PER_ROUND [ROUNDS [packaged]]]\n", argv[0]);
     return 2;
   }
   const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 6;
@@ -216,10 +149,14 @@ int main(int argc, char** argv) {
     std::perror("mkdtemp");
     return 2;
   }
-  Figure start{"start-up to the first full screen (ratio to the floor)", 1.05, {}};
+  const bool packaged = argc > 5 && std::strcmp(argv[5], "packaged") == 0;
+  Figure start{packaged ? "packaged build: start-up to the first full screen (ratio to the floor)"
+                        : "start-up to the first full screen (ratio to the floor)",
+               packaged ? 1.10 : 1.05, {}};
   Figure bytes{"first screen, bytes sent (ratio to the floor)", 1.0, {}};
   Figure bar{"bytes of a bar move, at most", 99, {}};
-  Figure peak{"peak memory, MB", 2.999, {}};
+  Figure peak{packaged ? "packaged build: peak memory (ratio to the floor)" : "peak memory, MB",
+              packaged ? 1.25 : 2.999, {}};
   Summary program, floor;
   for (int round = 0; round < rounds; ++round) {
     Summary p, f;
@@ -234,7 +171,8 @@ int main(int argc, char** argv) {
     start.rounds.push_back(Median(p.start) / Median(f.start));
     bytes.rounds.push_back(static_cast<double>(p.screenBytes) / static_cast<double>(f.screenBytes));
     bar.rounds.push_back(*std::max_element(p.keyBytes.begin(), p.keyBytes.end()));
-    peak.rounds.push_back(p.peakKb / 1024.0);
+    peak.rounds.push_back(packaged ? static_cast<double>(p.peakKb) / static_cast<double>(f.peakKb)
+                                   : p.peakKb / 1024.0);
   }
   std::printf("%d rounds of %d runs each, alternated; 80x25 pseudo-terminal, TERM=xterm-256color, "
               "%d Down keys a run\n",

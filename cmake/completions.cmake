@@ -258,7 +258,11 @@ foreach(cmd "" ${commands})
         string(APPEND flags " -s ${CMAKE_MATCH_1}")
       endif()
     endforeach()
-    if(NOT takes STREQUAL "flag")
+    if(takes STREQUAL "file")
+      # Any file: the option takes an argument (-r), files offered (-F);
+      # -x would forbid them.
+      string(APPEND flags " -r -F")
+    elseif(NOT takes STREQUAL "flag")
       fish_action("${takes}" a)
       string(APPEND flags " -x ${a}")
     endif()

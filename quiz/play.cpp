@@ -83,7 +83,7 @@ void ShowQuestionNumber() {
 // --------------------------------------------------------------- a try --
 // One answer to the current question. Gives true when the question is done
 // with: Esc after the verdict, Percentage mode, or an accepted answer.
-bool TryQuestion() {
+bool TryQuestion(const PathText& quizPath) {
   ShowScore();
 
   SetColours(11, 4);
@@ -110,7 +110,7 @@ bool TryQuestion() {
   SetColours(12, 9);
   HideCursor();
   const bool right = typedAnswer.view() == expectedAnswer.view();
-  history::RecordTry(QuizFilePath(), QuizSession.currentQuestion, right,
+  history::RecordTry(quizPath, QuizSession.currentQuestion, right,
                      QuizSession.questionText.view(), QuizSession.answerText.view(),
                      typedAsEntered.view());
   if (right) {
@@ -147,6 +147,9 @@ void PlayQuiz() {
     QuizSession.correct = 0;
   }
   QuizSession.newGame = 0;
+  // The quiz's path for the history, made once for the game's tries.
+  const PathText quizPath = QuizFilePath();
+  history::StartTries();
 
   DrawPlayScreen();
 
@@ -160,7 +163,7 @@ void PlayQuiz() {
     QuizSession.currentQuestion = static_cast<std::int16_t>(QuizSession.currentQuestion + 1);
     ShowQuestionNumber();
     quizUnreadable = false;
-    while (!TryQuestion()) {
+    while (!TryQuestion(quizPath)) {
     }
     if (quizUnreadable) {
       // No empty question stands in for one that could not be read; the

@@ -142,6 +142,7 @@ int RunCompanion(int argc, const char* const* argv, std::ostream& out, std::ostr
   RegisterMissed(app, context);
   RegisterReview(app, context);
   RegisterDue(app, context);
+  RegisterOptimize(app, context);
   RegisterInfo(app, context);
   // The program's own help says where the history is as well.
   app.footer(std::string(kHelpFooter) + "\n" + kHistoryNote);

@@ -34,6 +34,7 @@ void RegisterHistory(CLI::App& app, CommandContext& context);
 void RegisterMissed(CLI::App& app, CommandContext& context);
 void RegisterReview(CLI::App& app, CommandContext& context);
 void RegisterDue(CLI::App& app, CommandContext& context);
+void RegisterOptimize(CLI::App& app, CommandContext& context);
 
 // Runs the companion on `args` (without the program name), as main does:
 // the exit code, 0, 1 or 2. Tests call it in-process.

@@ -13,6 +13,7 @@
 #include "quiztool/history_note.h"
 #include "quiztool/history_report.h"
 #include "quiztool/report_format.h"
+#include "quiztool/schedule/parameter_file.h"
 #include "quiztool/schedule/review_cards.h"
 
 namespace quiztool {
@@ -159,6 +160,7 @@ void RegisterDue(CLI::App& app, CommandContext& context) {
     double retention = fsrs::kDefaultRetention;
     ReportFormat format = ReportFormat::kText;
     bool perQuiz = false;
+    ParameterChoice parameters;
   };
   auto options = std::make_shared<Options>();
   CLI::App* command = app.add_subcommand(
@@ -173,13 +175,17 @@ void RegisterDue(CLI::App& app, CommandContext& context) {
   AddRetentionOption(*command, options->retention);
   command->add_flag("--per-quiz", options->perQuiz, "A forecast chart for each quiz (text)");
   AddFormatOption(*command, options->format);
+  AddParameterOptions(*command, options->parameters, true);
   command->footer(kHistoryNote);
 
   command->callback([options, &context] {
     Diagnostics& report = context.diagnostics;
     context.exitCode = kExitProblem;
     const std::string today = TodayOf(options->now);
-    CardCollector collector(options->retention, today);
+    LoadedParameters parameters;
+    if (!LoadParameters(options->parameters, report, parameters)) return;
+    CardCollector collector(options->retention, today, parameters.parameters, parameters.model,
+                            parameters.fsrs7);
     for (const std::string& quiz : options->quizzes)
       if (!collector.AddQuiz(quiz, report)) return;
     if (collector.ReadHistory(report) != 0) return;
@@ -195,7 +201,14 @@ void RegisterDue(CLI::App& app, CommandContext& context) {
       out += "\n";
     } else if (options->format == ReportFormat::kJson) {
       out = "{\"date\": \"" + today + "\", \"desired_retention\": " + Fraction(options->retention) +
-            ", \"quizzes\": [";
+            ", \"parameters\": {\"model\": \"" +
+            (parameters.model == fsrs::Model::kFsrs7 ? "fsrs-7" : "fsrs-6") + "\", \"file\": " +
+            (parameters.file.empty() ? std::string("null") : JsonString(parameters.file)) +
+            ", \"w\": [" +
+            (parameters.model == fsrs::Model::kFsrs7
+                 ? fsrs::NumberList(parameters.fsrs7.data(), parameters.fsrs7.size())
+                 : fsrs::WeightList(parameters.parameters.w)) +
+            "]}, \"quizzes\": [";
     } else if (quizzes.empty()) {
       out = "No quizzes to count: the answer history names none that is still there.\n";
     }
@@ -233,6 +246,8 @@ void RegisterDue(CLI::App& app, CommandContext& context) {
       }
     }
     if (options->format == ReportFormat::kJson) out += quizzes.empty() ? "]}\n" : "\n ]}\n";
+    if (options->format == ReportFormat::kText)
+      out += "\nParameters: " + ParametersSource(parameters) + "\n";
     context.out << out;
     context.exitCode = kExitOk;
   });

@@ -15,6 +15,7 @@
 #include "quiztool/history_report.h"
 #include "quiztool/quiz_directory.h"
 #include "quiztool/reshape.h"
+#include "quiztool/schedule/parameter_file.h"
 #include "quiztool/schedule/review_cards.h"
 #include "quiztool/terminal_text.h"
 #include "storage/history.h"
@@ -138,6 +139,7 @@ void RegisterReview(CLI::App& app, CommandContext& context) {
     long fresh = 0;
     double retention = fsrs::kDefaultRetention;
     bool force = false;
+    ParameterChoice parameters;
   };
   auto options = std::make_shared<Options>();
   CLI::App* command = app.add_subcommand(
@@ -156,6 +158,7 @@ void RegisterReview(CLI::App& app, CommandContext& context) {
   AddRetentionOption(*command, options->retention);
   command->add_flag("-f,--force", options->force,
                     "Replace OUTPUT if it exists (an earlier review quiz needs none)");
+  AddParameterOptions(*command, options->parameters, true);
   command->footer(kHistoryNote);
 
   command->callback([options, &context] {
@@ -170,7 +173,10 @@ void RegisterReview(CLI::App& app, CommandContext& context) {
     RefuseOwnInput(output, options->quizzes);
     if (!MayWrite(output, force, report)) return;
     const std::string today = TodayOf(options->now);
-    CardCollector collector(options->retention, today);
+    LoadedParameters parameters;
+    if (!LoadParameters(options->parameters, report, parameters)) return;
+    CardCollector collector(options->retention, today, parameters.parameters, parameters.model,
+                            parameters.fsrs7);
     for (const std::string& quiz : options->quizzes)
       if (!collector.AddQuiz(quiz, report)) return;
     if (collector.ReadHistory(report) != 0) return;

@@ -830,17 +830,19 @@ namespace {
 // looked up.
 struct Session {
   hostfiles::RecordAppender history;
+  bool enabled = true;  // VELTRIX_HISTORY, read at each look-up
   std::string historyPath;
   std::string dosQuizPath;
-  std::string quizKey;
+  std::string quizKey;    // blanked as a field is
+  std::string keyField;   // quizKey and the TAB after it: a try's line takes both
   std::vector<Origin> origins;  // the quiz's side file, when it is a review
   std::string quizDos;                  // the quiz's DOS path, upper case
   std::vector<std::string> originsDos;  // each origin's, when it lies beside the review
   std::chrono::steady_clock::time_point lookedUp;
   bool known = false;
-  Try entry;
+  std::string questionText;  // the try's, as the history writes it
   std::string line;
-  std::string time;  // the last time stamp made
+  std::string time;  // the last time stamp made, and the TAB after it
   std::chrono::steady_clock::time_point timeValidUntil;
 };
 
@@ -851,22 +853,51 @@ Session& TheSession() {
 
 constexpr std::chrono::seconds kLookUpAgain{2};
 
+// Code page 437 text converted onto the end of the line, TAB, CR and LF in
+// it made blanks as it lands: the line is not searched for them again.
+void AppendTextField(std::string& line, std::string_view cp437) {
+  const std::size_t from = line.size();
+  textconv::Cp437ToUtf8(cp437, line);
+  for (std::size_t at = from; at < line.size(); ++at)
+    if (IsBreak(line[at])) line[at] = ' ';
+}
+
+void AppendNumber(std::string& line, int value) {
+  char digits[12];
+  char* at = digits + sizeof digits;
+  const bool negative = value < 0;
+  unsigned v = negative ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  do *--at = static_cast<char>('0' + v % 10);
+  while ((v /= 10) != 0);
+  if (negative) *--at = '-';
+  line.append(at, static_cast<std::size_t>(digits + sizeof digits - at));
+}
+
 }  // namespace
+
+void StartTries() { TheSession().known = false; }
 
 int RecordTry(std::string_view dosQuizPath, int question, bool right, std::string_view questionText,
               std::string_view storedAnswer, std::string_view typedAnswer) {
-  if (!HistoryEnabled()) return 0;
   Session& session = TheSession();
   const auto now = std::chrono::steady_clock::now();
   if (!session.known || session.dosQuizPath != dosQuizPath ||
       now - session.lookedUp >= kLookUpAgain) {
     session.known = false;
+    session.enabled = HistoryEnabled();
+    if (!session.enabled) {
+      session.dosQuizPath = dosQuizPath;
+      session.lookedUp = now;
+      session.known = true;
+      return 0;
+    }
     session.historyPath = HistoryPath();
     if (session.historyPath.empty()) return ENOENT;
     std::string quizPath;
     if (dos::HostPathOf(dosQuizPath, quizPath) != dos::kOk) return ENOENT;
     session.dosQuizPath = dosQuizPath;
     session.quizKey = QuizKey(quizPath);
+    session.keyField = session.quizKey + '\t';
     session.quizDos = dosQuizPath;
     for (char& c : session.quizDos)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
@@ -891,47 +922,66 @@ int RecordTry(std::string_view dosQuizPath, int question, bool right, std::strin
     session.lookedUp = now;
     session.known = true;
   }
+  if (!session.enabled) return 0;
 
-  // The try and its line reuse the session's buffers.
-  Try& entry = session.entry;
   // Tries in a burst within one second share their time stamp: it is made
   // again (four clock reads) only once the second it names may have ended.
   if (session.time.empty() || now >= session.timeValidUntil) {
     const std::uint32_t hundredths = platform::ClockHundredths();
     const platform::LocalDateTime when = platform::Now();
     session.time = FormatTime(when);
+    session.time += '\t';
     const auto second = static_cast<std::uint32_t>((when.hour * 60 + when.minute) * 60 + when.second);
     // What is left of that second, a hundredth short to be sure.
     session.timeValidUntil =
         second == hundredths / 100 ? now + std::chrono::milliseconds((99 - hundredths % 100) * 10)
                                    : now;
   }
-  entry.time = session.time;
-  entry.quizPath = session.quizKey;
-  entry.dosPath = session.quizDos;
-  entry.question = question;
-  entry.right = right;
-  TextFromCp437(questionText, entry.questionText);
-  TextFromCp437(storedAnswer, entry.storedAnswer);
-  TextFromCp437(typedAnswer, entry.typedAnswer);
+  // The line is made in the session's buffer, field by field, each text
+  // converted straight into it (FormatLine's layout).
+  session.questionText.clear();
+  AppendTextField(session.questionText, questionText);
+  std::string& line = session.line;
+  line.clear();
+  line += session.time;
   // A review's pair counts for the question it came from, while it is the
   // same question.
+  const Origin* origin = nullptr;
+  const std::string* dosPath = &session.quizDos;
   if (question >= 1 && static_cast<std::size_t>(question) <= session.origins.size()) {
-    const Origin& origin = session.origins[static_cast<std::size_t>(question - 1)];
+    const Origin& o = session.origins[static_cast<std::size_t>(question - 1)];
     // Only to a quiz beside the review quiz, in the quiz directory: a side
     // file must not make a later review read a quiz from anywhere else.
     const std::size_t slash = session.quizKey.rfind('/');
-    const bool beside = slash != std::string::npos && origin.quizKey.size() > slash + 1 &&
-                        origin.quizKey.compare(0, slash + 1, session.quizKey, 0, slash + 1) == 0 &&
-                        origin.quizKey.find('/', slash + 1) == std::string::npos;
-    if (beside && origin.question >= 1 && origin.questionText == entry.questionText) {
-      entry.quizPath = origin.quizKey;
-      entry.dosPath = session.originsDos[static_cast<std::size_t>(question - 1)];
-      entry.question = origin.question;
+    const bool beside = slash != std::string::npos && o.quizKey.size() > slash + 1 &&
+                        o.quizKey.compare(0, slash + 1, session.quizKey, 0, slash + 1) == 0 &&
+                        o.quizKey.find('/', slash + 1) == std::string::npos;
+    if (beside && o.question >= 1 && o.questionText == session.questionText) {
+      origin = &o;
+      dosPath = &session.originsDos[static_cast<std::size_t>(question - 1)];
     }
   }
-  FormatLine(entry, session.line);
-  return session.history.Append(session.historyPath, session.line);
+  if (origin) {
+    AppendField(line, origin->quizKey);
+    line += '\t';
+    AppendNumber(line, origin->question);
+  } else {
+    line += session.keyField;
+    AppendNumber(line, question);
+  }
+  line += right ? "\t1\t" : "\t0\t";
+  line += session.questionText;
+  line += '\t';
+  AppendTextField(line, storedAnswer);
+  line += '\t';
+  AppendTextField(line, typedAnswer);
+  // Set at the look-up only when IsDosQuizPath holds: no breaks in it.
+  if (!dosPath->empty()) {
+    line += '\t';
+    line += *dosPath;
+  }
+  line += '\n';
+  return session.history.Append(session.historyPath, line);
 }
 
 void EndSession() {

@@ -194,8 +194,13 @@ bool IsOriginQuizKey(std::string_view key);
 // path and a review quiz's origins are looked up once per quiz, then again
 // whenever another quiz is played or two seconds have passed since, so
 // that a try costs about its one write.
+// VELTRIX_HISTORY is read with the look-up, not on every try.
 int RecordTry(std::string_view dosQuizPath, int question, bool right, std::string_view questionText,
               std::string_view storedAnswer, std::string_view typedAnswer);
+
+// A game begins: the next try looks the history, its variable and the quiz
+// up afresh.
+void StartTries();
 
 // Closes the history and forgets the quiz looked up (tests, between runs
 // of the program in one process).

@@ -12,6 +12,7 @@ endforeach()
 # on the same tree.
 set_tests_properties(packaging_install_prefix packaging_package PROPERTIES
   RESOURCE_LOCK build_tree_install)
-# The package test builds the programs once more, as a distribution does:
-# on two cores that alone takes more than five minutes.
+# The package test builds the programs once more, as a distribution does,
+# when `make test` has not built that tree before it: on two cores that
+# alone takes more than five minutes.
 set_tests_properties(packaging_package PROPERTIES TIMEOUT 1500)

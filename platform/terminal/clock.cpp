@@ -1,9 +1,10 @@
 // The machine's own clock.
 #include "platform/terminal/clock.h"
 
+#include "platform/terminal/terminal.h"
+
 #include <chrono>
 #include <ctime>
-#include <thread>
 
 namespace terminal {
 namespace {
@@ -36,11 +37,7 @@ class LocalClock final : public platform::Clock {
     return static_cast<int>(local.tm_gmtoff / 60);
   }
 
-  void Delay(int milliseconds) override {
-    // sleep_for resumes after a signal (a window resize), so the delay is
-    // kept whole.
-    if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-  }
+  void Delay(int milliseconds) override { Sleep(milliseconds); }
 };
 
 }  // namespace

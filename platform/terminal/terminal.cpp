@@ -755,6 +755,21 @@ void Stop() {
   while (n > 0) undoSteps[--n]();
 }
 
+// The signals are held around the check, and let in only while the wait
+// sleeps, as in the key wait: one that comes just before the sleep still
+// wakes it.
+void Sleep(int milliseconds) {
+  if (milliseconds <= 0) return;
+  sigset_t held = WaitSignals(), old;
+  sigprocmask(SIG_BLOCK, &held, &old);
+  const std::int64_t until = NowMs() + milliseconds;
+  for (std::int64_t left = milliseconds; endSignal == 0 && left > 0; left = until - NowMs()) {
+    const timespec ts{static_cast<time_t>(left / 1000), static_cast<long>(left % 1000) * 1000000L};
+    ppoll(nullptr, 0, &ts, &old);
+  }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
 void RingBell() {
   if (undoCount.load() == 0 || endSignal != 0) return;
   ssize_t w;

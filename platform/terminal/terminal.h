@@ -17,6 +17,12 @@ bool TakeUtf8CharacterType(const char* fallback = "C.UTF-8");
 // exit paths and fatal signal handlers.
 void Stop();
 
+// Sleeps for a delay of the program (a beep, the tune's notes). A window
+// resize does not shorten it; SIGHUP or SIGTERM ends it at once, so that
+// the program ends then (the next key wait leaves through its exit path),
+// not after the rest of a beep or of the tune.
+void Sleep(int milliseconds);
+
 // Rings the terminal's bell.
 void RingBell();
 

@@ -2,6 +2,7 @@
 #include "quiztool/schedule/review_cards.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -11,8 +12,10 @@
 
 namespace quiztool {
 
-CardCollector::CardCollector(double retention, std::string today)
-    : scheduler_(retention),
+CardCollector::CardCollector(double retention, std::string today,
+                             const fsrs::Parameters& parameters, fsrs::Model model,
+                             const fsrs7::Weights& fsrs7)
+    : scheduler_(retention, parameters, model, fsrs7),
       today_(std::move(today)),
       todayNumber_(DayNumber(today_)),
       recentFrom_(todayNumber_ - 29) {}
@@ -50,11 +53,12 @@ bool CardCollector::AddQuiz(const std::string& path, Diagnostics& diagnostics) {
   QuizCards quiz;
   quiz.path = path;
   quiz.key = history::QuizKey(path);
-  if (index_.count(quiz.key)) return true;  // named twice
+  const auto named = index_.find(quiz.key);
+  if (named != index_.end() && named->second >= 0) return true;  // named twice
   if (!Load(quiz, &diagnostics)) return false;
   index_[quiz.key] = static_cast<long>(quizzes_.size());
   quizzes_.push_back(std::move(quiz));
-  lastIndex_ = -1;
+  for (Recent& recent : recent_) recent = {};  // one may hold the key as no quiz's
   return true;
 }
 
@@ -62,46 +66,61 @@ bool CardCollector::AddNeverNamed(const std::string& path) {
   QuizCards quiz;
   quiz.path = path;
   quiz.key = history::QuizKey(path);
-  if (index_.count(quiz.key)) return false;
+  if (index_.find(quiz.key) != index_.end()) return false;
   bool regular = false;
   std::vector<history::Origin> origins;
   if (!dos::HostFileExists(path, &regular) || !regular ||
       history::ReadOrigins(history::OriginsPath(path), origins) || !Load(quiz, nullptr))
     return false;
+  // A key not in index_ is in no slot of recent_ either.
   index_[quiz.key] = static_cast<long>(quizzes_.size());
   quizzes_.push_back(std::move(quiz));
-  lastKey_.clear();
-  lastIndex_ = -1;
   return true;
 }
 
-QuizCards* CardCollector::QuizOf(std::string_view keyView) {
-  if (keyView == lastKey_)
-    return lastIndex_ < 0 ? nullptr : &quizzes_[static_cast<std::size_t>(lastIndex_)];
-  const std::string key(keyView);
-  long place = -1;
-  if (auto found = index_.find(key); found != index_.end()) {
-    place = found->second;
-  } else if (fromHistory_) {
-    // A quiz the history names: taken when it is still there, as a plain
-    // file (never a FIFO or a device), and is no review quiz.
-    bool regular = false;
-    std::vector<history::Origin> origins;
-    if (dos::HostFileExists(key, &regular) && regular &&
-        !history::ReadOrigins(history::OriginsPath(key), origins)) {
-      QuizCards quiz;
-      quiz.path = key;
-      quiz.key = key;
-      if (Load(quiz, nullptr)) {
-        place = static_cast<long>(quizzes_.size());
-        quizzes_.push_back(std::move(quiz));
-      }
-    }
-    index_[key] = place;
+std::size_t CardCollector::RecentSlot(std::string_view key) {
+  // The length and the last eight bytes (where the file names differ),
+  // and eight from the middle (where the directories do).
+  std::uint64_t tail = 0, middle = 0;
+  const std::size_t size = key.size();
+  if (size >= 8) {
+    std::memcpy(&tail, key.data() + size - 8, 8);
+    std::memcpy(&middle, key.data() + (size >= 16 ? size / 2 - 4 : 0), 8);
+  } else {
+    std::memcpy(&tail, key.data(), size);
   }
-  lastKey_ = key;
-  lastIndex_ = place;
-  return place < 0 ? nullptr : &quizzes_[static_cast<std::size_t>(place)];
+  const std::uint64_t mixed = (tail ^ (middle * 31) ^ size) * 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(mixed >> (64 - kRecentBits));
+}
+
+QuizCards* CardCollector::QuizOf(std::string_view key) {
+  Recent& recent = recent_[RecentSlot(key)];
+  if (recent.key.size() != key.size() || recent.key != key) {
+    auto found = index_.find(key);
+    if (found == index_.end()) {
+      long place = -1;
+      if (fromHistory_) {
+        // A quiz the history names: taken when it is still there, as a plain
+        // file (never a FIFO or a device), and is no review quiz.
+        const std::string path(key);
+        bool regular = false;
+        std::vector<history::Origin> origins;
+        if (dos::HostFileExists(path, &regular) && regular &&
+            !history::ReadOrigins(history::OriginsPath(path), origins)) {
+          QuizCards quiz;
+          quiz.path = path;
+          quiz.key = path;
+          if (Load(quiz, nullptr)) {
+            place = static_cast<long>(quizzes_.size());
+            quizzes_.push_back(std::move(quiz));
+          }
+        }
+      }
+      found = index_.emplace(std::string(key), place).first;
+    }
+    recent = {found->first, found->second};
+  }
+  return recent.place < 0 ? nullptr : &quizzes_[static_cast<std::size_t>(recent.place)];
 }
 
 void CardCollector::Take(const history::TryView& t) {
@@ -129,7 +148,14 @@ void CardCollector::Take(const history::TryView& t) {
     ++quiz->recentReviews;
     quiz->recentRight += t.right;
   }
-  scheduler_.Review(card, lastDay_, t.right);
+  if (scheduler_.model() == fsrs::Model::kFsrs7) {
+    long long local = 0, utc = 0;
+    if (!SecondsOf(t.time, local, utc)) local = utc = static_cast<long long>(lastDay_) * 86400 + 43200;
+    scheduler_.Review(card, lastDay_, local, utc, t.right);
+  } else {
+    scheduler_.Review(card, lastDay_, t.right);
+  }
+  if (onTry) onTry(static_cast<std::size_t>(quiz - quizzes_.data()), at, lastDay_, t.right, t.time);
 }
 
 int CardCollector::ReadHistory(Diagnostics& diagnostics) {
@@ -164,6 +190,19 @@ bool InReach(std::string_view date) {
 }
 
 }  // namespace
+
+bool SecondsOf(std::string_view time, long long& local, long long& utc) {
+  int hour = 0, minute = 0, second = 0, hours = 0, minutes = 0;
+  if (time.size() != 25 || !IsDate(time.substr(0, 10)) || time[10] != 'T' ||
+      !Digits(time, 11, 2, 23, hour) || time[13] != ':' || !Digits(time, 14, 2, 59, minute) ||
+      time[16] != ':' || !Digits(time, 17, 2, 60, second) || (time[19] != '+' && time[19] != '-') ||
+      !Digits(time, 20, 2, 23, hours) || time[22] != ':' || !Digits(time, 23, 2, 59, minutes))
+    return false;
+  local = static_cast<long long>(DayNumber(time.substr(0, 10))) * 86400 + hour * 3600 +
+          minute * 60 + second;
+  utc = local - (hours * 3600 + minutes * 60) * (time[19] == '-' ? -1 : 1);
+  return true;
+}
 
 bool LocalDateOf(std::string_view when, std::string& date) {
   if (when.size() < 10 || !IsDate(when.substr(0, 10))) return false;

@@ -61,7 +61,16 @@ class CardCollector {
   // Without quizzes added, every quiz the history names that still exists
   // (a regular file, not itself a review quiz with its side file) is taken,
   // in the order the history first names them.
-  CardCollector(double retention, std::string today);
+  CardCollector(double retention, std::string today, const fsrs::Parameters& parameters = {},
+                fsrs::Model model = fsrs::Model::kFsrs6,
+                const fsrs7::Weights& fsrs7 = fsrs7::DefaultWeights());
+
+  // When set, each try that counts for a card is also handed here, in
+  // history order: the card's quiz and pair, the try's day, right or wrong,
+  // and its time stamp.
+  std::function<void(std::size_t quiz, std::size_t pair, long day, bool right,
+                     std::string_view time)>
+      onTry;
 
   // A quiz named on the command line, read now. False when it cannot be
   // read (reported).
@@ -95,13 +104,29 @@ class CardCollector {
   long recentFrom_;
   bool fromHistory_ = true;
   std::vector<QuizCards> quizzes_;
-  std::unordered_map<std::string, long> index_;  // key: place in quizzes_, -1 none
-  std::string lastKey_;
-  long lastIndex_ = -1;
+  // key: place in quizzes_, -1 none. Its keys stay where they are while it
+  // grows (a node each), so recent_ may view them.
+  std::unordered_map<std::string, long, TextHash, std::equal_to<>> index_;
+  // The quizzes of recent lines, by a slot chosen from a key's length and a
+  // few of its bytes. A history interleaves its quizzes line by line (a
+  // review quiz alone spans several), so the quiz changes from one line to
+  // the next: found here, it costs a comparison of the key, where index_
+  // would hash the whole path on every line.
+  struct Recent {
+    std::string_view key;  // into index_
+    long place = -1;
+  };
+  static constexpr int kRecentBits = 6;
+  Recent recent_[1 << kRecentBits];
+  static std::size_t RecentSlot(std::string_view key);
   std::string lastDate_;
   long lastDay_ = 0;
   bool lastDateTaken_ = false;
 };
+
+// A history time stamp ("2026-12-22T09:05:07+01:00") in seconds since
+// 1970-01-01, as local time and as UTC. False when it is not one.
+bool SecondsOf(std::string_view time, long long& local, long long& utc);
 
 // The local date ("YYYY-MM-DD") of --now: an ISO 8601 date, or a date and
 // time ("2026-12-25T08:30", seconds and a zone, "Z" or "+01:00", optional;

@@ -20,13 +20,14 @@ done
 # system's shared ncursesw, C++ runtime and pugixml and the distribution's
 # hardening flags: a build whose programs carry the libraries in
 # themselves (the default for building from source) is not what goes
-# into a package, so one is made beside it.
+# into a package, so one is made beside it: `make test` has built it by
+# then (package-tree), and this only brings it up to date.
 if ! readelf -d "$build/dist/veltrix" | grep -q 'NEEDED.*libncursesw' ||
    ! readelf -d "$build/dist/veltrix" | grep -q 'NEEDED.*libstdc++' ||
    ! readelf -d "$build/dist/veltrix" | grep -q 'FLAGS.*BIND_NOW'; then
   env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -C "${VELTRIX_SOURCE:?}" --no-print-directory \
-    package BUILD_PKG="$build/package-build" >"$tmp/log" 2>&1 ||
-    { cat "$tmp/log" >&2; echo "FAIL: make package failed" >&2; exit 1; }
+    package-tree BUILD_PKG="$build/package-build" >"$tmp/log" 2>&1 ||
+    { cat "$tmp/log" >&2; echo "FAIL: make package-tree failed" >&2; exit 1; }
   build=$build/package-build
   readelf -d "$build/dist/veltrix" | grep -q 'NEEDED.*libncursesw' ||
     fail "the package build carries ncursesw in the quiz program"

@@ -7,12 +7,21 @@ second of the signal and how long the slowest took.
     pty_tone_signals.py PROGRAM WORK_DIR RUNS [WORKERS]
 
 Each run starts the program on a pty of its own with a quiz loaded and the
-sound on (the ALSA "null" device, which needs no sound card), plays, types
-a wrong answer, and once "Incorrect" shows (the beep then sounds for half a
-second on the device's own thread) sends the signal after a pause that
-moves through the beep and past its end. Every other run a window resize
-(SIGWINCH) goes just before it: the key wait redraws the screen with the
-signals held, the moment in which a signal could go to another thread.
+sound on (the ALSA "null" device, which needs no sound card), plays and
+types a wrong answer: "Incorrect" shows, the beep sounds for half a second
+on the device's own thread while the program sleeps, then the right answer
+shows. The signal goes at a moment the program shows, by its screen or by
+its threads as /proc has them, never after a pause of the test's own:
+  - as soon as "Incorrect" shows (the device may be opening still);
+  - once the device's thread runs and the main thread sleeps in the beep;
+  - as soon as the right answer shows (the beep has just ended);
+  - once, after it, the device's thread has gone to sleep too.
+A signal during the beep ends it at once: the runs signalled while the
+device's thread runs must end, by their median, well before the beep would
+have. Every other run a window resize
+(SIGWINCH) goes just before the signal: the key wait redraws the screen
+with the signals held, the moment in which a signal could go to another
+thread.
 """
 import fcntl
 import multiprocessing
@@ -139,14 +148,46 @@ class Run:
         os.close(self.slave)
 
 
+def states(pid):
+    """Each thread's state letter (R, S, ...), the main thread's first."""
+    found = {}
+    try:
+        for tid in os.listdir(f"/proc/{pid}/task"):
+            with open(f"/proc/{pid}/task/{tid}/stat") as f:
+                found[int(tid)] = f.read().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        pass  # it has ended, or a thread did meanwhile
+    return [found[t] for t in sorted(found, key=lambda t: t != pid)]
+
+
+def until(run, test, what):
+    """Waits, reading the pty, until test() holds; Ended when the program
+    ends first."""
+    end = time.monotonic() + LIMIT
+    while not test():
+        if run.ended() is not None:
+            raise Ended(f"waiting for {what}: the program has ended, {how(run.status)}")
+        if time.monotonic() >= end:
+            return False
+        run.read(0.001)
+    return True
+
+
+# The moments of a run, as the program shows them (see the top).
+MOMENTS = ("as the verdict shows", "with the beep sounding", "as the beep ends",
+           "once the device sleeps")
+
+
 def one(args):
     index, number = args
     c = drive(index)
     prepare(c)
     sig = signal.SIGTERM if number % 4 < 2 else signal.SIGHUP
     resize = number % 2 == 1
-    # Through the half-second beep and a little past it.
-    pause = (number * 37 % 70) / 100.0
+    # A quarter of the runs wait for the beep's end (half a second): after
+    # it, a signal taken by the device's thread leaves the key wait asleep,
+    # while one taken during it only ends the program at the beep's end.
+    moment = (0, 1, 1, 1, 1, 1, 2, 3)[number // 2 % 8]
     run = Run(c)
     try:
         if not run.wait_for(b"Exit"):
@@ -157,7 +198,15 @@ def one(args):
         os.write(run.master, b"Rome\r")
         if not run.wait_for(b"Incorrect"):
             return f"run {number}: the answer was not judged"
-        time.sleep(pause)
+        if moment == 1 and not until(
+                run, lambda: (lambda s: len(s) >= 2 and s[0] == "S" and s[1] == "R")(
+                    states(run.pid)) or b"Paris" in run.output, "the device's thread"):
+            return f"run {number}: the device's thread did not start"
+        if moment >= 2 and not run.wait_for(b"Paris"):
+            return f"run {number}: the beep did not end"
+        if moment == 3 and not until(
+                run, lambda: all(s == "S" for s in states(run.pid)), "the device to sleep"):
+            return f"run {number}: the device's thread did not go to sleep"
         if resize:
             rows, cols = (30, 90) if number % 4 == 1 else (25, 80)
             fcntl.ioctl(run.slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
@@ -175,11 +224,11 @@ def one(args):
         took = time.monotonic() - sent
         name = signal.Signals(sig).name
         if status is None:
-            return (f"run {number}: {name} {pause:.2f} s after the beep began"
+            return (f"run {number}: {name} {MOMENTS[moment]}"
                     f"{' and a resize' if resize else ''}: still running {LOST:.0f} s later")
         if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 128 + sig:
             return f"run {number}: {name}: expected exit code {128 + sig}, status {status:#x}"
-        return took
+        return (took, moment == 1)
     except Ended as e:
         return f"run {number}: {e}"
     finally:
@@ -188,13 +237,24 @@ def one(args):
 
 def main():
     jobs = [(n % WORKERS, n) for n in range(RUNS)]
-    failures, times = [], []
+    failures, times, in_beep = [], [], []
     # One drive per worker; a worker's runs come one after another.
     with multiprocessing.Pool(WORKERS) as pool:
         by_worker = [[job for job in jobs if job[0] == w] for w in range(WORKERS)]
         for result in pool.imap_unordered(run_all, by_worker):
             for r in result:
-                (times if isinstance(r, float) else failures).append(r)
+                if isinstance(r, str):
+                    failures.append(r)
+                    continue
+                times.append(r[0])
+                if r[1]:
+                    in_beep.append(r[0])
+    # A signal during the beep ends it: the program ends in a few
+    # milliseconds, where the beep had some 490 ms still to go.
+    in_beep.sort()
+    if in_beep and in_beep[len(in_beep) // 2] > 0.25:
+        failures.append(f"the signals during the beep waited for its end: the median run ended "
+                        f"{in_beep[len(in_beep) // 2]:.3f} s after its signal")
     for failure in failures:
         print("FAIL: " + failure, flush=True)
     times.sort()

@@ -540,6 +540,24 @@ TEST_F(PlayHistory, EachTryAddsALineRightAndWrong) {
   EXPECT_EQ(quizPath.substr(0, 1), "/") << "an absolute host path";
 }
 
+// The line a try writes is FormatLine's, whatever the texts hold: code page
+// 437 made UTF-8, a TAB, CR or LF in any text a blank, the quiz's key as
+// the readers make it.
+TEST_F(PlayHistory, ATrysLineIsTheFormatsWithBreaksAsBlanks) {
+  Load("BREAKS", {{"q", "a"}});
+  ASSERT_EQ(history::RecordTry(QuizFilePath(), 7, false, "a\tb\x82", "c\rd", "e\nf\t"), 0);
+  ASSERT_EQ(history::RecordTry(QuizFilePath(), 32767, true, "", "\x9c", "\r\n"), 0);
+  const std::vector<std::string> lines = Lines(ReadHostFile(HistoryFile()));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(WithoutTime(lines[0]), Line(7, 0, "a b\xC3\xA9", "c d", "e f "));
+  EXPECT_EQ(WithoutTime(lines[1]), Line(32767, 1, "", "\xC2\xA3", "  "));
+  for (const std::string& line : lines) {
+    history::Try t;
+    ASSERT_TRUE(history::ParseLine(line, t)) << line;
+    EXPECT_EQ(history::FormatLine(t), line + "\n");
+  }
+}
+
 TEST_F(PlayHistory, RetryWritesEveryTry) {
   QuizOptions.percentageGame = 0;
   Load("RETRY", {{"One?", "1"}, {"Two?", "2"}});

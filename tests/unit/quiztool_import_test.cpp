@@ -592,7 +592,8 @@ TEST(QuizToolImport, UsageErrorsExitWith2) {
   }
   EXPECT_EQ(RunQuizTool({"frobnicate"}).err,
             "veltrix-quiz: unknown command frobnicate; the commands are import, export, check, "
-            "fix, reverse, shuffle, merge, list, path, history, missed, review, due, info (try --help)\n");
+            "fix, reverse, shuffle, merge, list, path, history, missed, review, due, optimize, info "
+            "(try --help)\n");
 }
 
 TEST(QuizToolImport, HelpAndVersion) {

@@ -156,6 +156,60 @@ TEST_F(ReviewCommand, WithoutQuizzesEveryQuizTheHistoryNamesThatIsStillThere) {
   EXPECT_EQ(again.out.find("REVIEW"), std::string::npos) << again.out;
 }
 
+// A history's quizzes interleave line by line; each card's tries keep their
+// order whichever way the lines of different quizzes mix. More quizzes
+// than the reader keeps at hand at once (64), quizzes no longer there and
+// a review quiz's own lines among them: the interleaved history schedules
+// exactly as the same lines grouped by quiz, with and without quizzes
+// named.
+TEST_F(ReviewCommand, QuizzesInterleavedLineByLineScheduleAsGrouped) {
+  constexpr int kQuizzes = 70, kQuestions = 3, kDays = 4;
+  std::vector<std::string> keys;
+  for (int q = 0; q < kQuizzes; ++q) {
+    const std::string path = Path("Q" + std::to_string(q) + ".VLX");
+    WriteHostFile(path, QuizBytes("Quiz " + std::to_string(q),
+                                  {{"one?", "1"}, {"two?", "2"}, {"three?", "3"}}));
+    keys.push_back(history::QuizKey(path));
+  }
+  const std::string gone = Path("GONE.VLX");
+  WriteHostFile(Path("REVIEW.VLX"), QuizBytes("Review", {{"one?", "1"}}));
+  WriteHostFile(Path("REVIEW.VLX.origin"), "VELTRIX review origins 1\n");
+  const std::string review = history::QuizKey(Path("REVIEW.VLX"));
+  const char* texts[] = {"one?", "two?", "three?"};
+  const auto line = [&](int day, int q, int k) {
+    const std::string time = "2026-12-" + std::to_string(10 + 3 * day) + "T09:00:00+01:00";
+    const bool right = (q * 7 + k * 3 + day) % 4 != 0;
+    const std::string quiz = q < kQuizzes ? keys[static_cast<std::size_t>(q)]
+                             : q == kQuizzes ? gone
+                                             : review;
+    return Line(time, quiz, k + 1, right, texts[k], std::to_string(k + 1));
+  };
+  std::string interleaved, grouped;
+  for (int day = 0; day < kDays; ++day)
+    for (int k = 0; k < kQuestions; ++k)
+      for (int q = 0; q <= kQuizzes + 1; ++q) interleaved += line(day, q, k);
+  for (int q = 0; q <= kQuizzes + 1; ++q)
+    for (int day = 0; day < kDays; ++day)
+      for (int k = 0; k < kQuestions; ++k) grouped += line(day, q, k);
+
+  const std::vector<std::vector<std::string>> commands = {
+      {"due", "--now", "2026-12-25", "--format", "tsv", "--days", "30"},
+      {"due", Path("Q69.VLX"), Path("Q3.VLX"), Path("Q64.VLX"), "--now", "2026-12-25",
+       "--format", "tsv", "--days", "30"}};
+  for (const auto& command : commands) {
+    WriteHostFile(HistoryFile(), grouped);
+    const CompanionRun byQuiz = RunQuizTool(command);
+    WriteHostFile(HistoryFile(), interleaved);
+    const CompanionRun mixed = RunQuizTool(command);
+    EXPECT_EQ(mixed.exitCode, byQuiz.exitCode) << mixed.err;
+    EXPECT_EQ(mixed.out, byQuiz.out);
+    EXPECT_EQ(mixed.err, byQuiz.err);
+    EXPECT_NE(mixed.out.find("Q69.VLX"), std::string::npos) << mixed.out << mixed.err;
+    EXPECT_NE(mixed.out.find("Q3.VLX"), std::string::npos) << mixed.out;
+    EXPECT_EQ(mixed.out.find("REVIEW"), std::string::npos) << mixed.out;
+  }
+}
+
 // Without -o: REVIEW.VLX in the quiz directory, the one written the day
 // before replaced without --force, a REVIEW.VLX of another kind never.
 TEST_F(ReviewCommand, WithoutOutputWritesReviewIntoTheQuizDirectoryDayAfterDay) {
@@ -416,7 +470,8 @@ TEST_F(ReviewCommand, DueInTextTsvAndJson) {
             "Desired retention 90%.\n"
             "Falling due 2026-12-23 to 2026-12-25\n"
             "    1 | " + full + "\n      | " + full + "\n      | " + full + "\n      | " + full +
-            "\n    0 +---------\n       23 24 25\n");
+            "\n    0 +---------\n       23 24 25\n"
+            "\nParameters: FSRS-6 defaults\n");
   run = RunQuizTool({"due", capitals, words, "--now", "2026-12-20", "--days", "4", "--per-quiz"});
   EXPECT_NE(run.out.find("\nWORDS.VLX: Falling due 2026-12-21 to 2026-12-24\n"
                          "    1 | " + full + "    " + full + "\n"),
@@ -435,7 +490,10 @@ TEST_F(ReviewCommand, DueInTextTsvAndJson) {
   run = RunQuizTool({"due", words, "--now", "2026-12-21", "--days", "2", "--format", "json",
                      "--retention", "0.85"});
   EXPECT_EQ(run.out,
-            "{\"date\": \"2026-12-21\", \"desired_retention\": 0.85, \"quizzes\": [\n"
+            "{\"date\": \"2026-12-21\", \"desired_retention\": 0.85, \"parameters\": "
+            "{\"model\": \"fsrs-6\", \"file\": null, \"w\": [0.212, 1.2931, 2.3065, 8.2956, 6.4133, 0.8334, 3.0194, "
+            "0.001, 1.8722, 0.1666, 0.796, 1.4835, 0.0614, 0.2629, 1.6483, 0.6014, 1.8729, "
+            "0.5425, 0.0912, 0.0658, 0.1542]}, \"quizzes\": [\n"
             "  {\"quiz\": \"" + w + "\", \"questions\": 2, \"due_today\": 1, \"overdue\": 0, "
             "\"not_tried\": 0, \"reviews_30_days\": 0, \"right_30_days\": 0, "
             "\"retention_30_days\": null,\n"
