@@ -127,8 +127,14 @@ int main(int argc, char** argv) {
                                              "--force", "-q"};
   Spawn(import);  // the page cache warmed for both
   Spawn({floor, collection});
-  Series run, base, unpack, otherRun, otherBase;
-  std::vector<double> ratios, unpackRatios, otherRatios;
+  // The npm package anki-reader on the same package, where it is
+  // installed (bench/anki_reader.sh): import should be faster.
+  const char* readerDir = std::getenv("ANKI_READER_DIR");
+  const std::vector<std::string> reader{"node", std::string(VELTRIX_SOURCE_DIR) + "/bench/anki_reader_run.mjs", big};
+  const bool withReader = readerDir && *readerDir;
+  if (withReader) Spawn(reader);
+  Series run, base, unpack, otherRun, otherBase, npm;
+  std::vector<double> ratios, unpackRatios, otherRatios, readerRatios;
   long peakBig = 0, peakSmall = 0;
   for (int r = 0; r < rounds; ++r) {
     const bool importFirst = r % 2 == 0;
@@ -142,6 +148,11 @@ int main(int argc, char** argv) {
     unpack.ms.push_back(u);
     ratios.push_back(i.ms / f);
     unpackRatios.push_back(i.ms / (f + u));
+    if (withReader) {
+      const double n = Spawn(reader).ms;
+      npm.ms.push_back(n);
+      readerRatios.push_back(i.ms / n);
+    }
     if (!other.empty()) {
       double of = importFirst ? 0 : Spawn({floor, otherCollection}).ms;
       const double oi = Spawn(importOther).ms;
@@ -170,9 +181,22 @@ int main(int argc, char** argv) {
                 std::filesystem::path(other).filename().c_str(), otherRun.Quantile(0.5),
                 otherBase.Quantile(0.5), o.median, o.spread, o.word);
   }
-  const bench::Verdict w = bench::Judge(unpackRatios, 2.0);
-  std::printf("\nagainst unzip -p of the collection (%.2f ms) plus the floor: %.2f +/- %.2f\n",
-              unpack.Quantile(0.5), w.median, w.spread);
+  // The goal is against what any reader of a package must do: unpack the
+  // collection and select its fields.
+  const bench::Verdict w = bench::Judge(unpackRatios, 1.5);
+  missed = missed || w.missed;
+  std::printf("| the same import | %.2f ms | unzip -p of the collection, then the floor | %.2f ms | "
+              "%.2f | %.2f | <= 1.5 | %s |\n",
+              run.Quantile(0.5), unpack.Quantile(0.5) + base.Quantile(0.5), w.median, w.spread, w.word);
+  if (withReader) {
+    const bench::Verdict n = bench::Judge(readerRatios, 1.0);
+    missed = missed || n.missed;
+    std::printf("| the same import | %.2f ms | npm anki-reader 0.3.0 reading every card's fields | "
+                "%.2f ms | %.2f | %.2f | < 1 | %s |\n",
+                run.Quantile(0.5), npm.Quantile(0.5), n.median, n.spread, n.word);
+  } else {
+    std::printf("\nnpm anki-reader: not measured (bench/anki_reader.sh installs it and runs this)\n");
+  }
   std::printf("import peak memory: %ld KB for 30,000 notes, %ld KB for 1,875; the collection is "
               "%ld KB\n",
               peakBig, peakSmall, static_cast<long>(std::filesystem::file_size(collection) / 1024));

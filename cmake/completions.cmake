@@ -66,7 +66,7 @@ _veltrix_quiz_take() {
   case $1 in
     flag | text) ;;
     quiz) _filedir vlx ;;
-    wordlist) _filedir '@(tsv|txt|csv|kvtml|apkg|colpkg)' ;;
+    wordlist) _filedir '@(tsv|txt|csv|kvtml|apkg|colpkg|ods|xlsx)' ;;
     file) _filedir ;;
     dir) _filedir -d ;;
     *) mapfile -t COMPREPLY < <(compgen -W "${1//,/ }" -- "$cur") ;;
@@ -130,7 +130,7 @@ function(zsh_action takes out)
   if(takes STREQUAL "quiz")
     set(a "_files -g \"*.(#i)vlx(-.)\"")
   elseif(takes STREQUAL "wordlist")
-    set(a "_files -g \"*.(#i)(tsv|txt|csv|kvtml|apkg|colpkg)(-.)\"")
+    set(a "_files -g \"*.(#i)(tsv|txt|csv|kvtml|apkg|colpkg|ods|xlsx)(-.)\"")
   elseif(takes STREQUAL "file")
     set(a "_files")
   elseif(takes STREQUAL "dir")
@@ -227,7 +227,7 @@ string(APPEND fish [=[
 # Folders, and the files of a kind: quiz files or word lists (any case).
 function __veltrix_quiz_files --argument-names kind
     set -l pattern '\.vlx$'
-    test "$kind" = wordlist; and set pattern '\.(tsv|txt|csv|kvtml|apkg|colpkg)$'
+    test "$kind" = wordlist; and set pattern '\.(tsv|txt|csv|kvtml|apkg|colpkg|ods|xlsx)$'
     set -l token (commandline -ct)
     for f in "$token"*
         if test -d "$f"

@@ -11,6 +11,7 @@
 #include "platform/unicode_text.h"
 #include "quiz/window_text.h"
 #include "storage/history.h"
+#include "storage/quiz_format.h"
 #include "storage/quizfile.h"
 #include "storage/records.h"
 #include "toolkit/screen.h"
@@ -94,7 +95,8 @@ bool TryQuestion(const PathText& quizPath) {
     quizUnreadable = true;
     return true;
   }
-  WriteQuizTextInWindow(7, 12, 72, 13, QuizSession.questionText);
+  WriteQuizTextInWindow(7, 12, 7 + kQuestionColumns - 1, 12 + kQuestionRows - 1,
+                        QuizSession.questionText);
 
   DrawAnswerBox();
   SetColours(10, 4);

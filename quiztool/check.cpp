@@ -28,6 +28,10 @@ bool CheckOne(const std::string& path, Diagnostics& diagnostics) {
   for (const Finding& finding : scanner.findings())
     diagnostics.Error(path, static_cast<std::size_t>(finding.line),
                       static_cast<std::size_t>(finding.column), finding.message);
+  // Pairs play cannot use whole are no fault of the file: warnings.
+  for (const Finding& notice : scanner.notices())
+    diagnostics.Warning(path, static_cast<std::size_t>(notice.line), notice.message);
+  if (scanner.longPairs().any()) diagnostics.Warning(path, scanner.longPairs().Summary());
   return diagnostics.errors() == before;
 }
 
@@ -44,7 +48,9 @@ void RegisterCheck(CLI::App& app, CommandContext& context) {
       "after the last line, a line longer than 255 bytes or a description longer than\n"
       "40, a Ctrl-Z before the end, bytes that form UTF-8 sequences, a name that is not\n"
       "8.3. Exit code 0 when nothing is found, 1 otherwise. 'veltrix-quiz fix' repairs\n"
-      "what can be repaired.");
+      "what can be repaired. Warnings, which leave the exit code 0 and which fix leaves\n"
+      "alone: an answer longer than the 126 characters a typed line holds (never judged\n"
+      "right), a question longer than the 131 play shows whole (only its end shows).");
   command->callback([&context, files] {
     for (const std::string& path : *files) CheckOne(path, context.diagnostics);
     if (context.diagnostics.ExitStatus() != kExitOk) context.exitCode = kExitProblem;

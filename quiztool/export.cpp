@@ -16,6 +16,7 @@
 #include "platform/text_convert.h"
 #include "quiztool/commands.h"
 #include "quiztool/formats/deck_package.h"
+#include "quiztool/formats/formats.h"
 #include "quiztool/quiz_model.h"
 #include "quiztool/formats/word_list.h"
 
@@ -253,8 +254,13 @@ int RunExport(ExportOptions o, CommandContext& context) {
   Diagnostics& diagnostics = context.diagnostics;
   if (o.output == "-") o.output.clear();  // standard output, by name
   const std::string format = FormatOf(o);
-  if (format.empty()) {
-    diagnostics.Error(o.output, kUnknownFormatMessage);
+  if (format.empty() || format == "ods" || format == "xlsx") {
+    // Spreadsheets are read, not written: they take a csv.
+    diagnostics.Error(o.output, format.empty()
+                                    ? "cannot tell the format from the name; give --format tsv, "
+                                      "csv, kvtml or apkg"
+                                    : "spreadsheets are read, not written; export a csv, which "
+                                      "every spreadsheet opens");
     return kExitUsage;
   }
   // The quiz is read more than once (a first pass before standard output

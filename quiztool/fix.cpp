@@ -59,7 +59,7 @@ bool ReportUnrepairable(const std::string& path, const QuizScanner& scanner,
   return repairable;
 }
 
-void Fix(const FixArguments& args, Diagnostics& diagnostics) {
+void Fix(const FixArguments& args, Diagnostics& diagnostics, std::ostream& out) {
   const std::size_t errorsBefore = diagnostics.errors();
   const std::string& input = args.input;
   const std::string output = args.inPlace ? args.input : args.output;
@@ -78,6 +78,7 @@ void Fix(const FixArguments& args, Diagnostics& diagnostics) {
   // quiz with nothing to repair is left as it is, so there the lock's
   // failure matters only once there is something to write.
   QuizWriter writer;
+  writer.StandardOutput(out);
   const int locked = writer.Lock(output);
   if (!args.inPlace && !WriteSucceeded(locked, output, diagnostics)) return;
   QuizScanner scanner;
@@ -221,7 +222,7 @@ void RegisterFix(CLI::App& app, CommandContext& context) {
       "quiz are reported, and then nothing is written. --in-place leaves a file with\n"
       "nothing to repair untouched.");
   command->callback([&context, args] {
-    Fix(*args, context.diagnostics);
+    Fix(*args, context.diagnostics, context.out);
     if (context.diagnostics.ExitStatus() != kExitOk) context.exitCode = kExitProblem;
   });
 }

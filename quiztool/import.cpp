@@ -68,6 +68,8 @@ class ImportSink : public PairSink {
 
   bool checkHeader = false;  // a first row like a header is warned about
   bool skipEmpty = false;    // pairs with an empty side are left out
+  bool skipLong = false;     // pairs play cannot use whole are left out
+  bool skipBad = false;      // a pair goes on whatever the rows before it held
 
   void Description(const SourceField& text) override {
     description_ = text;
@@ -93,45 +95,60 @@ class ImportSink : public PairSink {
       diagnostics_.Warning(file_, question.line(),
                            std::string(side) + " (--skip-empty leaves such pairs out)");
     }
+    q_.clear();
+    a_.clear();
+    std::string q8, a8;
+    bool questionOk = false, answerOk = false, toCp437 = false, toUtf8 = false;
+    if (target_ == Target::kCp437) {
+      // Both fields are converted, so that the problems of each are reported.
+      questionOk = ConvertField(file_, question, "question", replacement_, typography_, q_, diagnostics_);
+      answerOk = ConvertField(file_, answer, "answer", replacement_, typography_, a_, diagnostics_);
+      toCp437 = true;
+    } else {
+      // While every pair so far fits code page 437, this one goes there as
+      // it would without a choice (with the same messages), and to the
+      // UTF-8 quiz too; from the first character without a form, UTF-8
+      // alone.
+      if (fitsCp437_ && (NeedsUtf8(question) || NeedsUtf8(answer))) fitsCp437_ = false;
+      if (fitsCp437_) {
+        questionOk = ConvertField(file_, question, "question", replacement_, typography_, q_, diagnostics_);
+        answerOk = ConvertField(file_, answer, "answer", replacement_, typography_, a_, diagnostics_);
+        std::ostringstream unheard;
+        Diagnostics quiet(unheard);
+        ConvertFieldUtf8(file_, question, "question", q8, quiet);
+        ConvertFieldUtf8(file_, answer, "answer", a8, quiet);
+        toCp437 = toUtf8 = true;
+      } else {
+        questionOk = ConvertFieldUtf8(file_, question, "question", q8, diagnostics_);
+        answerOk = ConvertFieldUtf8(file_, answer, "answer", a8, diagnostics_);
+        toUtf8 = true;
+      }
+    }
+    // What play cannot use whole is said, and with --long skip left out;
+    // lengths in characters, as play counts them.
+    if (questionOk && answerOk) {
+      const std::size_t ql = toCp437 ? q_.size() : LineCharacters(QuizEncoding::kUtf8, q8);
+      const std::size_t al = toCp437 ? a_.size() : LineCharacters(QuizEncoding::kUtf8, a8);
+      const std::vector<std::string> tooLong =
+          long_.Judge(ql, al, skipLong ? "left out, --long skip" : "--long skip leaves such pairs out");
+      for (const std::string& message : tooLong)
+        diagnostics_.Warning(file_, question.line(), message);
+      if (skipLong && !tooLong.empty()) {
+        ++longLeftOut_;
+        return;
+      }
+    }
     ++pairs_;
+    if (pairs_ == kMaxPairs + 1) fatal_ = true;
     if (pairs_ == kMaxPairs + 1)
       diagnostics_.Error(file_, question.line(),
                          "more than " + WithThousands(kMaxPairs) + " pairs; a quiz holds at most " +
                              WithThousands(kMaxPairs));
-    q_.clear();
-    a_.clear();
-    if (target_ == Target::kCp437) {
-      // Both fields are converted, so that the problems of each are reported.
-      const bool questionOk =
-          ConvertField(file_, question, "question", replacement_, typography_, q_, diagnostics_);
-      const bool answerOk =
-          ConvertField(file_, answer, "answer", replacement_, typography_, a_, diagnostics_);
-      if (questionOk && answerOk && diagnostics_.errors() == 0) writer_.Add(q_, a_);
-      return;
-    }
-    // While every pair so far fits code page 437, this one goes there as it
-    // would without a choice (with the same messages), and to the UTF-8
-    // quiz too; from the first character without a form, UTF-8 alone.
-    if (fitsCp437_ && (NeedsUtf8(question) || NeedsUtf8(answer))) fitsCp437_ = false;
-    std::string q8, a8;
-    if (fitsCp437_) {
-      const bool questionOk =
-          ConvertField(file_, question, "question", replacement_, typography_, q_, diagnostics_);
-      const bool answerOk =
-          ConvertField(file_, answer, "answer", replacement_, typography_, a_, diagnostics_);
-      std::ostringstream unheard;
-      Diagnostics quiet(unheard);
-      ConvertFieldUtf8(file_, question, "question", q8, quiet);
-      ConvertFieldUtf8(file_, answer, "answer", a8, quiet);
-      if (questionOk && answerOk && diagnostics_.errors() == 0) {
-        writer_.Add(q_, a_);
-        utf8Writer_.Add(q8, a8);
-      }
-      return;
-    }
-    const bool questionOk = ConvertFieldUtf8(file_, question, "question", q8, diagnostics_);
-    const bool answerOk = ConvertFieldUtf8(file_, answer, "answer", a8, diagnostics_);
-    if (questionOk && answerOk && diagnostics_.errors() == 0) utf8Writer_.Add(q8, a8);
+    if (!questionOk || !answerOk) return;
+    if (toCp437 ? a_.empty() : a8.empty()) ++emptyAnswers_;
+    if (!skipBad && diagnostics_.errors() != 0) return;
+    if (toCp437) writer_.Add(q_, a_);
+    if (toUtf8) utf8Writer_.Add(q8, a8);
   }
 
   // A character code page 437 has no form for (typographic punctuation
@@ -157,6 +174,10 @@ class ImportSink : public PairSink {
   const std::optional<SourceField>& description() const { return description_; }
   long pairs() const { return pairs_; }
   long leftOut() const { return leftOut_; }
+  long longLeftOut() const { return longLeftOut_; }
+  long emptyAnswers() const { return emptyAnswers_; }
+  bool fatal() const { return fatal_; }  // a problem no row's leaving out mends
+  const LongPairs& longPairs() const { return long_; }
   const std::string& why() const { return why_; }
 
  private:
@@ -170,19 +191,16 @@ class ImportSink : public PairSink {
   bool fitsCp437_;
   long pairs_ = 0;
   long leftOut_ = 0;
+  long longLeftOut_ = 0;
+  long emptyAnswers_ = 0;
+  bool fatal_ = false;
+  LongPairs long_;
   std::string why_;
   std::optional<SourceField> description_;
   std::string q_, a_;
 };
 
 }  // namespace
-
-Reader ReaderOf(const std::string& format) {
-  if (format == "tsv") return ReadTsv;
-  if (format == "csv") return ReadCsv;
-  if (format == "apkg") return ReadApkg;
-  return ReadKvtml;
-}
 
 static bool ParseColumns(std::string_view text, std::size_t& first, std::size_t& second) {
   const std::size_t comma = text.find(',');
@@ -265,6 +283,16 @@ int ListOptionsOf(const ImportOptions& o, std::string& format, WordListOptions& 
     diagnostics.Error("--lesson", "only vocabulary documents (kvtml) have lessons");
     return kExitUsage;
   }
+  list.firstCardOnly = o.cards == "first";
+  list.sheet = o.sheet;
+  if (!o.sheet.empty() && format != "ods" && format != "xlsx") {
+    diagnostics.Error("--sheet", "only spreadsheets (ods, xlsx) have sheets");
+    return kExitUsage;
+  }
+  if (list.firstCardOnly && format == "kvtml") {
+    diagnostics.Error("--cards", "only deck packages and flash-card text exports have cards");
+    return kExitUsage;
+  }
   if (!o.deck.empty() && format != "apkg") {
     diagnostics.Error("--deck", "only deck packages (apkg, colpkg) have decks");
     return kExitUsage;
@@ -303,6 +331,8 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
                         : o.quizEncoding == "utf-8" ? Target::kUtf8
                                                     : Target::kChoose;
   QuizWriter writer, utf8Writer;
+  writer.StandardOutput(context.out);
+  utf8Writer.StandardOutput(context.out);
   utf8Writer.SetEncoding(QuizEncoding::kUtf8);
   int rc = target == Target::kUtf8 ? dos::kOk : writer.BeginWithoutHead(o.output, o.force);
   if (rc == dos::kOk && target != Target::kCp437) rc = utf8Writer.BeginWithoutHead(o.output, o.force);
@@ -315,7 +345,10 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
   ImportSink sink(o.input, diagnostics, replacement, typography, writer, target, utf8Writer);
   sink.checkHeader = lines && !o.header;
   sink.skipEmpty = o.skipEmpty;
+  sink.skipLong = o.longPairs == "skip";
+  sink.skipBad = o.skipBad;
   if (!read(o.input, list, sink, diagnostics)) return kExitProblem;
+  const std::size_t rowProblems = diagnostics.errors();
 
   std::string description;
   SourceField described;
@@ -360,33 +393,54 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
                                                               " typographic characters") +
                                      " (curly quotes, dashes, ..., blanks, bullets) taken in "
                                      "plain form (--strict makes them errors)");
+  if (sink.longPairs().any()) diagnostics.Warning(o.input, sink.longPairs().Summary());
   if (diagnostics.errors() == 0 && sink.pairs() == 0) {
     std::string why = sink.why();
     if (why.empty())
-      why = sink.leftOut() ? "every pair has an empty question or answer, and --skip-empty "
-                             "leaves them out"
-                           : "the list holds no pair";
+      why = sink.longLeftOut() && !sink.leftOut()
+                ? "every pair is too long for play, and --long skip leaves them out"
+            : sink.leftOut() ? "every pair has an empty question or answer, and --skip-empty "
+                               "leaves them out"
+                             : "the list holds no pair";
     diagnostics.Error(o.input, "nothing to import: " + why + "; no quiz was written");
   }
-  if (diagnostics.errors()) return kExitProblem;  // the writer leaves nothing
+  // With --skip-bad the good rows are written when every problem was a
+  // row's (each reported above), and the exit code still says there were
+  // some; any other problem means nothing is written.
+  const bool skipped = o.skipBad && rowProblems > 0 && diagnostics.errors() == rowProblems &&
+                       !sink.fatal() && chosen.pairs() > 0;
+  if (diagnostics.errors() && !skipped) return kExitProblem;  // the writer leaves nothing
 
+  const long written = chosen.pairs();
   if (!CommitQuiz(chosen, o.output, diagnostics, description)) return kExitProblem;
   if (!o.quiet) {
-    std::string line = PairsWord(sink.pairs()) + " written from " +
+    std::string line = PairsWord(written) + " written from " +
                        (o.input == "-" ? std::string("standard input") : o.input);
-    if (sink.leftOut())
-      line += " (" + PairsWord(sink.leftOut()) + " with an empty side left out)";
-    diagnostics.Note(o.output, line);
+    std::vector<std::string> notes;
+    if (sink.leftOut()) notes.push_back(PairsWord(sink.leftOut()) + " with an empty side left out");
+    if (sink.longLeftOut()) notes.push_back(PairsWord(sink.longLeftOut()) + " too long for play left out");
+    if (sink.emptyAnswers())
+      notes.push_back(WithThousands(sink.emptyAnswers()) +
+                      " with an empty answer, which Enter on nothing answers right");
+    if (skipped)
+      notes.push_back(WithThousands(static_cast<long>(rowProblems)) +
+                      (rowProblems == 1 ? " problem" : " problems") +
+                      " reported above, their rows left out by --skip-bad");
+    for (std::size_t k = 0; k < notes.size(); ++k) line += (k ? "; " : " (") + notes[k];
+    if (!notes.empty()) line += ")";
+    diagnostics.Note(IsStandardOutput(o.output) ? "standard output" : o.output, line);
   }
-  return kExitOk;
+  return skipped ? kExitProblem : kExitOk;
 }
 
 }  // namespace
 
 void AddListOptions(CLI::App* command, ImportOptions& options) {
   command->add_option("--format", options.format,
-                      "tsv, csv, kvtml or apkg; by default the input's extension decides")
-      ->check(CLI::IsMember({"tsv", "csv", "kvtml", "apkg"}));
+                      "tsv, csv, kvtml, apkg, ods or xlsx; by default the input's extension decides")
+      ->check(CLI::IsMember({"tsv", "csv", "kvtml", "apkg", "ods", "xlsx"}));
+  command->add_option("--sheet", options.sheet,
+                      "NAME: ods, xlsx: the sheet read (default: the first)");
   command->add_option("--columns", options.columns,
                       "Q,A: the question's and the answer's columns (tsv, csv: 1-based, "
                       "default 1,2; kvtml: translation ids, default 0,1; apkg: a note's "
@@ -403,6 +457,15 @@ void AddListOptions(CLI::App* command, ImportOptions& options) {
                     "tsv, csv: the fields are HTML: tags removed, entities decoded");
   command->add_option("--lesson", options.lesson,
                       "NAME: kvtml: only the entries of this lesson");
+  command->add_option("--long", options.longPairs,
+                      "warn or skip: a pair whose answer is longer than a typed line holds (126) "
+                      "or whose question is longer than play shows whole (131) is warned about "
+                      "(the default), or left out")
+      ->check(CLI::IsMember({"warn", "skip"}));
+  command->add_option("--cards", options.cards,
+                      "all or first: apkg, and cloze rows of tsv and csv: a pair for every "
+                      "card a note has (the default), or for its first card alone")
+      ->check(CLI::IsMember({"all", "first"}));
   command->add_option("--deck", options.deck,
                       "NAME: apkg: the notes of this deck and its subdecks (where cards are in "
                       "several)");
@@ -464,6 +527,9 @@ void RegisterImport(CLI::App& app, CommandContext& context) {
                     "Typographic punctuation without a code page 437 form is an error too");
   command->add_flag("--skip-empty", options->skipEmpty,
                     "Leave out pairs whose question or answer is empty");
+  command->add_flag("--skip-bad", options->skipBad,
+                    "Write the good rows even when others have problems (each is reported); "
+                    "the exit code is 1 when any was left out");
   command->add_option("--quiz-encoding", options->quizEncoding,
                       "cp437 or utf-8: the quiz's encoding; by default code page 437 when every "
                       "character has a form there, else UTF-8")

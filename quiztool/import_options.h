@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "quiztool/diagnostics.h"
+#include "quiztool/formats/formats.h"
 #include "quiztool/formats/word_list.h"
 
 namespace CLI {
@@ -28,23 +29,24 @@ struct ImportOptions {
   std::string encoding;
   bool strict = false;
   bool skipEmpty = false;
+  bool skipBad = false;
+  std::string longPairs = "warn";
   bool html = false;
   bool quiet = false;
   std::string lesson;
   std::string deck;
+  std::string sheet;
+  std::string cards = "all";
   std::string quizEncoding;  // "cp437", "utf-8", or empty: cp437 when it fits
 };
 
 // The options of how the input is read (--format, --columns, --header,
-// --separator, --encoding, --html, --lesson, --deck).
+// --separator, --encoding, --html, --lesson, --deck, --cards).
 void AddListOptions(CLI::App* command, ImportOptions& options);
 
 // The format and the reading options the command line gives, and the
 // --replace stand-in: kExitOk, or kExitUsage with the mistake reported.
 int ListOptionsOf(const ImportOptions& o, std::string& format, WordListOptions& list,
                   char& replacement, Diagnostics& diagnostics);
-
-using Reader = bool (*)(std::string_view, const WordListOptions&, PairSink&, Diagnostics&);
-Reader ReaderOf(const std::string& format);
 
 }  // namespace quiztool

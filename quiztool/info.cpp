@@ -12,6 +12,7 @@
 #include "quiztool/formats/deck_package.h"
 #include "quiztool/import_options.h"
 #include "quiztool/formats/import_text.h"
+#include "quiztool/formats/spreadsheet.h"
 #include "quiztool/quiz_model.h"
 #include "quiztool/terminal_text.h"
 #include "quiztool/formats/word_list.h"
@@ -34,18 +35,29 @@ class CountingSink : public PairSink {
       Diagnostics fits(unheard);
       Diagnostics& told = replacement_ ? diagnostics_ : fits;
       const bool q = ConvertField(file_, question, "question", replacement_, typography_, text_, told);
+      const std::size_t questionEnd = text_.size();
       const bool a = ConvertField(file_, answer, "answer", replacement_, typography_, text_, told);
       if (q && a) {
-        ++pairs_;
+        Count(questionEnd, text_.size() - questionEnd);
         return;
       }
       if (replacement_) return;
       utf8_ = true;
     }
+    text_.clear();
     const bool q = ConvertFieldUtf8(file_, question, "question", text_, diagnostics_);
+    const std::size_t questionEnd = text_.size();
     const bool a = ConvertFieldUtf8(file_, answer, "answer", text_, diagnostics_);
-    if (q && a) ++pairs_;
+    if (q && a)
+      Count(LineCharacters(QuizEncoding::kUtf8, std::string_view(text_).substr(0, questionEnd)),
+            LineCharacters(QuizEncoding::kUtf8, std::string_view(text_).substr(questionEnd)));
   }
+  // A pair of these lengths in characters, as import counts it.
+  void Count(std::size_t question, std::size_t answer) {
+    if (!long_.Judge(question, answer, "").empty() && skipLong) return;
+    ++pairs_;
+  }
+  bool skipLong = false;
   bool utf8() const { return utf8_; }
   void Explain(std::string_view why) override { why_ = why; }
 
@@ -58,12 +70,20 @@ class CountingSink : public PairSink {
   char replacement_;
   Diagnostics& diagnostics_;
   Typography typography_;
+  LongPairs long_;
   std::string text_, description_, why_;
   long pairs_ = 0;
   bool utf8_ = false;  // a pair needs a UTF-8 quiz
 };
 
 std::string Safe(std::string_view text) { return TerminalSafe(text, UnsafeShown::kEscaped); }
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return lower;
+}
 
 std::string SeparatorName(char c) {
   if (c == '\t') return "TAB";
@@ -77,17 +97,34 @@ void DescribeLines(const ImportOptions& o, const std::string& format, const Word
   std::ostringstream quiet;
   Diagnostics none(quiet);
   const bool utf16 = reader.Open(o.input) == dos::kOk && reader.Utf16();
+  const TextShape shape = utf16 ? TextShape() : SniffText(o.input);
   out << "encoding: "
       << (!list.encoding.empty() ? Safe(list.encoding) + " (given)"
           : utf16                ? std::string("UTF-16 (its byte-order mark)")
-                                 : std::string("UTF-8"))
+          : !shape.utf16.empty() ? shape.utf16 + " (no byte-order mark; its bytes show it)"
+          : shape.utf8           ? std::string("UTF-8")
+          : shape.guess.empty()  ? std::string("not UTF-8, and which one cannot be told (give --encoding NAME)")
+                                 : Safe(shape.guess) + " most likely (not UTF-8: give --encoding " +
+                                       Safe(shape.guess) + ")")
       << '\n';
+  if (shape.crLineEnds && shape.utf16.empty()) out << "line ends: CR alone (old Mac text)\n";
   if (!OpenWordList(reader, o.input, list, none)) return;
   std::string line;
   char separator = list.separator;
-  bool sniffed = false;
+  bool sniffed = false, named = false;
   while (reader.Next(line)) {
-    if (line.empty() || (format == "tsv" && line[0] == '#')) continue;
+    if (line.empty()) continue;
+    if (format == "tsv" && line[0] == '#') {
+      // The header lines of a text export say how it is written, as
+      // import reads them.
+      if (!separator && line.size() > 11 && Lower(line.substr(0, 11)) == "#separator:") {
+        separator = SeparatorNamed(line.substr(11));
+        named = separator != 0;
+      }
+      if (line.size() > 6 && Lower(line.substr(0, 6)) == "#html:")
+        out << "html: " << Safe(line.substr(6)) << " (its #html: line)\n";
+      continue;
+    }
     if (!separator) {
       separator = format == "csv" ? SniffSeparator(line) : '\t';
       sniffed = format == "csv";
@@ -95,7 +132,11 @@ void DescribeLines(const ImportOptions& o, const std::string& format, const Word
     std::size_t columns = 1;
     for (char c : line) columns += c == separator;
     out << "separator: " << SeparatorName(separator)
-        << (list.separator ? " (given)" : sniffed ? " (found from the first line)" : "") << '\n';
+        << (list.separator ? " (given)"
+            : named        ? " (its #separator: line)"
+            : sniffed      ? " (found from the first line)"
+                           : "")
+        << '\n';
     out << "columns: " << columns << " in the first row" << (o.header ? " (a header, --header)" : "")
         << '\n';
     return;
@@ -143,8 +184,20 @@ void DescribePackage(const ImportOptions& o, std::ostream& out, Diagnostics& dia
   }
   out << "decks with cards:\n";
   for (const PackageDeck& d : decks)
-    out << "  " << Safe(d.name) << ": " << d.notes << (d.notes == 1 ? " note" : " notes") << '\n';
+    out << "  " << Safe(d.name) << ": " << d.notes << (d.notes == 1 ? " note, " : " notes, ")
+        << d.cards << (d.cards == 1 ? " card" : " cards") << '\n';
   out << "notes: " << notes << ", cards: " << cards << '\n';
+}
+
+void DescribeSheets(const ImportOptions& o, const std::string& format, std::ostream& out,
+                    Diagnostics& diagnostics) {
+  std::vector<std::string> names;
+  if (!(format == "ods" ? OdsSheets(o.input, names, diagnostics) : XlsxSheets(o.input, names, diagnostics)))
+    return;
+  out << "sheets:" << (names.empty() ? " none" : "") << '\n';
+  for (std::size_t k = 0; k < names.size(); ++k)
+    out << "  " << Safe(names[k])
+        << ((o.sheet.empty() ? k == 0 : names[k] == o.sheet) ? " (read)" : "") << '\n';
 }
 
 int RunInfo(const ImportOptions& o, CommandContext& context) {
@@ -169,25 +222,36 @@ int RunInfo(const ImportOptions& o, CommandContext& context) {
   const std::size_t errorsBefore = diagnostics.errors();
   if (format == "tsv" || format == "csv") DescribeLines(o, format, list, out);
   else if (format == "kvtml") DescribeKvtml(o, list, out, diagnostics);
-  else DescribePackage(o, out, diagnostics);
+  else if (format == "apkg") DescribePackage(o, out, diagnostics);
+  else DescribeSheets(o, format, out, diagnostics);
   if (diagnostics.errors() != errorsBefore) return kExitProblem;
 
   // The pairs, as import would count them; its messages are import's.
   std::ostringstream messages;
   Diagnostics quiet(messages);
   CountingSink sink(o.input, replacement, quiet);
+  sink.skipLong = o.longPairs == "skip";
   const bool read = ReaderOf(format)(o.input, list, sink, quiet);
   if (!sink.description().empty()) out << "description: " << Safe(sink.description()) << '\n';
   if (!read || quiet.errors()) {
-    const std::string first = messages.str().substr(0, messages.str().find('\n'));
+    // The first error is the reason, not a warning before it.
+    std::istringstream lines(messages.str());
+    std::string first, message;
+    while (std::getline(lines, message))
+      if (message.find(": warning: ") == std::string::npos) {
+        first = message;
+        break;
+      }
     out << "pairs: none; import would say: " << first << '\n';
-  } else if (sink.pairs() == 0) {
+    return kExitProblem;
+  }
+  if (sink.pairs() == 0) {
     out << "pairs: none (" << Safe(sink.why().empty() ? "the list holds no pair" : sink.why())
         << ")\n";
-  } else {
-    out << "pairs: " << WithThousands(sink.pairs()) << '\n';
-    if (sink.utf8()) out << "quiz: UTF-8 (a character has no code page 437 form)\n";
+    return kExitProblem;
   }
+  out << "pairs: " << WithThousands(sink.pairs()) << '\n';
+  if (sink.utf8()) out << "quiz: UTF-8 (a character has no code page 437 form)\n";
   return kExitOk;
 }
 
@@ -201,7 +265,8 @@ void RegisterInfo(CLI::App& app, CommandContext& context) {
       "importing it: its format, encoding, separator and columns; a document's\n"
       "identifiers (names and locales) and lessons; a package's layout, note types and\n"
       "decks, with their counts; and the number of pairs import would give with the\n"
-      "same options. Nothing is written. Exit 1 when the input cannot be read.\n"
+      "same options. Nothing is written. Exit 1 when the input cannot be read or an\n"
+      "import would give no pair (the reason is said).\n"
       "Examples:\n"
       "  veltrix-quiz info words.csv\n"
       "  veltrix-quiz info animals.kvtml --lesson Birds\n"

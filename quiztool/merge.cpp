@@ -24,11 +24,12 @@ struct MergeArguments {
   bool force = false;
 };
 
-void Merge(const MergeArguments& args, Diagnostics& diagnostics) {
+void Merge(const MergeArguments& args, Diagnostics& diagnostics, std::ostream& out) {
   // First the counts, so that the merged count is known before the first
   // pair is written and nothing is written when it would not fit.
   if (!MayWrite(args.output, args.force, diagnostics)) return;
   QuizWriter writer;
+  writer.StandardOutput(out);
   if (!LockOutput(writer, args.output, diagnostics)) return;
   long total = 0;
   std::string description;
@@ -127,7 +128,7 @@ void RegisterMerge(CLI::App& app, CommandContext& context) {
       "its counted pairs follows the merged pairs, uncounted.");
   command->callback([&context, args, description] {
     args->described = description->count() > 0;
-    Merge(*args, context.diagnostics);
+    Merge(*args, context.diagnostics, context.out);
     if (context.diagnostics.ExitStatus() != kExitOk) context.exitCode = kExitProblem;
   });
 }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <sstream>
 
 #include "quiztool/commands.h"
 #include "quiztool/history_note.h"
@@ -127,6 +128,7 @@ void RegisterMissed(CLI::App& app, CommandContext& context) {
     }
 
     QuizWriter writer;
+    writer.StandardOutput(context.out);
     writer.SetEncoding(reader.encoding());
     if (!WriteSucceeded(writer.Begin(options->output, options->force,
                                      MissedDescription(reader.description(), reader.utf8()),
@@ -135,9 +137,14 @@ void RegisterMissed(CLI::App& app, CommandContext& context) {
       return;
     for (const QuizPair& pair : missed.pairs) writer.Add(pair.question, pair.answer);
     if (!CommitQuiz(writer, options->output, report)) return;
-    context.out << options->output << ": " << missed.pairs.size()
-                << (missed.pairs.size() == 1 ? " question" : " questions") << " missed in "
-                << FileNameOf(options->quiz) << "\n";
+    // The quiz itself on standard output: the summary goes with the messages.
+    std::ostringstream summary;
+    summary << missed.pairs.size() << (missed.pairs.size() == 1 ? " question" : " questions")
+            << " missed in " << FileNameOf(options->quiz);
+    if (IsStandardOutput(options->output))
+      report.Note("standard output", summary.str());
+    else
+      context.out << options->output << ": " << summary.str() << "\n";
     context.exitCode = kExitOk;
   });
 }

@@ -1,6 +1,7 @@
 // Reading and writing quiz files for the companion.
 #include "quiztool/quiz_model.h"
 
+#include <cstdlib>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -74,14 +75,32 @@ std::string DescriptionCut(std::string_view description, QuizEncoding encoding) 
   return std::string(description.substr(0, kMaxDescription));
 }
 
+namespace {
+// A scratch file for what goes to standard output, where temporary files
+// go.
+int CreateOutputScratch(dos::TextFile& file) {
+  const char* tmp = std::getenv("TMPDIR");
+  return dos::CreateScratchFile(file, std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/veltrix-quiz");
+}
+}  // namespace
+
 int QuizWriter::Lock(std::string_view hostPath) {
   Abandon();
+  if (IsStandardOutput(hostPath) && out_) return error_ = dos::kOk;  // no file to lock
   error_ = dos::LockHostForWriting(write_, hostPath);
   return error_;
 }
 
 int QuizWriter::Begin(std::string_view hostPath, bool replaceExisting,
                       std::string_view description, long count) {
+  if (IsStandardOutput(hostPath) && out_) {
+    Abandon();
+    toStream_ = spooling_ = true;
+    error_ = CreateOutputScratch(spool_);
+    if (error_ == dos::kOk) error_ = WriteHead(spool_, encoding_, description, count);
+    headWritten_ = true;
+    return error_;
+  }
   const bool locked = write_.lock.held && write_.file.name == hostPath;
   if (!locked) Lock(hostPath);
   error_ = locked ? dos::kOk : error_;
@@ -95,7 +114,8 @@ int QuizWriter::BeginWithoutHead(std::string_view hostPath, bool replaceExisting
   path_ = std::string(hostPath);
   replace_ = replaceExisting;
   spooling_ = true;
-  error_ = dos::CreateScratchFile(spool_, hostPath);
+  toStream_ = IsStandardOutput(hostPath) && out_;
+  error_ = toStream_ ? CreateOutputScratch(spool_) : dos::CreateScratchFile(spool_, hostPath);
   return error_;
 }
 
@@ -155,7 +175,34 @@ void QuizWriter::AddUncounted(QuizReader& reader) {
   dos::Close(reader.file_);
 }
 
+// Standard output gets the head (unless the scratch file begins with it)
+// and the pairs, once all of them were written without a failure.
+int QuizWriter::Stream(std::string_view description, bool headWritten) {
+  dos::TextFile whole;
+  dos::TextFile* from = &spool_;
+  if (!error_ && !headWritten) {
+    error_ = CreateOutputScratch(whole);
+    if (!error_) error_ = WriteHead(whole, encoding_, description, pairs_);
+    if (!error_) error_ = dos::RewindScratchFile(spool_);
+    if (!error_) error_ = dos::CopyScratchFile(spool_, whole);
+    from = &whole;
+  }
+  if (!error_) error_ = dos::RewindScratchFile(*from);
+  while (!error_ && dos::PeekByte(*from) >= 0) {
+    out_->write(reinterpret_cast<const char*>(from->buffer) + from->bufferPosition,
+                static_cast<std::streamsize>(from->bufferLength - from->bufferPosition));
+    from->bufferPosition = from->bufferLength;
+  }
+  if (!error_ && from->readFailed) error_ = dos::kDiskReadError;
+  if (!error_ && !out_->flush()) error_ = dos::kDiskWriteError;
+  dos::Close(whole);
+  const int rc = error_;
+  Abandon();
+  return rc;
+}
+
 int QuizWriter::Commit() {
+  if (toStream_ && headWritten_) return Stream("", true);
   if (error_ || spooling_) {
     const int rc = error_ ? error_ : dos::kFileNotOpenForOutput;
     Abandon();
@@ -166,6 +213,7 @@ int QuizWriter::Commit() {
 }
 
 int QuizWriter::Commit(std::string_view description) {
+  if (toStream_) return Stream(description, headWritten_);
   if (!spooling_) return Commit();
   if (!error_) error_ = dos::RewindScratchFile(spool_);
   // The lock is taken only now: the list was read meanwhile, not the target.
@@ -183,11 +231,14 @@ void QuizWriter::Abandon() {
   dos::AbandonWriting(write_);
   dos::Assign(spool_, "");
   spooling_ = false;
+  toStream_ = false;
+  headWritten_ = false;
   pairs_ = 0;
   error_ = 0;
 }
 
 bool MayWrite(std::string_view hostPath, bool replaceExisting, Diagnostics& diagnostics) {
+  if (IsStandardOutput(hostPath)) return true;
   bool regular = false;
   if (!dos::HostFileExists(hostPath, &regular)) return true;
   if (!regular) {
@@ -217,6 +268,7 @@ std::string CannotRead(std::string_view hostPath, int code) {
 }
 
 void WarnAboutListing(std::string_view hostPath, Diagnostics& diagnostics) {
+  if (IsStandardOutput(hostPath)) return;
   // The same rule as check's name findings.
   for (const Finding& finding : CheckQuizName(hostPath))
     diagnostics.Warning(hostPath, finding.message);
@@ -243,6 +295,38 @@ std::string ExtensionOf(std::string_view hostPath) {
   for (char& c : ext)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return ext;
+}
+
+std::vector<std::string> LongPairs::Judge(std::size_t question, std::size_t answer,
+                                          std::string_view advice) {
+  std::vector<std::string> messages;
+  const std::string tail = advice.empty() ? "" : " (" + std::string(advice) + ")";
+  if (question > kLongestQuestionShown) {
+    ++questions;
+    messages.push_back("the question is " + WithThousands(static_cast<long>(question)) +
+                       " characters long; play shows " + std::to_string(kLongestQuestionShown) +
+                       " at most, and of a longer one only its end" + tail);
+  }
+  if (answer > kLongestTypedAnswer) {
+    ++answers;
+    messages.push_back("the answer is " + WithThousands(static_cast<long>(answer)) +
+                       " characters long; a typed answer holds at most " +
+                       std::to_string(kLongestTypedAnswer) + ", so this one is never judged right" +
+                       tail);
+  }
+  return messages;
+}
+
+std::string LongPairs::Summary() const {
+  std::string parts;
+  if (answers)
+    parts = WithThousands(answers) + (answers == 1 ? " answer" : " answers") + " longer than " +
+            std::to_string(kLongestTypedAnswer) + " characters (never judged right)";
+  if (questions)
+    parts += (parts.empty() ? "" : " and ") + WithThousands(questions) +
+             (questions == 1 ? " question" : " questions") + " longer than " +
+             std::to_string(kLongestQuestionShown) + " characters (only the end shows)";
+  return parts;
 }
 
 }  // namespace quiztool

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 #include <string_view>
@@ -108,6 +109,10 @@ class QuizWriter {
   int Commit();
   int Commit(std::string_view description);
   void Abandon();
+  // Where the path "-" writes: the quiz is kept in a scratch file and goes
+  // to `out` whole at Commit, so that a failure on the way writes nothing
+  // there either. Without it, "-" is standard output's descriptor.
+  void StandardOutput(std::ostream& out) { out_ = &out; }
 
  private:
   // The target's lock and the new content beside it.
@@ -118,8 +123,15 @@ class QuizWriter {
   bool replace_ = false;
   long pairs_ = 0;
   int error_ = 0;
+  std::ostream* out_ = nullptr;
+  bool toStream_ = false;     // the target is "-"
+  bool headWritten_ = false;  // Begin put the head into the scratch file
+  int Stream(std::string_view description, bool headWritten);
   QuizEncoding encoding_ = QuizEncoding::kCp437;
 };
+
+// Whether a command's output names standard output.
+inline bool IsStandardOutput(std::string_view hostPath) { return hostPath == "-"; }
 
 // A text of a quiz of `from`'s encoding as one of `to`'s holds it: code page
 // 437 becomes UTF-8; the other way only when every character has a form
@@ -156,6 +168,20 @@ std::string_view FileNameOf(std::string_view hostPath);
 std::string_view BaseNameOf(std::string_view hostPath);
 // The extension in lower case without its dot ("tsv"), "" when none.
 std::string ExtensionOf(std::string_view hostPath);
+
+// Pairs play cannot use whole: an answer longer than a typed line holds
+// (never judged right), a question too long for its window (only its end
+// shows). Import and check give the same messages: one per pair, and one
+// count at the end. `advice` follows each pair's message ("" for none).
+struct LongPairs {
+  long answers = 0, questions = 0;
+
+  // Counts the pair and gives its messages (none, one or two).
+  // Lengths in characters (code page 437 bytes).
+  std::vector<std::string> Judge(std::size_t question, std::size_t answer, std::string_view advice);
+  bool any() const { return answers || questions; }
+  std::string Summary() const;  // "" when there were none
+};
 
 
 }  // namespace quiztool

@@ -289,6 +289,19 @@ void QuizScanner::EndLine(bool lfOnly, bool atEnd) {
         "the line is " + std::to_string(lineBytes_) +
             " bytes long: the program reads only its first " + std::to_string(kMaxText));
   }
+  if (line_ >= 3) {
+    // As play holds them, cut at 255 characters: bytes of a code page 437
+    // quiz, characters of a UTF-8 one.
+    const long characters = shape_.hasBom ? column_ : lineBytes_;
+    const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(characters), kMaxText);
+    if (line_ % 2) {
+      questionLine_ = line_;
+      questionLength_ = length;
+    } else {
+      for (std::string& message : long_.Judge(questionLength_, length, ""))
+        notices_.push_back({FindingKind::kLongLine, questionLine_, 0, std::move(message)});
+    }
+  }
   if (lfOnly && lfLines_++ == 0) firstLfLine_ = line_;
   if (atEnd) Add(FindingKind::kNoFinalLineEnd, line_, 0, "no line end after the last line");
   lastLineEmpty_ = lineBytes_ == 0;

@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "quiztool/quiz_model.h"
+
 namespace quiztool {
 
 enum class FindingKind {
@@ -75,6 +77,10 @@ class QuizScanner {
   void Finish();
 
   const std::vector<Finding>& findings() const { return findings_; }
+  // Pairs play cannot use whole (warnings of check; nothing fix repairs),
+  // and their count.
+  const std::vector<Finding>& notices() const { return notices_; }
+  const LongPairs& longPairs() const { return long_; }
   const QuizShape& shape() const { return shape_; }
 
  private:
@@ -88,6 +94,10 @@ class QuizScanner {
   QuizShape shape_;
   std::vector<Finding> findings_;
   std::vector<Finding> late_;  // the findings that need the whole file
+  std::vector<Finding> notices_;
+  LongPairs long_;
+  long questionLine_ = 0;
+  std::size_t questionLength_ = 0;
 
   bool stopped_ = false;         // past a Ctrl-Z
   bool tooLong_ = false;         // a line went past kMaxLineBytes

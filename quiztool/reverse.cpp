@@ -17,9 +17,10 @@ struct ReverseArguments {
   bool force = false;
 };
 
-void Reverse(const ReverseArguments& args, Diagnostics& diagnostics) {
+void Reverse(const ReverseArguments& args, Diagnostics& diagnostics, std::ostream& out) {
   if (!MayWrite(args.output, args.force, diagnostics)) return;
   QuizWriter writer;
+  writer.StandardOutput(out);
   if (!LockOutput(writer, args.output, diagnostics)) return;
   QuizReader reader;
   if (!OpenQuiz(reader, args.input, diagnostics)) return;
@@ -50,7 +51,7 @@ void RegisterReverse(CLI::App& app, CommandContext& context) {
       "its count line names; written over itself, it keeps the lines after those\n"
       "as they stand, uncounted.");
   command->callback([&context, args] {
-    Reverse(*args, context.diagnostics);
+    Reverse(*args, context.diagnostics, context.out);
     if (context.diagnostics.ExitStatus() != kExitOk) context.exitCode = kExitProblem;
   });
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <sstream>
 
 #include "platform/files/dos_files.h"
 #include "platform/files/host_files.h"
@@ -222,6 +223,7 @@ void RegisterReview(CLI::App& app, CommandContext& context) {
     if (!fresh.empty()) description += ", " + std::to_string(fresh.size()) + " new";
     // UTF-8 when a card comes from a UTF-8 quiz; every other text converted.
     QuizWriter writer;
+    writer.StandardOutput(context.out);
     for (const Pick& p : picks)
       if (quizzes[p.quiz].encoding == QuizEncoding::kUtf8) writer.SetEncoding(QuizEncoding::kUtf8);
     if (!WriteSucceeded(writer.Begin(output, force, description,
@@ -239,41 +241,54 @@ void RegisterReview(CLI::App& app, CommandContext& context) {
       origins.push_back({quiz.key, static_cast<int>(p.pair + 1), std::string(quiz.Text(p.pair))});
       used[p.quiz] = true;
     }
-    // The side file first, written beside and renamed into place like the
-    // quiz: the old quiz's side file must not stay beside the new quiz. One
-    // that cannot be written leaves both as they were.
-    const std::string originsPath = history::OriginsPath(output);
-    std::string oldOrigins;
-    const bool hadOrigins = hostfiles::ReadWholeFile(originsPath, oldOrigins) == 0;
-    const auto writeSide = [&originsPath](const std::string& bytes) {
-      dos::TextFile side;
-      int rc = dos::CreateHostFile(side, originsPath, true);
-      if (rc == 0) rc = dos::Write(side, bytes);
-      const int closed = dos::Close(side);
-      return rc == 0 ? closed : rc;
-    };
-    if (const int rc = writeSide(history::FormatOrigins(origins)); rc != 0) {
-      writer.Abandon();
-      report.Error(originsPath, "cannot write it: " + DescribeFileCode(rc) + "; nothing was written");
-      return;
-    }
-    if (!CommitQuiz(writer, output, report)) {
-      // The old quiz stays: so does its side file, or none.
-      if (hadOrigins) {
-        writeSide(oldOrigins);
-      } else {
-        dos::Erase(dos::AbsoluteHostPath(originsPath));
+    // Standard output has nothing beside it.
+    const bool piped = IsStandardOutput(output);
+    if (piped) {
+      report.Warning("standard output", "no side file of origins goes with a quiz on standard "
+                                        "output: tries of it will count for it, not for the "
+                                        "questions it holds");
+      if (!CommitQuiz(writer, output, report)) return;
+    } else {
+      // The side file first, written beside and renamed into place like the
+      // quiz: the old quiz's side file must not stay beside the new quiz. One
+      // that cannot be written leaves both as they were.
+      const std::string originsPath = history::OriginsPath(output);
+      std::string oldOrigins;
+      const bool hadOrigins = hostfiles::ReadWholeFile(originsPath, oldOrigins) == 0;
+      const auto writeSide = [&originsPath](const std::string& bytes) {
+        dos::TextFile side;
+        int rc = dos::CreateHostFile(side, originsPath, true);
+        if (rc == 0) rc = dos::Write(side, bytes);
+        const int closed = dos::Close(side);
+        return rc == 0 ? closed : rc;
+      };
+      if (const int rc = writeSide(history::FormatOrigins(origins)); rc != 0) {
+        writer.Abandon();
+        report.Error(originsPath, "cannot write it: " + DescribeFileCode(rc) + "; nothing was written");
+        return;
       }
-      return;
+      if (!CommitQuiz(writer, output, report)) {
+        // The old quiz stays: so does its side file, or none.
+        if (hadOrigins) {
+          writeSide(oldOrigins);
+        } else {
+          dos::Erase(dos::AbsoluteHostPath(originsPath));
+        }
+        return;
+      }
     }
 
     const long from = std::count(used.begin(), used.end(), true);
-    context.out << output << ": " << due.size() << " due, " << fresh.size()
-                << " new, from " << from << (from == 1 ? " quiz" : " quizzes");
-    if (allDue > due.size()) context.out << " (" << allDue - due.size() << " more due, left out)";
-    const std::string name = inQuizDirectory ? "REVIEW" : NameToPlay(output);
-    if (!name.empty()) context.out << "; play it with: veltrix " << name;
-    context.out << "\n";
+    std::ostringstream summary;
+    summary << due.size() << " due, " << fresh.size() << " new, from " << from
+            << (from == 1 ? " quiz" : " quizzes");
+    if (allDue > due.size()) summary << " (" << allDue - due.size() << " more due, left out)";
+    const std::string name = piped ? "" : inQuizDirectory ? "REVIEW" : NameToPlay(output);
+    if (!name.empty()) summary << "; play it with: veltrix " << name;
+    if (piped)
+      report.Note("standard output", summary.str());
+    else
+      context.out << output << ": " << summary.str() << "\n";
     context.exitCode = kExitOk;
   });
 }

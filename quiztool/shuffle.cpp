@@ -24,9 +24,10 @@ struct ShuffleArguments {
   bool seeded = false;
 };
 
-void Shuffle(const ShuffleArguments& args, Diagnostics& diagnostics) {
+void Shuffle(const ShuffleArguments& args, Diagnostics& diagnostics, std::ostream& out) {
   if (!MayWrite(args.output, args.force, diagnostics)) return;
   QuizWriter writer;
+  writer.StandardOutput(out);
   if (!LockOutput(writer, args.output, diagnostics)) return;
   QuizReader reader;
   if (!OpenQuiz(reader, args.input, diagnostics)) return;
@@ -88,7 +89,7 @@ void RegisterShuffle(CLI::App& app, CommandContext& context) {
               "SEED"));
   command->callback([&context, args, seed] {
     args->seeded = seed->count() > 0;
-    Shuffle(*args, context.diagnostics);
+    Shuffle(*args, context.diagnostics, context.out);
     if (context.diagnostics.ExitStatus() != kExitOk) context.exitCode = kExitProblem;
   });
 }

@@ -14,10 +14,12 @@ set -euo pipefail
 # ALSA headers (the library itself is loaded at run time), and the
 # companion's command-line and XML libraries (both header or small shared
 # libraries from Debian), and what it reads and writes deck packages with:
-# SQLite, libzip and zstd; utf8proc for the text of UTF-8 quizzes.
+# SQLite, libzip and zstd; utf8proc for the text of UTF-8 quizzes; and
+# uchardet, which names the likely encoding of a word list that is not
+# UTF-8.
 run_packages=(cmake ninja-build g++ pkg-config libncurses-dev libasound2-dev
               libcli11-dev libpugixml-dev libsqlite3-dev libzip-dev libzstd-dev
-              libutf8proc-dev)
+              libutf8proc-dev libuchardet-dev)
 # The .deb: dpkg-shlibdeps (dpkg-dev) finds the dependencies, which CPack
 # asks file(1) to tell the programs from the other files.
 package_packages=(dpkg-dev file)

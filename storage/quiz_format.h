@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/console.h"
+
 // A count line holds a signed 16-bit number: no quiz holds more questions.
 constexpr std::int16_t kMostQuestions = 32767;
 // The description the program reads and writes back: its first 40
@@ -13,6 +15,16 @@ constexpr std::int16_t kMostQuestions = 32767;
 constexpr std::size_t kDescriptionLength = 40;
 // A question or an answer line: its first 255 characters.
 constexpr std::size_t kQuizLineLength = 255;
+
+// What play can use of a pair. An answer is typed on one line of at most
+// console::kMaxLineInput characters, so a longer one is never judged
+// right. A question is shown in a window of kQuestionColumns by
+// kQuestionRows; from the character that fills its last cell on, the
+// window scrolls and the question's start is out of sight.
+constexpr std::size_t kLongestTypedAnswer = console::kMaxLineInput;
+constexpr int kQuestionColumns = 66;
+constexpr int kQuestionRows = 2;
+constexpr std::size_t kLongestQuestionShown = kQuestionColumns * kQuestionRows - 1;
 
 // ------------------------------------------------------------- encodings --
 // A quiz file is code page 437, one byte a character, unless its first

@@ -424,6 +424,12 @@ int CreateHostFile(TextFile& file, std::string_view hostPath, bool replaceExisti
 // readable from its start. 0, 3 (no such directory), 5, 101.
 int CreateScratchFile(TextFile& file, std::string_view hostPathBeside);
 int RewindScratchFile(TextFile& file);  // 0 or 101 (a write had failed)
+// For a library that reads a file by its descriptor (an archive's reader):
+// the scratch file rewound to its start and its descriptor given over,
+// the TextFile closed without closing it. The new owner closes it, or
+// CloseHandedOver does. 0 or 101 (a write had failed).
+int HandOverScratchFile(TextFile& file, int& descriptor);
+void CloseHandedOver(int descriptor);
 // Writes all that a rewound scratch file holds to `file` (open for
 // writing), and closes the scratch file: 0, 100 or 101.
 int CopyScratchFile(TextFile& scratch, TextFile& file);

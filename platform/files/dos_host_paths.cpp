@@ -114,6 +114,19 @@ int RewindScratchFile(TextFile& file) {
   return kOk;
 }
 
+int HandOverScratchFile(TextFile& file, int& descriptor) {
+  descriptor = -1;
+  if (const int rc = RewindScratchFile(file); rc != kOk) return rc;
+  descriptor = file.fd;
+  file.fd = -1;
+  file.mode = TextFile::kClosed;
+  return kOk;
+}
+
+void CloseHandedOver(int descriptor) {
+  if (descriptor >= 0) close(descriptor);
+}
+
 // The copy is the kernel's where it can (no bytes through this process),
 // read and write otherwise.
 int CopyScratchFile(TextFile& scratch, TextFile& file) {

@@ -17,6 +17,7 @@
 #include <map>
 
 #include "platform/files/dos_files.h"
+#include "quiztool/formats/html_text.h"
 #include "quiztool/quiz_model.h"
 #include "quiztool/formats/word_list.h"
 
@@ -25,7 +26,6 @@ namespace {
 
 constexpr double kQuerySeconds = 30;           // a damaged database must not hang
 constexpr zip_int64_t kMaxEntries = 1000000;   // media files included
-constexpr std::size_t kMaxPackageOnInput = std::size_t{1} << 30;  // "-": held in memory
 
 double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -172,30 +172,33 @@ bool DeckPackage::Open(std::string_view path, Diagnostics& diagnostics) {
   zip_error_t error;
   zip_error_init(&error);
   if (path == "-") {
-    // Standard input cannot be read twice: it is held, within a bound.
-    dos::TextFile file;
-    if (dos::OpenHostFileForReading(file, InputHostPath(path)) != dos::kOk)
+    // Standard input cannot be read twice, and an archive is read from
+    // its end: it is copied once into an unnamed scratch file, which the
+    // zip reader then reads as it reads a named package, so memory holds
+    // no more than for one (the collection alone).
+    dos::TextFile in, spool;
+    if (dos::OpenHostFileForReading(in, InputHostPath(path)) != dos::kOk)
       return fail("cannot read standard input");
-    std::string bytes;
-    while (dos::PeekByte(file) >= 0) {
-      bytes.append(reinterpret_cast<const char*>(file.buffer) + file.bufferPosition,
-                   file.bufferLength - file.bufferPosition);
-      file.bufferPosition = file.bufferLength;
-      if (bytes.size() > kMaxPackageOnInput)
-        return fail("more than " + MiB(kMaxPackageOnInput) + " on standard input; give the "
-                    "package by its name");
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string beside = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/veltrix-package";
+    if (const int rc = dos::CreateScratchFile(spool, beside); rc != dos::kOk)
+      return fail("cannot keep standard input in a scratch file: " + DescribeFileCode(rc));
+    while (dos::PeekByte(in) >= 0) {
+      const std::string_view run(reinterpret_cast<const char*>(in.buffer) + in.bufferPosition,
+                                 in.bufferLength - in.bufferPosition);
+      in.bufferPosition = in.bufferLength;
+      if (const int rc = dos::Write(spool, run); rc != dos::kOk)
+        return fail("cannot keep standard input in a scratch file: " + DescribeFileCode(rc));
     }
-    if (file.readFailed) return fail(CannotRead(InputHostPath(path), dos::kDiskReadError));
-    // The zip reader frees its copy of the bytes when the archive closes.
-    void* held = std::malloc(bytes.size() + 1);
-    if (!held) return fail("out of memory");
-    std::memcpy(held, bytes.data(), bytes.size());
-    zip_source_t* source = zip_source_buffer_create(held, bytes.size(), 1, &error);
-    if (source) {
-      zip = zip_open_from_source(source, ZIP_RDONLY, &error);
-      if (!zip) zip_source_free(source);
-    } else {
-      std::free(held);
+    if (in.readFailed) return fail(CannotRead(InputHostPath(path), dos::kDiskReadError));
+    int descriptor = -1;
+    if (const int rc = dos::HandOverScratchFile(spool, descriptor); rc != dos::kOk)
+      return fail("cannot keep standard input in a scratch file: " + DescribeFileCode(rc));
+    int code = 0;
+    zip = zip_fdopen(descriptor, ZIP_RDONLY, &code);
+    if (!zip) {
+      dos::CloseHandedOver(descriptor);
+      zip_error_init_with_code(&error, code);
     }
   } else {
     bool regular = false;
@@ -367,14 +370,15 @@ bool DeckPackage::Decks(std::vector<PackageDeck>& decks, bool counted) {
   }
   Finish(statement);
   if (reported_) return false;
-  if (!Prepare(counted ? "SELECT did, count(DISTINCT nid) FROM cards GROUP BY did"
-                       : "SELECT DISTINCT did, 0 FROM cards",
+  if (!Prepare(counted ? "SELECT did, count(DISTINCT nid), count(*) FROM cards GROUP BY did"
+                       : "SELECT DISTINCT did, 0, 0 FROM cards",
                &statement))
     return false;
   while (Step(statement, row) && row) {
     PackageDeck deck;
     deck.id = sqlite3_column_int64(statement, 0);
     deck.notes = static_cast<std::size_t>(sqlite3_column_int64(statement, 1));
+    deck.cards = static_cast<std::size_t>(sqlite3_column_int64(statement, 2));
     const auto it = names.find(deck.id);
     deck.name = it != names.end() ? it->second : "deck " + std::to_string(deck.id);
     decks.push_back(deck);
@@ -383,7 +387,7 @@ bool DeckPackage::Decks(std::vector<PackageDeck>& decks, bool counted) {
   return !reported_;
 }
 
-bool DeckPackage::NoteTypes(std::vector<PackageNoteType>& types) {
+bool DeckPackage::NoteTypes(std::vector<PackageNoteType>& types, bool counted) {
   types.clear();
   sqlite3_stmt* statement = nullptr;
   bool row = false;
@@ -400,11 +404,14 @@ bool DeckPackage::NoteTypes(std::vector<PackageNoteType>& types) {
                      (fieldsTable ? "(SELECT group_concat(f.name, char(31)) FROM (SELECT name "
                                     "FROM fields WHERE ntid = t.id ORDER BY ord) AS f)"
                                   : "''") +
-                     ", (SELECT count(*) FROM notes WHERE mid = t.id) FROM notetypes AS t"
-               : "SELECT CAST(j.key AS INTEGER), json_extract(j.value, '$.name'), "
-                 "(SELECT group_concat(json_extract(f.value, '$.name'), char(31)) FROM "
-                 "json_each(j.value, '$.flds') AS f), (SELECT count(*) FROM notes WHERE mid = "
-                 "CAST(j.key AS INTEGER)) FROM col, json_each(col.models) AS j";
+                     (counted ? ", (SELECT count(*) FROM notes WHERE mid = t.id)" : ", 0") +
+                     " FROM notetypes AS t"
+               : std::string("SELECT CAST(j.key AS INTEGER), json_extract(j.value, '$.name'), "
+                             "(SELECT group_concat(json_extract(f.value, '$.name'), char(31)) FROM "
+                             "json_each(j.value, '$.flds') AS f), ") +
+                     std::string(counted ? "(SELECT count(*) FROM notes WHERE mid = CAST(j.key AS INTEGER))"
+                                         : "0") +
+                     " FROM col, json_each(col.models) AS j";
   if (!Prepare(sql, &statement)) return false;
   while (Step(statement, row) && row) {
     PackageNoteType type;
@@ -421,27 +428,30 @@ bool DeckPackage::NoteTypes(std::vector<PackageNoteType>& types) {
     types.push_back(type);
   }
   Finish(statement);
-  return !reported_;
+  return !reported_ && Templates(types);
 }
 
 bool DeckPackage::NotesQuery(const std::vector<long long>& deckIds, sqlite3_stmt** statement) {
-  // The notes with a card in the decks, found in one pass over the cards;
-  // then the notes are read in the order they are stored, by id.
+  // The cards of the decks, found in one pass over the cards; then the
+  // notes are read in the order they are stored, by id, each with its
+  // cards.
   std::string ids;
   for (long long id : deckIds) ids += (ids.empty() ? "" : ",") + std::to_string(id);
-  noteIds_.clear();
-  if (!Prepare("SELECT nid FROM cards WHERE did IN (" + ids + ")", statement)) return false;
+  cards_.clear();
+  nextCard_ = 0;
+  if (!Prepare("SELECT nid, ord, id FROM cards WHERE did IN (" + ids + ")", statement)) return false;
   bool row = false;
-  while (Step(*statement, row) && row) noteIds_.push_back(sqlite3_column_int64(*statement, 0));
+  while (Step(*statement, row) && row)
+    cards_.push_back({sqlite3_column_int64(*statement, 0), sqlite3_column_int64(*statement, 1),
+                      sqlite3_column_int64(*statement, 2)});
   Finish(*statement);
   *statement = nullptr;
   if (reported_) return false;
-  std::sort(noteIds_.begin(), noteIds_.end());
-  noteIds_.erase(std::unique(noteIds_.begin(), noteIds_.end()), noteIds_.end());
-  return Prepare("SELECT id, flds FROM notes ORDER BY id", statement);
+  std::sort(cards_.begin(), cards_.end());
+  return Prepare("SELECT id, mid, flds FROM notes ORDER BY id", statement);
 }
 
-bool DeckPackage::NextNote(sqlite3_stmt* statement, long long& id, std::string_view& fields,
+bool DeckPackage::NextNote(sqlite3_stmt* statement, PackageNote& note, std::string_view& fields,
                            bool& failed) {
   for (;;) {
     bool row = false;
@@ -450,14 +460,136 @@ bool DeckPackage::NextNote(sqlite3_stmt* statement, long long& id, std::string_v
       return false;
     }
     if (!row) return false;
-    id = sqlite3_column_int64(statement, 0);
-    if (!std::binary_search(noteIds_.begin(), noteIds_.end(), id)) continue;
-    const unsigned char* text = sqlite3_column_text(statement, 1);
+    const long long id = sqlite3_column_int64(statement, 0);
+    // Both run in id order: the cards of notes before this one have none.
+    while (nextCard_ < cards_.size() && cards_[nextCard_].note < id) ++nextCard_;
+    if (nextCard_ == cards_.size() || cards_[nextCard_].note != id) continue;
+    note.id = id;
+    note.type = sqlite3_column_int64(statement, 1);
+    note.cards.clear();
+    for (; nextCard_ < cards_.size() && cards_[nextCard_].note == id; ++nextCard_)
+      note.cards.push_back({cards_[nextCard_].card, cards_[nextCard_].ord});
+    const unsigned char* text = sqlite3_column_text(statement, 2);
     fields = text ? std::string_view(reinterpret_cast<const char*>(text),
-                                     static_cast<std::size_t>(sqlite3_column_bytes(statement, 1)))
+                                     static_cast<std::size_t>(sqlite3_column_bytes(statement, 2)))
                   : std::string_view();
     return true;
   }
+}
+
+namespace {
+
+// The current layout keeps a note type's and a template's settings as
+// protocol buffers. Only a few fields of them are read: a varint or a
+// string at a field number of the top message.
+struct Protobuf {
+  std::string_view bytes;
+
+  static bool Varint(std::string_view b, std::size_t& at, std::uint64_t& value) {
+    value = 0;
+    for (int shift = 0; shift < 64 && at < b.size(); shift += 7) {
+      const auto byte = static_cast<unsigned char>(b[at++]);
+      value |= std::uint64_t{byte & 0x7Fu} << shift;
+      if (!(byte & 0x80)) return true;
+    }
+    return false;
+  }
+  // The last value of field `number`: a varint in `number`, a string in
+  // `text`; false when the field is not there (or the bytes are damaged).
+  bool Find(std::uint64_t wanted, std::uint64_t* number, std::string_view* text) const {
+    bool found = false;
+    for (std::size_t at = 0; at < bytes.size();) {
+      std::uint64_t key = 0, value = 0;
+      if (!Varint(bytes, at, key)) return found;
+      const std::uint64_t field = key >> 3;
+      switch (key & 7) {
+        case 0:
+          if (!Varint(bytes, at, value)) return found;
+          if (field == wanted && number) *number = value, found = true;
+          break;
+        case 1: at += 8; break;
+        case 5: at += 4; break;
+        case 2:
+          if (!Varint(bytes, at, value) || value > bytes.size() - at) return found;
+          if (field == wanted && text) *text = bytes.substr(at, value), found = true;
+          at += value;
+          break;
+        default: return found;
+      }
+    }
+    return found;
+  }
+};
+
+}  // namespace
+
+bool DeckPackage::Templates(std::vector<PackageNoteType>& types) {
+  std::map<long long, PackageNoteType*> byId;
+  for (PackageNoteType& t : types) byId[t.id] = &t;
+  sqlite3_stmt* statement = nullptr;
+  bool row = false;
+  if (current_) {
+    // The kind (normal or cloze) is field 1 of the note type's config;
+    // the front and back formats fields 1 and 2 of a template's.
+    if (!Prepare("SELECT id, config FROM notetypes", &statement)) return false;
+    while (Step(statement, row) && row) {
+      const auto it = byId.find(sqlite3_column_int64(statement, 0));
+      if (it == byId.end()) continue;
+      const void* blob = sqlite3_column_blob(statement, 1);
+      const Protobuf config{std::string_view(static_cast<const char*>(blob),
+                                             blob ? static_cast<std::size_t>(sqlite3_column_bytes(statement, 1)) : 0)};
+      std::uint64_t kind = 0;
+      config.Find(1, &kind, nullptr);
+      it->second->cloze = kind == 1;
+    }
+    Finish(statement);
+    if (reported_) return false;
+    if (!Prepare("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'templates'",
+                 &statement))
+      return false;
+    const bool templates = Step(statement, row) && row && sqlite3_column_int64(statement, 0) > 0;
+    Finish(statement);
+    if (reported_ || !templates) return !reported_;
+    if (!Prepare("SELECT ntid, ord, config FROM templates ORDER BY ntid, ord", &statement))
+      return false;
+    while (Step(statement, row) && row) {
+      const auto it = byId.find(sqlite3_column_int64(statement, 0));
+      if (it == byId.end()) continue;
+      const void* blob = sqlite3_column_blob(statement, 2);
+      const Protobuf config{std::string_view(static_cast<const char*>(blob),
+                                             blob ? static_cast<std::size_t>(sqlite3_column_bytes(statement, 2)) : 0)};
+      PackageTemplate t;
+      t.ord = sqlite3_column_int64(statement, 1);
+      std::string_view front, back;
+      config.Find(1, nullptr, &front);
+      config.Find(2, nullptr, &back);
+      t.front = std::string(front);
+      t.back = std::string(back);
+      it->second->templates.push_back(t);
+    }
+  } else {
+    if (!Prepare("SELECT CAST(j.key AS INTEGER), json_extract(j.value, '$.type'), "
+                 "json_extract(t.value, '$.ord'), json_extract(t.value, '$.qfmt'), "
+                 "json_extract(t.value, '$.afmt') FROM col, json_each(col.models) AS j, "
+                 "json_each(j.value, '$.tmpls') AS t",
+                 &statement))
+      return false;
+    while (Step(statement, row) && row) {
+      const auto it = byId.find(sqlite3_column_int64(statement, 0));
+      if (it == byId.end()) continue;
+      it->second->cloze = sqlite3_column_int64(statement, 1) == 1;
+      PackageTemplate t;
+      t.ord = sqlite3_column_int64(statement, 2);
+      t.front = Text(statement, 3);
+      t.back = Text(statement, 4);
+      it->second->templates.push_back(t);
+    }
+  }
+  Finish(statement);
+  for (PackageNoteType& t : types)
+    std::sort(t.templates.begin(), t.templates.end(),
+              [](const PackageTemplate& a, const PackageTemplate& b) { return a.ord < b.ord; });
+  return !reported_;
 }
 
 }  // namespace quiztool
@@ -508,19 +640,6 @@ std::array<std::uint8_t, 20> Sha1(std::string_view text) {
   std::array<std::uint8_t, 20> digest;
   for (int i = 0; i < 20; ++i) digest[i] = static_cast<std::uint8_t>(h[i / 4] >> (24 - 8 * (i % 4)));
   return digest;
-}
-
-std::string Html(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 std::string Json(std::string_view text) {
@@ -657,7 +776,7 @@ std::string MakeDeckPackage(std::string_view deckName,
     return failed();
   long long id = now + 2;
   for (std::size_t k = 0; k < pairs.size(); ++k) {
-    const std::string front = Html(pairs[k].first), back = Html(pairs[k].second);
+    const std::string front = TextToHtml(pairs[k].first), back = TextToHtml(pairs[k].second);
     // The checksum is of the first field as text: the first 32 bits of
     // its SHA-1.
     const std::array<std::uint8_t, 20> sum = Sha1(pairs[k].first);

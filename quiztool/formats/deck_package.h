@@ -29,6 +29,14 @@ struct PackageDeck {
   long long id = 0;
   std::string name;       // components joined by "::"
   std::size_t notes = 0;  // notes with a card in this deck
+  std::size_t cards = 0;  // and its cards (when counted)
+};
+
+// A card template: what the front and the back of its cards show, in
+// the program's template language ({{Field}}, {{cloze:Field}} ...).
+struct PackageTemplate {
+  long long ord = 0;
+  std::string front, back;
 };
 
 struct PackageNoteType {
@@ -36,6 +44,21 @@ struct PackageNoteType {
   std::string name;
   std::vector<std::string> fields;  // their names, in order
   std::size_t notes = 0;
+  bool cloze = false;                       // one card per deletion number
+  std::vector<PackageTemplate> templates;   // by ord; none when the package keeps none
+};
+
+// A note with the cards it has in the chosen decks (card id and ord,
+// by ord).
+struct PackageCard {
+  long long id = 0;
+  long long ord = 0;
+};
+struct PackageNote {
+  long long id = 0;
+  long long type = 0;  // its note type's id
+  std::vector<std::string_view> fields;
+  std::vector<PackageCard> cards;
 };
 
 class DeckPackage {
@@ -56,14 +79,18 @@ class DeckPackage {
   // The decks that hold cards, by name, with how many notes each holds
   // when `counted`; false when the collection cannot be read (reported).
   bool Decks(std::vector<PackageDeck>& decks, bool counted = true);
-  bool NoteTypes(std::vector<PackageNoteType>& types);
+  // The note types, their templates, and with `counted` their notes.
+  bool NoteTypes(std::vector<PackageNoteType>& types, bool counted = true);
 
   // Each note with a card in one of the decks `deckIds`, in creation
-  // order: its id and its fields (split at the unit separator). `take`
-  // gives false to stop. false when the collection cannot be read
-  // (reported).
+  // order: its id, its note type, its fields (split at the unit
+  // separator) and those cards. `take` gives false to stop. false when the
+  // collection cannot be read (reported).
   template <typename Take>
   bool Notes(const std::vector<long long>& deckIds, Take take);
+
+  // The number of cards of the decks `deckIds`.
+  std::size_t CardsOfNotes() const { return cards_.size(); }
 
   // The number of notes and cards (for info).
   bool Count(const char* table, long long& count);
@@ -74,7 +101,8 @@ class DeckPackage {
   bool Failed();  // reports the connection's error once; false
   bool NotesQuery(const std::vector<long long>& deckIds, sqlite3_stmt** statement);
   // The next note of the query: false at the end or on a failure.
-  bool NextNote(sqlite3_stmt* statement, long long& id, std::string_view& fields, bool& failed);
+  bool NextNote(sqlite3_stmt* statement, PackageNote& note, std::string_view& fields, bool& failed);
+  bool Templates(std::vector<PackageNoteType>& types);
   void Finish(sqlite3_stmt* statement);
 
   std::string path_;
@@ -84,7 +112,16 @@ class DeckPackage {
   bool current_ = false;
   bool reported_ = false;
   double started_ = 0;  // when the current query began (its time limit)
-  std::vector<long long> noteIds_;  // Notes: those with a card in the decks, sorted
+  // Notes: the cards of the decks as (note, ord, card), sorted, and where
+  // the next note's cards begin.
+  struct CardRow {
+    long long note, ord, card;
+    bool operator<(const CardRow& o) const {
+      return note != o.note ? note < o.note : ord != o.ord ? ord < o.ord : card < o.card;
+    }
+  };
+  std::vector<CardRow> cards_;
+  std::size_t nextCard_ = 0;
   friend int PackageProgress(void*);
 };
 
@@ -92,19 +129,18 @@ template <typename Take>
 bool DeckPackage::Notes(const std::vector<long long>& deckIds, Take take) {
   sqlite3_stmt* statement = nullptr;
   if (!NotesQuery(deckIds, &statement)) return false;
-  long long id;
+  PackageNote note;
   std::string_view fields;
   bool failed = false;
-  std::vector<std::string_view> split;
-  while (NextNote(statement, id, fields, failed)) {
-    split.clear();
+  while (NextNote(statement, note, fields, failed)) {
+    note.fields.clear();
     for (std::size_t from = 0;;) {
       const std::size_t us = fields.find('\x1F', from);
-      split.push_back(fields.substr(from, us == std::string_view::npos ? us : us - from));
+      note.fields.push_back(fields.substr(from, us == std::string_view::npos ? us : us - from));
       if (us == std::string_view::npos) break;
       from = us + 1;
     }
-    if (!take(id, split)) break;
+    if (!take(static_cast<const PackageNote&>(note))) break;
   }
   Finish(statement);
   return !failed;

@@ -1,12 +1,13 @@
-// Deck packages as word lists: each note with a card in the chosen deck
-// gives one pair, its first field the question and its second the answer
-// (--columns picks others), in creation order. Fields are HTML; media
-// references are dropped. A message names a note by its place in that
-// order, where a text list would give a line.
+// Deck packages as word lists: each card in the chosen deck gives a pair
+// (deck_cards.h), note by note in creation order, or with --columns each
+// note one, of the fields named. Fields are HTML; media references are
+// dropped. A message names a note by its place in that order, where a
+// text list would give a line.
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "quiztool/formats/deck_cards.h"
 #include "quiztool/formats/deck_package.h"
 #include "quiztool/formats/html_text.h"
 #include "quiztool/quiz_model.h"
@@ -89,27 +90,56 @@ bool ReadApkg(std::string_view path, const WordListOptions& options, PairSink& s
   question.text = deckName;
   sink.Description(question);
 
-  const std::size_t q = options.questionColumn, a = options.answerColumn;
-  const std::size_t wanted = std::max(q, a);
   std::size_t place = 0, media = 0;
-  const bool read = package.Notes(chosen, [&](long long id, const std::vector<std::string_view>& fields) {
-    ++place;
-    if (fields.size() < wanted) {
-      diagnostics.Warning(path, place,
-                          "note " + std::to_string(id) + " has " + std::to_string(fields.size()) +
-                              (fields.size() == 1 ? " field" : " fields") + " and field " +
-                              std::to_string(wanted) + " is wanted; it is left out");
-      return true;
-    }
-    for (auto [field, index] : {std::pair<SourceField*, std::size_t>{&question, q}, {&answer, a}}) {
+  const auto give = [&](std::string_view q, std::string_view a) {
+    for (auto [field, text] : {std::pair<SourceField*, std::string_view>{&question, q}, {&answer, a}}) {
       field->Clear();
       field->Mark(place, 0);
-      field->text.assign(fields[index - 1]);
+      field->text.assign(text);
       MakePlainText(*field, media);
     }
     sink.Pair(question, answer);
-    return true;
-  });
+  };
+  bool read = false;
+  if (options.columnsGiven) {
+    // Fields the command line names: one pair a note, whatever its cards.
+    const std::size_t q = options.questionColumn, a = options.answerColumn;
+    const std::size_t wanted = std::max(q, a);
+    read = package.Notes(chosen, [&](const PackageNote& note) {
+      ++place;
+      if (note.fields.size() < wanted) {
+        diagnostics.Warning(path, place,
+                            "note " + std::to_string(note.id) + " has " +
+                                std::to_string(note.fields.size()) +
+                                (note.fields.size() == 1 ? " field" : " fields") + " and field " +
+                                std::to_string(wanted) + " is wanted; it is left out");
+        return true;
+      }
+      give(note.fields[q - 1], note.fields[a - 1]);
+      return true;
+    });
+  } else {
+    std::vector<PackageNoteType> types;
+    if (!package.NoteTypes(types, false)) return false;
+    CardPairs cards(types);
+    std::vector<CardPair> pairs;
+    read = package.Notes(chosen, [&](const PackageNote& note) {
+      ++place;
+      cards.PairsOf(note, options.firstCardOnly ? CardChoice::kFirst : CardChoice::kAll, pairs);
+      if (pairs.empty())
+        diagnostics.Warning(path, place,
+                            "note " + std::to_string(note.id) +
+                                (note.fields.size() < 2
+                                     ? " has " + std::to_string(note.fields.size()) +
+                                           (note.fields.size() == 1 ? " field" : " fields") +
+                                           " and field 2 is wanted"
+                                     : std::string(" has no card its note type can show")) +
+                                "; it is left out");
+      for (const CardPair& pair : pairs) give(pair.question, pair.answer);
+      return true;
+    });
+    if (!cards.otherNotes().empty()) diagnostics.Warning(path, OtherNotesMessage(cards.otherNotes()));
+  }
   WarnMediaDropped(path, media, diagnostics);
   return read;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "quiztool/formats/deck_cards.h"
 #include "quiztool/formats/html_text.h"
 #include "quiztool/quiz_model.h"
 #include "quiztool/formats/word_list.h"
@@ -12,6 +13,18 @@ namespace quiztool {
 namespace {
 
 constexpr std::size_t kMaxHtmlField = 1 << 16;
+
+std::string SeparatorWord(char c) { return c == '\t' ? "TABs" : std::string("'") + c + "'"; }
+
+// Another of ',', ';' and TAB that the line holds outside quotes, or 0.
+char OtherSeparator(std::string_view line, char chosen) {
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"') quoted = !quoted;
+    if (!quoted && c != chosen && (c == ',' || c == ';' || c == '\t')) return c;
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -39,7 +52,7 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
   bool headerSkipped = !options.header;
   bool anyRecord = false;
   char sep = options.separator;
-  std::size_t media = 0;
+  std::size_t media = 0, htmlLike = 0, lineBreaks = 0;
   bool more = reader.Next(line);
   while (more) {
     std::size_t n = reader.lineNumber();
@@ -53,12 +66,17 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
       continue;
     }
     if (!sep) {
+      // The guess is said only where it was one: the first line holds
+      // another of the separators too.
       sep = SniffSeparator(line);
-      if (sep != ',')
+      const char other = OtherSeparator(line, sep);
+      if (other)
         diagnostics.Warning(path, n,
-                            std::string("the fields are separated by ") +
-                                (sep == '\t' ? "TABs" : "';'") +
-                                ", as this first line shows (--separator says otherwise)");
+                            "the fields are taken as separated by " + SeparatorWord(sep) +
+                                "; this first line holds " + SeparatorWord(other) +
+                                " too (--separator " +
+                                (other == '\t' ? std::string("\\t") : std::string(1, other)) +
+                                " takes that one)");
     }
     const std::size_t recordLine = n;
     std::size_t count = 0;
@@ -77,8 +95,8 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
         // read to its end but not kept, so that one stray quote cannot
         // make the record as long as the file.
         bool spans = false;
-        bool keep = false;  // a field over line ends that is kept (HTML)
-        std::size_t breakLine = 0, breakColumn = 0;  // the first line break, if it matters
+        bool keep = false;  // a field over line ends that is kept (a question or an answer)
+        bool countedBreak = false;
         for (;;) {
           const std::size_t quote = line.find('"', pos);
           if (quote == std::string::npos) {
@@ -86,17 +104,14 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
               spans = true;
               const bool chosen =
                   count == options.questionColumn || count == options.answerColumn;
-              // In HTML a line break is a blank like any other: the field
-              // is kept, up to a length no question could reach.
-              keep = options.html && chosen;
-              if (chosen && headerSkipped && !keep) {
-                breakLine = n;
-                breakColumn = ColumnOf(line, line.size());
-              }
+              // A line break in a question or an answer becomes a blank
+              // (in HTML it is one anyway), counted in one warning: the
+              // field is kept, up to a length no question could reach.
+              keep = chosen;
             }
             if (keep) {
               field.text.append(line, pos);
-              field.text += '\n';
+              field.text += options.html ? '\n' : ' ';
               if (field.text.size() > kMaxHtmlField) {
                 diagnostics.Error(path, openLine, openColumn,
                                   "a quoted field of more than " +
@@ -122,19 +137,18 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
             continue;
           }
           if (spans) {
+            // Counted once the field has ended: one that never does is an
+            // error of its own.
+            if (keep && headerSkipped && !options.html && !countedBreak) {
+              ++lineBreaks;
+              countedBreak = true;
+            }
             if (keep) field.text.append(line, pos, quote - pos);
             pos = quote + 1;
             if (pos < line.size() && line[pos] == '"') {
               if (keep) field.text += '"';
               ++pos;
               continue;
-            }
-            if (breakLine) {
-              diagnostics.Error(path, breakLine, breakColumn,
-                                std::string("a line break in the ") +
-                                    (count == options.questionColumn ? "question" : "answer") +
-                                    " (a quiz holds each question and answer on one line)");
-              broken = true;
             }
             break;
           }
@@ -192,10 +206,18 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
     if (options.html) {
       MakePlainText(question, media);
       MakePlainText(answer, media);
+    } else {
+      htmlLike += LooksLikeHtml(question.text) + LooksLikeHtml(answer.text);
     }
-    sink.Pair(question, answer);
+    RowPairs(question, answer, options.firstCardOnly, sink);
   }
   WarnMediaDropped(path, media, diagnostics);
+  WarnHtmlLeftAsText(path, htmlLike, diagnostics);
+  if (lineBreaks)
+    diagnostics.Warning(path, WithThousands(static_cast<long>(lineBreaks)) +
+                                  (lineBreaks == 1 ? " question or answer" : " questions or answers") +
+                                  " held line breaks, each now a blank (a quiz holds each question "
+                                  "and answer on one line)");
   if (options.header && headerSkipped && !anyRecord) sink.Explain("only a header row was found");
   return EndOfWordList(reader, path, diagnostics);
 }

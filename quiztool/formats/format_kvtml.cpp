@@ -5,8 +5,8 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <functional>
 #include <optional>
+#include <unordered_map>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,27 +19,63 @@
 namespace quiztool {
 namespace {
 
-// Lines and columns of byte offsets in the document.
+// Lines and columns of byte offsets in the document. A machine writes
+// XML on one line, so a column is never counted from the line's start:
+// the characters before every kStep-th byte are counted once, and a
+// column is the count at its offset less the count at its line's start,
+// each found from the checkpoint before it.
 class Places {
  public:
   explicit Places(std::string_view text) : text_(text) {
     starts_.push_back(0);
     for (std::size_t i = 0; i < text.size(); ++i)
       if (text[i] == '\n') starts_.push_back(i + 1);
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size();) {
+      if (i >= checkpoints_.size() * kStep) checkpoints_.push_back({i, count});
+      i += Step(i);
+      ++count;
+    }
   }
   void Find(std::ptrdiff_t offset, std::size_t& line, std::size_t& column) const {
-    const auto at = static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0));
+    const auto at = std::min(static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0)), text_.size());
     const auto it = std::upper_bound(starts_.begin(), starts_.end(), at);
     const std::size_t index = static_cast<std::size_t>(it - starts_.begin()) - 1;
     line = index + 1;
     std::size_t from = starts_[index];
     if (index == 0 && text_.compare(0, 3, "\xEF\xBB\xBF") == 0) from = std::min<std::size_t>(3, at);
-    column = 1 + textconv::CountCharacters(text_.substr(from, at - from));
+    column = 1 + CharactersBefore(at) - CharactersBefore(from);
   }
 
  private:
+  static constexpr std::size_t kStep = 4096;
+  struct Checkpoint {
+    std::size_t offset, characters;
+  };
+  std::size_t Step(std::size_t i) const {
+    if (static_cast<unsigned char>(text_[i]) < 0x80) return 1;
+    char32_t c;
+    std::size_t length = 1;
+    textconv::DecodeUtf8(text_, i, c, length);
+    return std::max<std::size_t>(length, 1);
+  }
+  // The characters before byte `at` (counted by the same steps from the
+  // document's start, so that two counts always agree).
+  std::size_t CharactersBefore(std::size_t at) const {
+    if (checkpoints_.empty()) return 0;
+    std::size_t k = std::min(at / kStep, checkpoints_.size() - 1);
+    while (k > 0 && checkpoints_[k].offset > at) --k;
+    std::size_t i = checkpoints_[k].offset, count = checkpoints_[k].characters;
+    while (i < at) {
+      i += Step(i);
+      ++count;
+    }
+    return count;
+  }
+
   std::string_view text_;
   std::vector<std::size_t> starts_;
+  std::vector<Checkpoint> checkpoints_;
 };
 
 // The decoded length of the character reference or entity at `raw[p]`
@@ -173,14 +209,22 @@ bool AppendTextNode(const pugi::xml_node& node, const Source& source, std::strin
   return true;
 }
 
+// Every text inside the element, in document order. The walk goes down
+// and up the tree by its links, not by recursion, so that elements nested
+// however deep cost no stack.
 bool AppendContent(const pugi::xml_node& element, const Source& source, std::string_view what,
                    SourceField& field) {
   bool ok = true;
-  for (pugi::xml_node child : element.children()) {
-    if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-      ok &= AppendTextNode(child, source, what, field);
-    else if (child.type() == pugi::node_element)
-      ok &= AppendContent(child, source, what, field);
+  for (pugi::xml_node node = element.first_child(); node;) {
+    if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+      ok &= AppendTextNode(node, source, what, field);
+    if (node.type() == pugi::node_element && node.first_child()) {
+      node = node.first_child();
+      continue;
+    }
+    while (node != element && !node.next_sibling()) node = node.parent();
+    if (node == element) break;
+    node = node.next_sibling();
   }
   return ok;
 }
@@ -201,16 +245,51 @@ bool TakeText(const pugi::xml_node& element, const pugi::xml_node& owner, const 
   return ok;
 }
 
-// Whether an element holds any text.
+// Whether an element holds any text (walked as AppendContent walks).
 bool HasText(const pugi::xml_node& element) {
   if (!element) return false;
-  for (pugi::xml_node child : element.children()) {
-    if ((child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) &&
-        *child.value() != '\0')
+  for (pugi::xml_node node = element.first_child(); node;) {
+    if ((node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) &&
+        *node.value() != '\0')
       return true;
-    if (child.type() == pugi::node_element && HasText(child)) return true;
+    if (node.type() == pugi::node_element && node.first_child()) {
+      node = node.first_child();
+      continue;
+    }
+    while (node != element && !node.next_sibling()) node = node.parent();
+    if (node == element) break;
+    node = node.next_sibling();
   }
   return false;
+}
+
+// Each <container> below `lessons`, parents before their children, in
+// document order, without recursion.
+template <typename Visit>
+void EachContainer(const pugi::xml_node& lessons, Visit visit) {
+  if (!lessons) return;
+  for (pugi::xml_node node = lessons.child("container"); node;) {
+    visit(node);
+    if (pugi::xml_node inner = node.child("container")) {
+      node = inner;
+      continue;
+    }
+    while (node != lessons && !node.next_sibling("container")) node = node.parent();
+    if (node == lessons) break;
+    node = node.next_sibling("container");
+  }
+}
+
+// Whether `text` is a number written as std::to_string writes it (the
+// form Translation compares with), and its value.
+bool CanonicalNumber(const char* text, std::size_t& value) {
+  value = 0;
+  if (!*text || (text[0] == '0' && text[1])) return false;
+  for (const char* c = text; *c; ++c) {
+    if (*c < '0' || *c > '9' || c - text > 18) return false;
+    value = value * 10 + static_cast<std::size_t>(*c - '0');
+  }
+  return true;
 }
 
 pugi::xml_node Translation(const pugi::xml_node& entry, std::size_t id) {
@@ -340,6 +419,29 @@ class Document {
     return first_ ? std::to_string(index + 1) : std::string(entry.attribute("id").value());
   }
 
+  // Each column of the entry that holds text, once, in the order the
+  // entry gives them: one pass over the entry, however many identifiers
+  // the document has. Version 2 takes the first translation of an id, as
+  // Side does.
+  template <typename Visit>
+  void EachText(const pugi::xml_node& entry, Visit visit) const {
+    if (first_) {
+      std::size_t column = 0;
+      if (HasText(entry.child("o"))) visit(column);
+      for (pugi::xml_node t : entry.children("t"))
+        if (++column, HasText(t)) visit(column);
+      return;
+    }
+    seen_.clear();
+    for (pugi::xml_node t : entry.children("translation")) {
+      std::size_t id = 0;
+      if (!CanonicalNumber(t.attribute("id").value(), id)) continue;
+      if (std::find(seen_.begin(), seen_.end(), id) != seen_.end()) continue;
+      seen_.push_back(id);
+      if (HasText(t.child("text"))) visit(id);
+    }
+  }
+
   std::vector<KvtmlIdentifier> Identifiers() const {
     std::vector<KvtmlIdentifier> ids;
     if (!first_) {
@@ -354,34 +456,32 @@ class Document {
         ids.push_back(id);
       }
     } else {
-      std::size_t columns = 0;
+      // A column for <o> and each <t>; its locale from the first entry
+      // whose side in it names one.
+      std::vector<bool> located;
+      const auto take = [&](const pugi::xml_node& side, std::size_t c) {
+        if (ids.size() <= c) {
+          for (std::size_t k = ids.size(); k <= c; ++k) ids.push_back({k, "", "", 0});
+          located.resize(c + 1, false);
+        }
+        if (side && !located[c] && side.attribute("l")) {
+          ids[c].locale = side.attribute("l").value();
+          located[c] = true;
+        }
+      };
       for (const pugi::xml_node& e : entries_) {
-        std::size_t n = 1;
-        for (pugi::xml_node t : e.children("t")) {
-          (void)t;
-          ++n;
-        }
-        columns = std::max(columns, n);
-      }
-      for (std::size_t c = 0; c < columns; ++c) {
-        KvtmlIdentifier id;
-        id.id = c;
-        for (const pugi::xml_node& e : entries_) {
-          pugi::xml_node owner;
-          const pugi::xml_node side = Side(e, c, owner);
-          if (side && side.attribute("l")) {
-            id.locale = side.attribute("l").value();
-            break;
-          }
-        }
-        ids.push_back(id);
+        take(e.child("o"), 0);
+        std::size_t c = 0;
+        for (pugi::xml_node t : e.children("t")) take(t, ++c);
       }
     }
-    for (KvtmlIdentifier& id : ids)
-      for (const pugi::xml_node& e : entries_) {
-        pugi::xml_node owner;
-        id.texts += HasText(Side(e, id.id, owner));
-      }
+    std::unordered_map<std::size_t, std::vector<std::size_t>> where;
+    for (std::size_t k = 0; k < ids.size(); ++k) where[ids[k].id].push_back(k);
+    for (const pugi::xml_node& e : entries_)
+      EachText(e, [&](std::size_t column) {
+        if (const auto it = where.find(column); it != where.end())
+          for (std::size_t k : it->second) ++ids[k].texts;
+      });
     return ids;
   }
 
@@ -399,18 +499,32 @@ class Document {
       }
       return lessons;
     }
-    const std::function<void(const pugi::xml_node&)> walk = [&](const pugi::xml_node& parent) {
-      for (pugi::xml_node c : parent.children("container")) {
-        KvtmlLesson lesson;
-        lesson.name = c.child("name").text().get();
-        std::vector<std::string> ids;
-        CollectIds(c, ids);
-        lesson.entries = ids.size();
-        lessons.push_back(lesson);
-        walk(c);
+    // A lesson's count is its own entries and those of every lesson in
+    // it: summed from the innermost out, each container counted once.
+    std::vector<pugi::xml_node> containers;
+    EachContainer(root_.child("lessons"), [&](const pugi::xml_node& c) { containers.push_back(c); });
+    std::vector<std::size_t> counts(containers.size(), 0);
+    std::vector<std::size_t> parents(containers.size(), containers.size());
+    {
+      std::vector<std::pair<pugi::xml_node, std::size_t>> open;  // the path from the top
+      for (std::size_t k = 0; k < containers.size(); ++k) {
+        while (!open.empty() && open.back().first != containers[k].parent()) open.pop_back();
+        if (!open.empty()) parents[k] = open.back().second;
+        open.push_back({containers[k], k});
+        for (pugi::xml_node e : containers[k].children("entry")) {
+          (void)e;
+          ++counts[k];
+        }
       }
-    };
-    walk(root_.child("lessons"));
+    }
+    for (std::size_t k = containers.size(); k-- > 0;)
+      if (parents[k] < containers.size()) counts[parents[k]] += counts[k];
+    for (std::size_t k = 0; k < containers.size(); ++k) {
+      KvtmlLesson lesson;
+      lesson.name = containers[k].child("name").text().get();
+      lesson.entries = counts[k];
+      lessons.push_back(lesson);
+    }
     return lessons;
   }
 
@@ -430,16 +544,11 @@ class Document {
       }
     } else {
       std::vector<std::string> ids;
-      const std::function<void(const pugi::xml_node&)> find = [&](const pugi::xml_node& parent) {
-        for (pugi::xml_node c : parent.children("container")) {
-          if (!found && name == c.child("name").text().get()) {
-            found = true;
-            CollectIds(c, ids);
-          }
-          find(c);
-        }
-      };
-      find(root_.child("lessons"));
+      EachContainer(root_.child("lessons"), [&](const pugi::xml_node& c) {
+        if (found || name != c.child("name").text().get()) return;
+        found = true;
+        CollectIds(c, ids);
+      });
       std::sort(ids.begin(), ids.end());
       for (const pugi::xml_node& e : entries_)
         if (std::binary_search(ids.begin(), ids.end(), std::string(e.attribute("id").value())))
@@ -451,8 +560,11 @@ class Document {
 
  private:
   static void CollectIds(const pugi::xml_node& container, std::vector<std::string>& ids) {
-    for (pugi::xml_node e : container.children("entry")) ids.push_back(e.attribute("id").value());
-    for (pugi::xml_node c : container.children("container")) CollectIds(c, ids);
+    const auto take = [&](const pugi::xml_node& c) {
+      for (pugi::xml_node e : c.children("entry")) ids.push_back(e.attribute("id").value());
+    };
+    take(container);
+    EachContainer(container, take);
   }
 
   std::string path_;
@@ -463,6 +575,7 @@ class Document {
   pugi::xml_node root_;
   bool first_ = false;
   std::vector<pugi::xml_node> entries_;
+  mutable std::vector<std::size_t> seen_;  // EachText: the ids of the entry met so far
 };
 
 std::string IdentifierText(const KvtmlIdentifier& id) {
@@ -507,15 +620,39 @@ std::string NoPairs(const Document& document, const WordListOptions& options) {
     text += std::to_string(ids.size()) + " identifiers, ";
     for (std::size_t k = 0; k < ids.size(); ++k) text += (k ? ", " : "") + IdentifierText(ids[k]);
   }
+  // The pairs of columns that would give pairs, among the identifiers
+  // with the most text (each entry looked at once, whatever the number of
+  // identifiers).
+  constexpr std::size_t kCandidates = 8;
+  std::vector<std::size_t> candidates;  // indexes into ids
+  for (std::size_t k = 0; k < ids.size(); ++k)
+    if (ids[k].texts) candidates.push_back(k);
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [&](std::size_t x, std::size_t y) { return ids[x].texts > ids[y].texts; });
+  if (candidates.size() > kCandidates) candidates.resize(kCandidates);
+  std::sort(candidates.begin(), candidates.end());
+  std::vector<std::size_t> together(candidates.size() * candidates.size(), 0);
+  std::vector<std::size_t> in;
+  for (const pugi::xml_node& e : document.entries()) {
+    in.clear();
+    document.EachText(e, [&](std::size_t column) {
+      for (std::size_t c = 0; c < candidates.size(); ++c)
+        if (ids[candidates[c]].id == column && std::find(in.begin(), in.end(), c) == in.end())
+          in.push_back(c);
+    });
+    for (std::size_t x : in)
+      for (std::size_t y : in)
+        if (x != y) ++together[x * candidates.size() + y];
+  }
   std::string would;
-  for (const KvtmlIdentifier& q : ids)
-    for (const KvtmlIdentifier& a : ids) {
-      if (q.id == a.id) continue;
-      const std::size_t n = CountPairs(document, q.id, a.id);
-      if (n)
-        would += (would.empty() ? "" : ", ") + ("--columns " + std::to_string(q.id) + "," +
-                                                std::to_string(a.id) + " gives " +
-                                                std::to_string(n) + (n == 1 ? " pair" : " pairs"));
+  for (std::size_t x = 0; x < candidates.size(); ++x)
+    for (std::size_t y = 0; y < candidates.size(); ++y) {
+      const std::size_t n = together[x * candidates.size() + y];
+      if (x == y || n == 0 || ids[candidates[x]].id == ids[candidates[y]].id) continue;
+      would += (would.empty() ? "" : ", ") + ("--columns " + std::to_string(ids[candidates[x]].id) +
+                                              "," + std::to_string(ids[candidates[y]].id) +
+                                              " gives " + std::to_string(n) +
+                                              (n == 1 ? " pair" : " pairs"));
     }
   if (would.empty())
     return text + (ids.size() < 2 ? "; a quiz needs two languages, so no --columns gives pairs"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "quiztool/formats/deck_cards.h"
 #include "quiztool/formats/html_text.h"
 #include "quiztool/quiz_model.h"
 #include "quiztool/formats/word_list.h"
@@ -94,19 +95,6 @@ void TakeField(const std::string& line, std::size_t lineNumber, const Column& co
   }
 }
 
-// The separator a "#separator:" line names: a name, or the character itself.
-char SeparatorNamed(std::string_view value) {
-  const std::string name = Lower(value);
-  if (name == "tab") return '\t';
-  if (name == "comma") return ',';
-  if (name == "semicolon") return ';';
-  if (name == "pipe") return '|';
-  if (name == "space") return ' ';
-  if (name == "colon") return ':';
-  if (value.size() == 1 && value[0] != '\n' && value[0] != '"') return value[0];
-  return 0;
-}
-
 // The header lines of the text export, and what they set.
 struct ExportHeader {
   char separator = 0;
@@ -173,6 +161,21 @@ std::string ColumnWord(std::size_t n) { return n == 1 ? " column" : " columns"; 
 
 }  // namespace
 
+// The separator a "#separator:" line names: a name, or the character itself.
+char SeparatorNamed(std::string_view value) {
+  std::string name(value);
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  if (name == "tab") return '\t';
+  if (name == "comma") return ',';
+  if (name == "semicolon") return ';';
+  if (name == "pipe") return '|';
+  if (name == "space") return ' ';
+  if (name == "colon") return ':';
+  if (value.size() == 1 && value[0] != '\n' && value[0] != '"') return value[0];
+  return 0;
+}
+
 bool ReadTsv(std::string_view path, const WordListOptions& options, PairSink& sink,
              Diagnostics& diagnostics) {
   LineReader reader;
@@ -187,7 +190,8 @@ bool ReadTsv(std::string_view path, const WordListOptions& options, PairSink& si
   bool quotes = false, html = options.html;
   std::size_t questionColumn = options.questionColumn, answerColumn = options.answerColumn;
   bool skippedHeader = false, anyRow = false;
-  std::size_t media = 0;
+  std::size_t media = 0, htmlLike = 0;
+  bool htmlSaid = options.html;  // --html or a #html: line said how the fields are written
   while (reader.Next(line)) {
     const std::size_t n = reader.lineNumber();
     if (reader.cut()) {
@@ -227,6 +231,7 @@ bool ReadTsv(std::string_view path, const WordListOptions& options, PairSink& si
         quotes = true;
       }
       if (header.html >= 0 && !options.html) html = header.html == 1;
+      htmlSaid |= header.html >= 0;
       if (!header.otherColumns.empty() && !options.columnsGiven) {
         std::size_t found = 0;
         for (std::size_t c = 1; found < 2; ++c) {
@@ -265,11 +270,14 @@ bool ReadTsv(std::string_view path, const WordListOptions& options, PairSink& si
     if (html) {
       MakePlainText(question, media);
       MakePlainText(answer, media);
+    } else if (!htmlSaid) {
+      htmlLike += LooksLikeHtml(question.text) + LooksLikeHtml(answer.text);
     }
     anyRow = true;
-    sink.Pair(question, answer);
+    RowPairs(question, answer, options.firstCardOnly, sink);
   }
   WarnMediaDropped(path, media, diagnostics);
+  WarnHtmlLeftAsText(path, htmlLike, diagnostics);
   if (skippedHeader && !anyRow) sink.Explain("only a header row was found");
   return EndOfWordList(reader, path, diagnostics);
 }

@@ -109,11 +109,36 @@ bool Parts(const std::string& tag) {
 
 bool Media(const std::string& tag) { return tag == "img" || tag == "audio" || tag == "video"; }
 
+// Where the next `c` at or after a place stands, each search going on from
+// where the last one ended: the pass stays linear however many '<' or '['
+// come without their closing character (once none is left, none is
+// looked for again).
+class NextOf {
+ public:
+  NextOf(std::string_view text, char c) : text_(text), c_(c) {}
+  std::size_t From(std::size_t i) {
+    if (!known_ || (at_ != std::string_view::npos && at_ < i)) {
+      at_ = text_.find(c_, i);
+      known_ = true;
+    }
+    return at_;
+  }
+
+ private:
+  std::string_view text_;
+  char c_;
+  bool known_ = false;
+  std::size_t at_ = 0;
+};
+
 }  // namespace
 
 bool DecodeEntity(std::string_view html, std::size_t p, std::string& out, std::size_t& end) {
-  const std::size_t semicolon = html.find(';', p);
-  if (semicolon == std::string_view::npos || semicolon - p > 32) return false;
+  // No name is longer than 32: the ';' is looked for that far and no
+  // further, so that a text of '&'s costs a look at each, not a scan.
+  std::size_t semicolon = html.substr(p, 34).find(';');
+  if (semicolon == std::string_view::npos || semicolon > 32) return false;
+  semicolon += p;
   const std::string_view body = html.substr(p + 1, semicolon - p - 1);
   end = semicolon + 1;
   if (!body.empty() && body[0] == '#') {
@@ -150,6 +175,7 @@ void HtmlToText(std::string_view html, std::string& out, std::size_t& media) {
     out += text;
   };
   std::string decoded;
+  NextOf nextGreater(html, '>'), nextBracket(html, ']');
   for (std::size_t i = 0; i < html.size();) {
     const char c = html[i];
     if (IsBlank(c)) {
@@ -169,7 +195,7 @@ void HtmlToText(std::string_view html, std::string& out, std::size_t& media) {
       const bool tag = nameAt < html.size() &&
                        (std::isalpha(static_cast<unsigned char>(html[nameAt])) || n == '!' || n == '?');
       if (tag) {
-        const std::size_t close = html.find('>', i);
+        const std::size_t close = nextGreater.From(i);
         if (close != std::string_view::npos) {
           const std::string name = LowerName(html.substr(nameAt));
           if (Parts(name)) blank = true;
@@ -190,7 +216,7 @@ void HtmlToText(std::string_view html, std::string& out, std::size_t& media) {
       }
     }
     if (c == '[' && html.compare(i, 7, "[sound:") == 0) {
-      const std::size_t close = html.find(']', i);
+      const std::size_t close = nextBracket.From(i);
       if (close != std::string_view::npos) {
         ++media;
         blank = true;
@@ -203,9 +229,16 @@ void HtmlToText(std::string_view html, std::string& out, std::size_t& media) {
       std::size_t end;
       if (DecodeEntity(html, i, decoded, end)) {
         i = end;
-        // A non-breaking blank is a blank like any other.
-        if (decoded == " " || decoded == "\xC2\xA0") {
+        // A non-breaking blank stands as it is, at an edge or beside
+        // another blank too, as a browser shows it (so that text made
+        // HTML with its blanks kept comes back whole); a plain one runs
+        // together with its neighbours.
+        if (decoded == " ") {
           blank = true;
+        } else if (decoded == "\xC2\xA0") {
+          if (blank && out.size() > start) out += ' ';
+          blank = false;
+          out += ' ';
         } else {
           put(decoded);
         }
@@ -222,12 +255,68 @@ void HtmlToText(std::string_view html, std::string& out, std::size_t& media) {
   }
 }
 
+std::string TextToHtml(std::string_view text) {
+  std::string out;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const char c = text[k];
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case ' ': {
+        // Only a blank between two other characters, after one that is no
+        // blank, survives HTML's running together as it is.
+        const bool kept = k > 0 && text[k - 1] != ' ' &&
+                          text.find_first_not_of(' ', k) != std::string_view::npos;
+        out += kept ? " " : "&nbsp;";
+        break;
+      }
+      default: out += c;
+    }
+  }
+  return out;
+}
+
 void MakePlainText(SourceField& field, std::size_t& media) {
   std::string text;
   HtmlToText(field.text, text, media);
   field.text = std::move(text);
   if (field.segments.size() > 1) field.segments.resize(1);
   if (!field.segments.empty()) field.segments[0].offset = 0;
+}
+
+bool LooksLikeHtml(std::string_view text) {
+  // Most fields hold neither character: two memchr, and done.
+  if (!std::memchr(text.data(), '<', text.size()) && !std::memchr(text.data(), '&', text.size()))
+    return false;
+  // One pass: each '<' looks at the name after it and the '>' found once.
+  NextOf nextGreater(text, '>');
+  std::string decoded;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '<' && i + 1 < text.size()) {
+      const std::size_t nameAt = i + (text[i + 1] == '/' ? 2 : 1);
+      if (nameAt < text.size() && std::isalpha(static_cast<unsigned char>(text[nameAt])) &&
+          nextGreater.From(i) != std::string_view::npos) {
+        std::size_t end = nameAt;
+        while (end < text.size() && std::isalnum(static_cast<unsigned char>(text[end]))) ++end;
+        if (end < text.size() && (text[end] == '>' || text[end] == ' ' || text[end] == '/'))
+          return true;
+      }
+    } else if (text[i] == '&') {
+      std::size_t end;
+      decoded.clear();
+      if (DecodeEntity(text, i, decoded, end)) return true;
+    }
+  }
+  return false;
+}
+
+void WarnHtmlLeftAsText(std::string_view file, std::size_t fields, Diagnostics& diagnostics) {
+  if (fields == 0) return;
+  diagnostics.Warning(file, WithThousands(static_cast<long>(fields)) +
+                                (fields == 1 ? " field holds" : " fields hold") +
+                                " HTML tags or entities (<b>, &amp; ...), taken as they stand "
+                                "(--html makes them plain text)");
 }
 
 void WarnMediaDropped(std::string_view file, std::size_t media, Diagnostics& diagnostics) {

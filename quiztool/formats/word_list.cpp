@@ -2,9 +2,11 @@
 #include "quiztool/formats/word_list.h"
 
 #include <iconv.h>
+#include <uchardet.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/text_convert.h"
@@ -182,16 +184,6 @@ bool LineReader::Utf16() {
   return (a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF);
 }
 
-std::string WordListFormat(std::string_view given, std::string_view hostPath) {
-  if (!given.empty()) return std::string(given);
-  const std::string ext = ExtensionOf(hostPath);
-  if (ext == "tsv" || ext == "txt") return "tsv";
-  if (ext == "csv") return "csv";
-  if (ext == "kvtml") return "kvtml";
-  if (ext == "apkg" || ext == "colpkg") return "apkg";
-  return "";
-}
-
 bool OpenWordList(LineReader& reader, std::string_view path, const WordListOptions& options,
                   Diagnostics& diagnostics) {
   const int rc = reader.Open(path);
@@ -201,12 +193,101 @@ bool OpenWordList(LineReader& reader, std::string_view path, const WordListOptio
   }
   // iconv's UTF-16 takes the byte order from the mark, and drops it.
   std::string encoding = options.encoding;
-  if (encoding.empty() && reader.Utf16()) encoding = "UTF-16";
+  const bool marked = reader.Utf16();
+  if (encoding.empty() && marked) encoding = "UTF-16";
+  if (!marked && path != "-") {
+    // A named file's first bytes tell what it is: said once, here, and not
+    // at every line that would not decode.
+    const TextShape shape = SniffText(path);
+    if (shape.crLineEnds && shape.utf16.empty()) reader.CrLineEnds();
+    if (encoding.empty() && !shape.utf16.empty()) {
+      encoding = shape.utf16;
+      diagnostics.Warning(path, "no byte-order mark, but its bytes show UTF-16; read as " +
+                                    shape.utf16 + " (--encoding says otherwise)");
+    } else if (encoding.empty() && !shape.utf8) {
+      diagnostics.Error(path, NotUtf8Message(shape));
+      return false;
+    }
+  }
   if (!encoding.empty() && !IsUtf8Name(encoding) && !reader.Decode(encoding, path, diagnostics)) {
     diagnostics.Error("--encoding", "iconv knows no encoding " + encoding);
     return false;
   }
   return true;
+}
+
+std::string NotUtf8Message(const TextShape& shape) {
+  if (shape.guess.empty())
+    return "the text is not UTF-8, and which encoding it is in cannot be told; give "
+           "--encoding NAME (iconv --list names those it knows)";
+  return "the text is not UTF-8; it is most likely " + shape.guess + ": give --encoding " +
+         shape.guess;
+}
+
+TextShape SniffText(std::string_view path) {
+  TextShape shape;
+  bool regular = false;
+  if (!dos::HostFileExists(path, &regular) || !regular) return shape;
+  dos::TextFile file;
+  if (dos::OpenHostFileForReading(file, path) != dos::kOk) return shape;
+  // The first 64 KiB tell: a list is written the same way all through (a
+  // byte further on that does not decode is still reported where it is),
+  // and a look at more would cost a large list's import a tenth.
+  constexpr std::size_t kLooked = std::size_t{64} << 10;
+  std::string sample;
+  while (sample.size() < kLooked && dos::PeekByte(file) >= 0) {
+    const std::size_t n = std::min(file.bufferLength - file.bufferPosition, kLooked - sample.size());
+    sample.append(reinterpret_cast<const char*>(file.buffer) + file.bufferPosition, n);
+    file.bufferPosition += n;
+  }
+  const bool whole = dos::PeekByte(file) < 0;
+  shape.read = !file.readFailed;
+  std::size_t even0 = 0, odd0 = 0;
+  const auto crs = static_cast<std::size_t>(std::count(sample.begin(), sample.end(), '\r'));
+  const auto lfs = static_cast<std::size_t>(std::count(sample.begin(), sample.end(), '\n'));
+  for (const char* at = sample.data(), *end = at + sample.size();
+       (at = static_cast<const char*>(std::memchr(at, '\0', static_cast<std::size_t>(end - at))));
+       ++at)
+    ((at - sample.data()) % 2 ? odd0 : even0) += 1;
+  for (std::size_t i = 0; i < sample.size() && shape.utf8;) {
+    // Runs of ASCII eight bytes at a time.
+    std::uint64_t word;
+    if (i + 8 <= sample.size() && (std::memcpy(&word, sample.data() + i, 8), (word & 0x8080808080808080u) == 0)) {
+      i += 8;
+      continue;
+    }
+    const auto b = static_cast<unsigned char>(sample[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    if (i + need > sample.size() && !whole) break;  // cut by the sample's end
+    char32_t c;
+    std::size_t length = 0;
+    if (!textconv::DecodeUtf8(sample, i, c, length)) shape.utf8 = false;
+    i += std::max<std::size_t>(length, 1);
+  }
+  // UTF-16 of text in a Latin script has a NUL in every other byte.
+  const std::size_t seen = sample.size();
+  if (seen >= 4 && (even0 > seen / 4 || odd0 > seen / 4) && (even0 == 0 || odd0 == 0)) {
+    shape.utf16 = odd0 ? "UTF-16LE" : "UTF-16BE";
+    shape.utf8 = false;
+  }
+  shape.crLineEnds = crs > 0 && lfs == 0;
+  // The library is asked only about text that is not UTF-8.
+  if (!shape.utf8 && shape.utf16.empty()) {
+    if (uchardet_t detector = uchardet_new()) {
+      if (uchardet_handle_data(detector, sample.data(), sample.size()) == 0) {
+        uchardet_data_end(detector);
+        const char* charset = uchardet_get_charset(detector);
+        if (charset && *charset && !IsUtf8Name(charset) && std::string_view(charset) != "ASCII")
+          shape.guess = charset;
+      }
+      uchardet_delete(detector);
+    }
+  }
+  return shape;
 }
 
 bool EndOfWordList(const LineReader& reader, std::string_view path, Diagnostics& diagnostics) {
@@ -226,7 +307,7 @@ bool LineReader::Next(std::string& line) {
     std::size_t available;
     if (!Available(start, available)) break;
     any = true;
-    const auto* lf = static_cast<const unsigned char*>(std::memchr(start, '\n', available));
+    const auto* lf = static_cast<const unsigned char*>(std::memchr(start, lineEnd_, available));
     const std::size_t run = lf ? static_cast<std::size_t>(lf - start) : available;
     const std::size_t room = kMaxLine - std::min(kMaxLine, line.size());
     if (run > room) {
@@ -243,7 +324,7 @@ bool LineReader::Next(std::string& line) {
     }
   }
   if (!any) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (lineEnd_ == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
   if (++lineNumber_ == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
   return true;
 }

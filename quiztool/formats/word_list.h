@@ -70,6 +70,8 @@ struct WordListOptions {
   bool html = false;   // fields are HTML, to be made plain text
   std::string lesson;  // kvtml: the lesson whose entries are taken ("": all)
   std::string deck;    // deck packages: the deck whose notes are taken ("": the one)
+  std::string sheet;   // spreadsheets: the sheet read ("": the first)
+  bool firstCardOnly = false;  // deck packages, cloze rows: the first card of a note alone
 };
 
 // Where a format reader sends what it reads, in file order.
@@ -93,6 +95,10 @@ bool ReadCsv(std::string_view path, const WordListOptions& options, PairSink& si
 bool ReadKvtml(std::string_view path, const WordListOptions& options, PairSink& sink,
                Diagnostics& diagnostics);
 bool ReadApkg(std::string_view path, const WordListOptions& options, PairSink& sink,
+              Diagnostics& diagnostics);
+bool ReadOds(std::string_view path, const WordListOptions& options, PairSink& sink,
+             Diagnostics& diagnostics);
+bool ReadXlsx(std::string_view path, const WordListOptions& options, PairSink& sink,
               Diagnostics& diagnostics);
 
 // What a vocabulary document holds, for info and for the message of an
@@ -123,6 +129,10 @@ bool SummariseKvtml(std::string_view path, const WordListOptions& options, Kvtml
 // (a comma where none is there, or they tie).
 char SniffSeparator(std::string_view line);
 
+// The separator a "#separator:" line of a text export names (Tab, Comma,
+// Semicolon, Pipe, Space, Colon, or the character itself); 0 for none.
+char SeparatorNamed(std::string_view value);
+
 // Reads a text file line by line: LF ends a line and a CR right before it
 // goes too; a byte-order mark at the very start is dropped. Only the
 // current line is held, and at most kMaxLine bytes of it: a longer line is
@@ -149,6 +159,8 @@ class LineReader {
   // Whether the file begins with a UTF-16 byte-order mark (then nothing
   // has been read yet).
   bool Utf16();
+  // Lines end at a lone CR (old Mac text), not at LF.
+  void CrLineEnds() { lineEnd_ = '\r'; }
   // Whether the end came from a failing read rather than the file's end.
   bool failed() const { return file_.readFailed; }
   // Whether the line last given was longer than kMaxLine (and was cut);
@@ -162,6 +174,7 @@ class LineReader {
   bool Refill();
 
   dos::TextFile file_;
+  char lineEnd_ = '\n';
   std::size_t lineNumber_ = 0;
   bool cut_ = false;
   // Decoding: iconv's state, the text decoded and not yet read, bytes of
@@ -182,19 +195,27 @@ class LineReader {
 // is standard input.
 std::string InputHostPath(std::string_view path);
 
-// The format `given` (by --format), else the one the file's extension
-// names (.tsv and .txt: tsv, .csv: csv, .kvtml: kvtml, .apkg and .colpkg:
-// apkg); "" when neither tells, which is reported with
-// kUnknownFormatMessage.
-std::string WordListFormat(std::string_view given, std::string_view hostPath);
-inline constexpr const char* kUnknownFormatMessage =
-    "cannot tell the format from the name; give --format tsv, csv, kvtml or apkg";
-
 // Opens a word list that is read a line at a time, decoding it from the
 // encoding the options name (or UTF-16, where a byte-order mark says so);
 // false when there is nothing to read, reported: the file cannot be opened.
 bool OpenWordList(LineReader& reader, std::string_view path, const WordListOptions& options,
                   Diagnostics& diagnostics);
+
+// What the first bytes (64 KiB) of a text file show of how it is written, for a
+// list given without --encoding: whether it is UTF-8, UTF-16 without a
+// byte-order mark (its NULs give it away), lines ended by CR alone, and
+// the encoding a library made for guessing it (uchardet) names when it is
+// not UTF-8 ("" when it cannot tell).
+struct TextShape {
+  bool read = false;  // a regular file whose start could be read
+  bool utf8 = true;
+  std::string utf16;  // "UTF-16LE", "UTF-16BE" or ""
+  bool crLineEnds = false;
+  std::string guess;
+};
+TextShape SniffText(std::string_view path);
+// The one message for a list that is not UTF-8.
+std::string NotUtf8Message(const TextShape& shape);
 
 // Whether an encoding name is UTF-8 ("utf-8", "UTF8", "utf_8").
 bool IsUtf8Name(std::string_view encoding);

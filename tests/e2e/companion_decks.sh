@@ -17,8 +17,7 @@ printf 'Frage;Antwort\r\nStra\xdfe;street\r\n"M\xe4""dchen""";girl\r\n' > "$E2E_
   --description "Tabelle" -o "$QUIZZES/TABELLE.VLX" 2> "$E2E_TMP/err"
 rc=$?
 [[ $rc == 0 ]] || e2e_fail "csv import gave $rc: $(cat "$E2E_TMP/err")"
-expected_err="$E2E_TMP/tabelle.csv:1: warning: the fields are separated by ';', as this first line shows (--separator says otherwise)
-$QUIZZES/TABELLE.VLX: 2 pairs written from $E2E_TMP/tabelle.csv"
+expected_err="$QUIZZES/TABELLE.VLX: 2 pairs written from $E2E_TMP/tabelle.csv"
 [[ "$(cat "$E2E_TMP/err")" == "$expected_err" ]] || e2e_fail "csv import said: $(cat "$E2E_TMP/err")"
 
 # The package's answers are its first fields: --columns 2,1.

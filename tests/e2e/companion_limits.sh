@@ -40,6 +40,21 @@ wait "$writer"
 [[ $(cat writer.rc) == 141 ]] || e2e_fail "the pipe's writer ended with $(cat writer.rc), not SIGPIPE"
 rm -f words.tsv
 
+# ------------------------------------- a deck package on standard input --
+# Standard input is kept in a scratch file, not in memory: a package of
+# 300 MB (a big media file beside the collection) imports within 450 MB of
+# address space, which a copy of it in memory, let alone two, would not.
+python3 - "$VELTRIX_SOURCE/tests/fixtures/quiztool/woerter.apkg" big.apkg <<'PY'
+import shutil, sys, zipfile
+shutil.copy(sys.argv[1], sys.argv[2])
+with zipfile.ZipFile(sys.argv[2], "a", zipfile.ZIP_STORED) as z:
+    z.writestr("1", bytes(300 << 20))
+PY
+bash -c "ulimit -v 450000; exec $(printf %q "$Q") import - --format apkg -q -o BIG.VLX < big.apkg" \
+  2> "$E2E_TMP/err" || e2e_fail "a package on standard input: $(cat "$E2E_TMP/err")"
+[[ $(sed -n 2p BIG.VLX) == $'6\r' ]] || e2e_fail "a package on standard input gave $(sed -n 2p BIG.VLX | tr -d '\r') pairs"
+rm -f big.apkg BIG.VLX
+
 # ------------------------------------------------ the file size limit --
 for i in $(seq 1 300); do printf 'question number %d\tanswer %d\n' "$i" "$i"; done > big.tsv
 "$Q" import big.tsv -o BIG.VLX || e2e_fail "import of big.tsv failed"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs one fuzz harness: first every input of its corpus in the repository
+# Runs one fuzz harness: first its large seeds (large_seeds.py), each once
+# under a time limit, then every input of its corpus in the repository
 # (seeds and the inputs of faults once found), then new inputs for SECONDS.
 # A finding stops the run with a non-zero code; its input is kept as
 # WORK/findings/<harness>-crash-<hash> (or -timeout-, -leak-, -oom-).
@@ -20,6 +21,20 @@ if [ -f "$source/${name%_fuzz}.options" ]; then
   done < "$source/${name%_fuzz}.options"
 fi
 echo "$name: ${args[*]}"
+# The large seeds first, each run once and whole (-max_len would cut
+# them) under a time limit: a reader that turned superlinear fails here.
+large=$work/large/$name
+rm -rf "$large"
+python3 "$source/large_seeds.py" "${name%_fuzz}" "$large"
+if [ -n "$(ls -A "$large")" ]; then
+  "$harness" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$work/findings/$name-" "$large"/* \
+    > "$work/logs/$name-large.log" 2>&1 || {
+    echo "$name: a large seed took too long or failed; the log is $work/logs/$name-large.log" >&2
+    tail -5 "$work/logs/$name-large.log" >&2
+    exit 1
+  }
+  echo "$name: $(ls "$large" | wc -l) large seeds within the time limit"
+fi
 # New inputs go to the build tree's corpus; the repository's is only read.
 set +e
 "$harness" "${args[@]}" "$work/corpus/$name" "$corpus" 2>&1 | tee "$work/logs/$name.log" |

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "quiztool/formats/deck_cards.h"
 #include "tests/unit/quiztool_support.h"
 
 namespace {
@@ -139,7 +140,25 @@ const char* const kCurrentSchema =
     "CREATE TABLE notetypes (id integer NOT NULL PRIMARY KEY, name text NOT NULL COLLATE "
     "unicase, mtime_secs integer NOT NULL, usn integer NOT NULL, config blob NOT NULL);"
     "CREATE TABLE fields (ntid integer NOT NULL, ord integer NOT NULL, name text NOT NULL "
-    "COLLATE unicase, config blob NOT NULL, PRIMARY KEY (ntid, ord)) WITHOUT ROWID;";
+    "COLLATE unicase, config blob NOT NULL, PRIMARY KEY (ntid, ord)) WITHOUT ROWID;"
+    "CREATE TABLE templates (ntid integer NOT NULL, ord integer NOT NULL, name text NOT NULL "
+    "COLLATE unicase, mtime_secs integer NOT NULL, usn integer NOT NULL, config blob NOT NULL, "
+    "PRIMARY KEY (ntid, ord)) WITHOUT ROWID;";
+
+// A template's config as the current layout keeps it (a protocol buffer:
+// field 1 the front's format, field 2 the back's), made in SQL from the
+// text of two expressions of fewer than 128 bytes each.
+std::string TemplateConfig(const std::string& front, const std::string& back) {
+  return "CAST(char(10, length(" + front + ")) || " + front + " || char(18, length(" + back +
+         ")) || " + back + " AS BLOB)";
+}
+
+// The basic note type 7 (Front, Back) that Note's notes are of.
+const std::string kBasicType =
+    "INSERT INTO notetypes VALUES (7, 'Basic', 0, 0, x'');"
+    "INSERT INTO fields VALUES (7, 0, 'Front', x''), (7, 1, 'Back', x'');"
+    "INSERT INTO templates VALUES (7, 0, 'Card 1', 0, 0, " +
+    TemplateConfig("'{{Front}}'", "'{{FrontSide}}<hr id=answer>{{Back}}'") + ");";
 
 std::string Note(long long id, const std::string& fields, long long deck) {
   const std::string n = std::to_string(id);
@@ -155,7 +174,7 @@ std::string CurrentPackage(const std::string& rows) {
       std::string(kCurrentSchema) + "INSERT INTO decks VALUES (1, 'Default', 0, 0, x'', x'');" +
       Note(1, "Please update to the latest version\x1f", 1));
   return Zip({{"collection.anki2", stub},
-              {"collection.anki21b", Zstd(Database(std::string(kCurrentSchema) + rows))},
+              {"collection.anki21b", Zstd(Database(std::string(kCurrentSchema) + kBasicType + rows))},
               {"media", Zstd("")}});
 }
 
@@ -189,7 +208,14 @@ TEST(QuizToolApkg, TheCurrentLayoutOfTheSameNotesImportsToTheSameBytes) {
           "INSERT INTO decks SELECT CAST(key AS INTEGER), json_extract(value, '$.name'), 0, 0, "
           "x'', x'' FROM old.col, json_each(old.col.decks);"
           "INSERT INTO notetypes SELECT CAST(key AS INTEGER), json_extract(value, '$.name'), 0, "
-          "0, x'' FROM old.col, json_each(old.col.models);",
+          "0, x'' FROM old.col, json_each(old.col.models);"
+          "INSERT INTO fields SELECT CAST(j.key AS INTEGER), json_extract(f.value, '$.ord'), "
+          "json_extract(f.value, '$.name'), x'' FROM old.col, json_each(old.col.models) AS j, "
+          "json_each(j.value, '$.flds') AS f;"
+          "INSERT INTO templates SELECT CAST(j.key AS INTEGER), json_extract(t.value, '$.ord'), "
+          "json_extract(t.value, '$.name'), 0, 0, " +
+          TemplateConfig("json_extract(t.value, '$.qfmt')", "json_extract(t.value, '$.afmt')") +
+          " FROM old.col, json_each(old.col.models) AS j, json_each(j.value, '$.tmpls') AS t;",
       old);
   const std::string stub = Database(std::string(kCurrentSchema) +
                                     "INSERT INTO decks VALUES (1, 'Default', 0, 0, x'', x'');" +
@@ -247,6 +273,115 @@ TEST(QuizToolApkg, DecksAreChosenByName) {
   const auto usage = RunQuizTool({"import", package, "--format", "csv", "--deck", "x", "-o", WorkPath("X.VLX")});
   EXPECT_EQ(usage.exitCode, 2);
   EXPECT_EQ(usage.err, "--deck: only deck packages (apkg, colpkg) have decks\n");
+}
+
+// Made by tests/fixtures/quiztool/make_card_packages.mjs with the npm
+// package genanki-js 2.0.0, which decides the cards of each note: a basic
+// note, a reversed one, two of the optional reversed type (one with its
+// reverse asked for), and two cloze notes.
+const std::string kCards = std::string(VELTRIX_SOURCE_DIR) + "/tests/fixtures/quiztool/cards.apkg";
+
+TEST(QuizToolApkg, EveryCardANoteWouldShowGivesAPair) {
+  const std::vector<std::pair<std::string, std::string>> all = {
+      {"der Hund", "the dog"},
+      {"die Katze", "the cat"}, {"the cat", "die Katze"},
+      {"das Haus", "the house"}, {"the house", "das Haus"},
+      {"der Baum", "the tree"},
+      {"[...] is the capital of France.", "Paris"},
+      {"Paris is the capital of [country].", "France"},
+      {"[...] and [...] are in Switzerland.", "Bern, Zurich"}};
+  const std::vector<std::pair<std::string, std::string>> first = {
+      all[0], all[1], all[3], all[5], all[6], all[8]};
+  const struct {
+    std::vector<std::string> options;
+    std::vector<std::pair<std::string, std::string>> pairs;
+  } cases[] = {{{}, all}, {{"--cards", "all"}, all}, {{"--cards", "first"}, first}};
+  for (const auto& c : cases) {
+    const std::string output = WorkPath("CARDS.VLX");
+    std::vector<std::string> args{"import", kCards, "-o", output, "-f"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const auto run = RunQuizTool(args);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, output + ": " + std::to_string(c.pairs.size()) + " pairs written from " +
+                           kCards + "\n");
+    EXPECT_EQ(ReadHostFile(output), QuizBytes("Karten", c.pairs));
+    // info counts as import does.
+    std::vector<std::string> info{"info", kCards};
+    info.insert(info.end(), c.options.begin(), c.options.end());
+    const auto described = RunQuizTool(info);
+    EXPECT_EQ(described.exitCode, 0);
+    EXPECT_NE(described.out.find("  Karten: 6 notes, 9 cards\nnotes: 6, cards: 9\ndescription: Karten\npairs: " +
+                                 std::to_string(c.pairs.size()) + "\n"),
+              std::string::npos)
+        << described.out;
+  }
+  const auto usage = RunQuizTool({"import", kCards, "--cards", "some", "-o", WorkPath("X.VLX")});
+  EXPECT_EQ(usage.exitCode, 2);
+  EXPECT_NE(usage.err.find("--cards"), std::string::npos) << usage.err;
+  WriteHostFile(WorkPath("v.kvtml"), "<kvtml version=\"2.0\"/>");
+  const auto kvtml = RunQuizTool({"import", WorkPath("v.kvtml"), "--cards", "first", "-o", WorkPath("X.VLX")});
+  EXPECT_EQ(kvtml.exitCode, 2);
+  EXPECT_EQ(kvtml.err, "--cards: only deck packages and flash-card text exports have cards\n");
+}
+
+// The current layout keeps a note type's kind and its templates as
+// protocol buffers; a type whose cards are no one field against another
+// gives one pair a note, counted in one warning.
+TEST(QuizToolApkg, CardsOfTheCurrentLayoutAndOfOtherNoteTypes) {
+  const std::string rows =
+      "INSERT INTO decks VALUES (1, 'Default', 0, 0, x'', x'');"
+      "INSERT INTO notetypes VALUES (8, 'Cloze', 0, 0, x'0801'), (9, 'Vocab', 0, 0, x'');"
+      "INSERT INTO fields VALUES (8, 0, 'Text', x''), (8, 1, 'Extra', x''), (9, 0, 'Word', x''), "
+      "(9, 1, 'Reading', x''), (9, 2, 'Meaning', x'');"
+      "INSERT INTO templates VALUES (8, 0, 'Cloze', 0, 0, " +
+      TemplateConfig("'{{cloze:Text}}'", "'{{cloze:Text}}<br>{{Extra}}'") + "), (9, 0, 'Recall', 0, 0, " +
+      TemplateConfig("'{{Word}} {{Reading}}'", "'{{FrontSide}}<hr id=answer>{{Meaning}}'") + ");"
+      "INSERT INTO notes VALUES (20, 'g20', 8, 0, -1, '', '{{c2::Rom}} liegt in {{c1::Italien}}.\x1f', '', 0, 0, ''),"
+      "(21, 'g21', 9, 0, -1, '', 'Hund\x1fhunt\x1f" "dog', '', 0, 0, ''),"
+      "(22, 'g22', 9, 0, -1, '', 'Katze\x1f\x1f" "cat', '', 0, 0, '');"
+      "INSERT INTO cards VALUES (30, 20, 1, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ''),"
+      "(31, 20, 1, 1, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ''),"
+      "(32, 21, 1, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ''),"
+      "(33, 22, 1, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '');";
+  const std::string package = WorkPath("kinds.apkg");
+  WriteHostFile(package, CurrentPackage(rows));
+  const std::string output = WorkPath("K.VLX");
+  const auto run = RunQuizTool({"import", package, "-o", output, "-q"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, package + ": warning: 2 notes of a note type whose cards this reader does not "
+                               "know (Vocab) each give one pair: the fields its first card template "
+                               "shows, front to back, else its first two fields\n");
+  EXPECT_EQ(ReadHostFile(output), QuizBytes("Default", {{"Rom liegt in [...].", "Italien"},
+                                                        {"[...] liegt in Italien.", "Rom"},
+                                                        {"Hund hunt", "dog"},
+                                                        {"Katze", "cat"}}));
+}
+
+TEST(QuizToolApkg, ClozeDeletions) {
+  const struct {
+    std::string text;
+    int number;
+    std::string question, answer;
+  } cases[] = {
+      {"{{c1::Paris}} is in {{c2::France}}", 1, "[...] is in France", "Paris"},
+      {"{{c1::Paris}} is in {{c2::France::country}}", 2, "Paris is in [country]", "France"},
+      {"{{c1::a}}, {{c1::b}} and {{c2::c}}", 1, "[...], [...] and c", "a, b"},
+      {"{{c12::x}}y", 12, "[...]y", "x"},
+      // What is no deletion stands as it is.
+      {"{{c0::x}} {{cx::y}} {{c1:z}}", 1, "{{c0::x}} {{cx::y}} {{c1:z}}", ""},
+      {"{{c1::open", 1, "{{c1::open", ""},
+  };
+  for (const auto& c : cases) {
+    std::string question, answer;
+    quiztool::ClozeCard(c.text, c.number, question, answer);
+    EXPECT_EQ(question, c.question) << c.text;
+    EXPECT_EQ(answer, c.answer) << c.text;
+  }
+  EXPECT_EQ(quiztool::ClozeNumbers("{{c3::a}} {{c1::b}} {{c3::c}}"), (std::vector<int>{1, 3}));
+  // Openings without an end are read once each, not once per opening.
+  std::string many;
+  for (int k = 0; k < 200000; ++k) many += "{{c1::";
+  EXPECT_TRUE(quiztool::ClozeNumbers(many).empty());
 }
 
 TEST(QuizToolApkg, APackageOfManyDecksIsNamedInOneShortLine) {

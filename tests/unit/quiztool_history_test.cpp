@@ -251,6 +251,20 @@ class MissedCommand : public ::testing::Test {
   std::string quiz;
 };
 
+// "-o -": the quiz on standard output, what missed says besides on
+// standard error, and no file named "-".
+TEST_F(MissedCommand, DashOutputIsStandardOutput) {
+  const CompanionRun run = Companion({"missed", quiz, "-o", "-"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "Missed: Capitals and more\r\n3\r\n"
+            "Largest planet?\r\nJupiter\r\n"
+            "Square root of 81?\r\nNine\r\n"
+            "Caf\x82 au lait?\r\nCoffee with milk\r\n");
+  EXPECT_EQ(run.err, quiz + ": warning: left out, no longer in the quiz: \"Capital city of Japan?\"\n"
+                     "standard output: 3 questions missed in " + quiz.substr(quiz.rfind('/') + 1) + "\n");
+}
+
 TEST_F(MissedCommand, WritesTheQuizOfTheLatestWrongAndNamesTheDeletedOne) {
   const CompanionRun run = Companion({"missed", quiz, "-o", Out("MISSED.VLX")});
   EXPECT_EQ(run.exitCode, 0) << run.err;

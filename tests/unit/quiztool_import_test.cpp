@@ -32,6 +32,7 @@ struct ParseCase {
   std::vector<std::string> options;
   std::string expected;  // the quiz file
   std::string warnings = "";  // before the closing line; "@" stands for the input's path
+  std::string closingNote = "";  // what the closing line says after its count
 };
 
 // ASCII text in UTF-16, little- or big-endian.
@@ -45,9 +46,10 @@ std::string Utf16(const std::string& ascii, bool bigEndian = false) {
 }
 
 // The closing line of an import of `pairs` pairs.
-std::string Closing(const std::string& output, const std::string& input, long pairs) {
+std::string Closing(const std::string& output, const std::string& input, long pairs,
+                    const std::string& note = "") {
   return output + ": " + std::to_string(pairs) + (pairs == 1 ? " pair" : " pairs") +
-         " written from " + input + "\n";
+         " written from " + input + note + "\n";
 }
 
 std::string WithPath(std::string text, const std::string& path) {
@@ -68,7 +70,7 @@ void ExpectImports(const ParseCase& c) {
   const std::size_t countAt = c.expected.find("\r\n") + 2;
   const long pairs = std::stol(c.expected.substr(countAt, c.expected.find('\r', countAt) - countAt));
   const bool quiet = std::find(args.begin(), args.end(), "-q") != args.end();
-  EXPECT_EQ(run.err, WithPath(c.warnings, input) + (quiet ? "" : Closing(output, input, pairs)))
+  EXPECT_EQ(run.err, WithPath(c.warnings, input) + (quiet ? "" : Closing(output, input, pairs, c.closingNote)))
       << c.name << ": " << c.input;
   EXPECT_EQ(ReadHostFile(output), c.expected) << c.name << ": " << c.input;
 }
@@ -91,7 +93,8 @@ TEST(QuizToolImport, TsvLinesHeadersAndColumns) {
       {"empty.tsv", "\tonly an answer\nonly a question\t\n", {},
        QuizBytes("OUT", {{"", "only an answer"}, {"only a question", ""}}),
        "@:1: warning: an empty question (--skip-empty leaves such pairs out)\n"
-       "@:2: warning: an empty answer (--skip-empty leaves such pairs out)\n"},
+       "@:2: warning: an empty answer (--skip-empty leaves such pairs out)\n",
+       " (1 with an empty answer, which Enter on nothing answers right)"},
       {"skip.tsv", "\tonly an answer\nq\ta\nonly a question\t\n", {"--skip-empty", "-q"},
        QuizBytes("OUT", {{"q", "a"}})},
       {"blanks.tsv", "  padded  \t kept \n", {}, QuizBytes("OUT", {{"  padded  ", " kept "}})},
@@ -152,17 +155,18 @@ struct ErrorCase {
 };
 
 TEST(QuizToolImport, SeparatorsAndEncodings) {
-  const std::string semicolon =
-      "@:1: warning: the fields are separated by ';', as this first line shows (--separator "
-      "says otherwise)\n";
   const ParseCase cases[] = {
-      // A spreadsheet of a German, French or Dutch locale.
+      // A spreadsheet of a German, French or Dutch locale: the separator
+      // is found, and said only where the line holds another one too.
       {"de.csv", "Hund;dog\r\n\"Katze; klein\";\"kitten\"\r\n", {},
-       QuizBytes("OUT", {{"Hund", "dog"}, {"Katze; klein", "kitten"}}), semicolon},
-      {"tabs.csv", "Hund\tdog\n", {}, QuizBytes("OUT", {{"Hund", "dog"}}),
-       "@:1: warning: the fields are separated by TABs, as this first line shows (--separator "
-       "says otherwise)\n"},
-      {"tie.csv", "a;b,c\n", {}, QuizBytes("OUT", {{"a;b", "c"}})},  // a comma where they tie
+       QuizBytes("OUT", {{"Hund", "dog"}, {"Katze; klein", "kitten"}})},
+      {"tabs.csv", "Hund\tdog\n", {}, QuizBytes("OUT", {{"Hund", "dog"}})},
+      {"both.csv", "a;b;c,d\n", {}, QuizBytes("OUT", {{"a", "b"}}),
+       "@:1: warning: the fields are taken as separated by ';'; this first line holds ',' too "
+       "(--separator , takes that one)\n"},
+      {"tie.csv", "a;b,c\n", {}, QuizBytes("OUT", {{"a;b", "c"}}),  // a comma where they tie
+       "@:1: warning: the fields are taken as separated by ','; this first line holds ';' too "
+       "(--separator ; takes that one)\n"},
       {"given.csv", "a;b,c\n", {"--separator", ";"}, QuizBytes("OUT", {{"a", "b,c"}})},
       {"tab.csv", "a\tb\n", {"--separator", "\\t"}, QuizBytes("OUT", {{"a", "b"}})},
       {"pipe.tsv", "a|b|c\n", {"--separator", "|", "--columns", "3,1"}, QuizBytes("OUT", {{"c", "a"}})},
@@ -176,13 +180,26 @@ TEST(QuizToolImport, SeparatorsAndEncodings) {
       // Encodings by name, and UTF-16 by its byte-order mark.
       {"cp1252.csv", "Stra\xDF" "e;street\n\x93" "gut\x94;\x85" "good\n", {"--encoding", "windows-1252"},
        QuizBytes("OUT", {{"Stra\xE1" "e", "street"}, {"\"gut\"", "...good"}}),
-       semicolon + "@: warning: 3 typographic characters (curly quotes, dashes, ..., blanks, "
+       "@: warning: 3 typographic characters (curly quotes, dashes, ..., blanks, "
                    "bullets) taken in plain form (--strict makes them errors)\n"},
       {"latin9.tsv", "caf\xE9\tcoffee\n", {"--encoding", "ISO-8859-15"}, QuizBytes("OUT", {{"caf\x82", "coffee"}})},
       {"le.tsv", "\xFF\xFE" + Utf16("q\t\xE9\r\n"), {}, QuizBytes("OUT", {{"q", "\x82"}})},
       {"be.tsv", "\xFE\xFF" + Utf16("#description:D\nq\ta", true), {}, QuizBytes("D", {{"q", "a"}})},
       {"named.tsv", Utf16("q\ta"), {"--encoding", "utf-16le"}, QuizBytes("OUT", {{"q", "a"}})},
       {"utf8.tsv", "caf\xC3\xA9\tx\n", {"--encoding", "UTF-8"}, QuizBytes("OUT", {{"caf\x82", "x"}})},
+      // UTF-16 without a byte-order mark is known by its NULs.
+      {"nobom.tsv", Utf16("q\t\xE9\r\nr\ts\r\n"), {}, QuizBytes("OUT", {{"q", "\x82"}, {"r", "s"}}),
+       "@: warning: no byte-order mark, but its bytes show UTF-16; read as UTF-16LE (--encoding "
+       "says otherwise)\n"},
+      {"nobom.csv", Utf16("q,a\n", true), {}, QuizBytes("OUT", {{"q", "a"}}),
+       "@: warning: no byte-order mark, but its bytes show UTF-16; read as UTF-16BE (--encoding "
+       "says otherwise)\n"},
+      // Old Mac line ends: a CR alone.
+      {"mac.tsv", "q\ta\rr\ts\r", {}, QuizBytes("OUT", {{"q", "a"}, {"r", "s"}})},
+      {"mac.csv", "caf\x8E;coffee\r\"two\rlines\";x\r", {"--encoding", "MACINTOSH"},
+       QuizBytes("OUT", {{"caf\x82", "coffee"}, {"two lines", "x"}}),
+       "@: warning: 1 question or answer held line breaks, each now a blank (a quiz holds each "
+       "question and answer on one line)\n"},
   };
   for (const ParseCase& c : cases) ExpectImports(c);
 }
@@ -319,8 +336,17 @@ TEST(QuizToolImport, HtmlBecomesPlainText) {
   // In HTML a line break inside a quoted field is a blank.
   ExpectImports({"lines.csv", "q,\"<div>one</div>\r\n<div>\"\"two\"\"</div>\"\r\nr,s\r\n", {"--html"},
                  QuizBytes("OUT", {{"q", "one \"two\""}, {"r", "s"}})});
-  // Without --html, HTML is text like any other.
-  ExpectImports({"plain.tsv", "<b>q</b>\ta&amp;b\n", {}, QuizBytes("OUT", {{"<b>q</b>", "a&amp;b"}})});
+  // Without --html, HTML is text like any other, said once; a list that
+  // says it holds none (#html:false), and text that only looks a little
+  // like it, are taken without a word.
+  const std::string htmlLike = "@: warning: 2 fields hold HTML tags or entities (<b>, &amp; ...), "
+                               "taken as they stand (--html makes them plain text)\n";
+  ExpectImports({"plain.tsv", "<b>q</b>\ta&amp;b\n", {}, QuizBytes("OUT", {{"<b>q</b>", "a&amp;b"}}),
+                 htmlLike});
+  ExpectImports({"plain.csv", "q<br/>,a\nx,&eacute;\n", {}, QuizBytes("OUT", {{"q<br/>", "a"}, {"x", "&eacute;"}}),
+                 htmlLike});
+  ExpectImports({"said.txt", "#html:false\n<b>q</b>\ta\n", {}, QuizBytes("OUT", {{"<b>q</b>", "a"}})});
+  ExpectImports({"maths.tsv", "a < b & c\tx<y, R&D;\n", {}, QuizBytes("OUT", {{"a < b & c", "x<y, R&D;"}})});
   ExpectImports({"media.tsv", "[sound:hund.mp3]Hund<img src=\"dog.jpg\">\tdog&hellip;\n", {"--html"},
                  QuizBytes("OUT", {{"Hund", "dog..."}}),
                  "@: warning: 2 media references ([sound:...], <img ...>) left out; a quiz holds "
@@ -338,6 +364,15 @@ TEST(QuizToolImport, TextExportHeaderLines) {
       {"comma.txt", "#separator:Comma\n#html:false\n\"a, b\",<b>c</b>\n\"say \"\"hi\"\"\",x\n", {},
        QuizBytes("OUT", {{"a, b", "<b>c</b>"}, {"say \"hi\"", "x"}})},
       {"semi.txt", "#separator:Semicolon\n#columns:Front;Back\nq;a\n", {}, QuizBytes("OUT", {{"q", "a"}})},
+      // Cloze rows give a pair per deletion number, whatever their second
+      // column holds; --cards first takes the first deletion alone.
+      {"cloze.txt", "#separator:tab\n#html:true\n#notetype column:3\n"
+                    "{{c1::Paris}} is in <b>{{c2::France::country}}</b>\tan extra\tCloze\nHund\tdog\tBasic\n",
+       {}, QuizBytes("OUT", {{"[...] is in France", "Paris"}, {"Paris is in [country]", "France"},
+                              {"Hund", "dog"}})},
+      {"cloze.txt", "#separator:tab\n{{c1::Paris}} is in {{c2::France}}\t\n", {"--cards", "first"},
+       QuizBytes("OUT", {{"[...] is in France", "Paris"}})},
+      {"cloze.csv", "\"{{c1::Bern}}, {{c1::Genf}}\",x\n", {}, QuizBytes("OUT", {{"[...], [...]", "Bern, Genf"}})},
       {"pipe.txt", "#separator:Pipe\nq|a\n", {}, QuizBytes("OUT", {{"q", "a"}})},
       {"space.txt", "#separator:Space\nq a\n", {}, QuizBytes("OUT", {{"q", "a"}})},
       {"colon.txt", "#separator:Colon\nq:a\n", {}, QuizBytes("OUT", {{"q", "a"}})},
@@ -428,7 +463,14 @@ TEST(QuizToolImport, ProblemsAreReportedAndNothingIsWritten) {
       {"mark.tsv", "q\tx\xCC\x81\n", {"--quiz-encoding", "cp437"}, 1, "@:1:4: '\xCC\x81' (U+0301) has no code page 437 form\n"},
       {"bom.tsv", "\xEF\xBB\xBFq\t\xE2\x82\xAC\n", {"--quiz-encoding", "cp437"}, 1,  // the mark is not counted
        "@:1:3: '\xE2\x82\xAC' (U+20AC) has no code page 437 form\n"},
-      {"latin1.tsv", "caf\xE9\tcoffee\n", {"--replace", "?"}, 1, "@:1:4: byte 0xE9 is not UTF-8 text (save the list as UTF-8)\n"},
+      // A list that is not UTF-8 is said once, with the encoding it most
+      // likely is in; the line-by-line message is left for standard input.
+      {"latin1.tsv", "caf\xE9\tcoffee\n\xE9t\xE9\tsummer\nfran\xE7" "ais\tFrench\nna\xEFve\tnaive\n",
+       {"--replace", "?"}, 1,
+       "@: the text is not UTF-8; it is most likely ISO-8859-1: give --encoding ISO-8859-1\n"},
+      {"cp1252.tsv", "Stra\xDF" "e\tstreet\nM\xE4" "dchen\tgirl\n\x84gut\x93\tgood\nK\xF6nig\tking\n"
+                     "T\xFCr\tdoor\nCaf\xE9\tcoffee\n", {}, 1,
+       "@: the text is not UTF-8; it is most likely WINDOWS-1252: give --encoding WINDOWS-1252\n"},
       {"desc.tsv", "#description:\xC5\x81\x64\x7A\n", {"--quiz-encoding", "cp437"}, 1,
        "@:1:14: '\xC5\x81' (U+0141) has no code page 437 form\n"},
       {"nocol.tsv", "a\tb\nno tab here\nq\n", {}, 1,
@@ -439,8 +481,6 @@ TEST(QuizToolImport, ProblemsAreReportedAndNothingIsWritten) {
       {"ctrl.tsv", "a\x01" "b\tc\n", {}, 1, "@:1:2: control character U+0001 in the question\n"},
       {"cr.tsv", "a\rb\tc\n", {}, 1,
        "@:1:2: a line break in the question (a quiz holds each question and answer on one line)\n"},
-      {"break.csv", "\"two\nlines\",x\n", {}, 1,
-       "@:1:5: a line break in the question (a quiz holds each question and answer on one line)\n"},
       {"tab.csv", "q,\"a\tb\"\n", {}, 1, "@:1:5: a TAB in the answer\n"},
       {"quote.csv", "\"a\"\"b\"\"\xC5\x82\",x\n", {"--quiz-encoding", "cp437"}, 1,  // columns count the doubled quotes
        "@:1:8: '\xC5\x82' (U+0142) has no code page 437 form\n"},
@@ -455,7 +495,7 @@ TEST(QuizToolImport, ProblemsAreReportedAndNothingIsWritten) {
        "@:1:1: the question is 256 bytes long; a quiz holds at most 255\n"
        "@:2:3: the answer is 256 bytes long; a quiz holds at most 255\n"},
       {"words.doc", "q\ta\n", {}, 2,
-       "@: cannot tell the format from the name; give --format tsv, csv, kvtml or apkg\n"},
+       "@: cannot tell the format from the name; give --format tsv, csv, kvtml, apkg, ods or xlsx\n"},
       {"c.tsv", "q\ta\n", {"--columns", "0,1"}, 2,
        "--columns: give two column numbers from 1, question first, e.g. --columns 2,1\n"},
       {"r.tsv", "q\ta\n", {"--replace", "\xC3\xA9"}, 2,
@@ -468,7 +508,9 @@ TEST(QuizToolImport, ProblemsAreReportedAndNothingIsWritten) {
       {"huge.csv", "\"" + std::string((1 << 20) + 1, 'x') + "\",a\nq,a\n", {}, 1,
        "@:1: a line of more than 1,048,576 bytes; this is no word list\n"},
       {"span.csv", "q,\"one\n" + std::string(3000, '\n') + "\"\nr,s\n", {}, 1,
-       "@:1:7: a line break in the answer (a quiz holds each question and answer on one line)\n"},
+       "@:1:4: the answer is 3004 bytes long; a quiz holds at most 255\n"
+       "@: warning: 1 question or answer held line breaks, each now a blank (a quiz holds each "
+       "question and answer on one line)\n"},
   };
   for (const ErrorCase& c : cases) {
     const std::string input = WorkPath(c.name);
@@ -653,6 +695,172 @@ TEST(QuizToolNames, ShortNamesAreThoseTheProgramListsAsTheyAre) {
       {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(dos::HasOwnDosName(c.name), c.shortName) << c.name;
+}
+
+}  // namespace
+
+namespace {
+
+// Pairs play cannot use whole: an answer longer than the 126 characters a
+// typed line holds, a question longer than the 131 its window shows.
+TEST(QuizToolImport, PairsPlayCannotUseWholeAreWarnedAboutOrLeftOut) {
+  const std::string a126(126, 'a'), a127(127, 'a'), q131(131, 'q'), q132(132, 'q');
+  const std::string answerWarning =
+      "@:L: warning: the answer is 127 characters long; a typed answer holds at most 126, so this "
+      "one is never judged right (ADVICE)\n";
+  const std::string questionWarning =
+      "@:L: warning: the question is 132 characters long; play shows 131 at most, and of a longer "
+      "one only its end (ADVICE)\n";
+  const auto at = [](std::string text, const std::string& line, const std::string& advice) {
+    text.replace(text.find('L'), 1, line);
+    text.replace(text.find("ADVICE"), 6, advice);
+    return text;
+  };
+  const std::string warn = "--long skip leaves such pairs out", skip = "left out, --long skip";
+  const struct {
+    std::string what, list;
+    std::vector<std::string> options;
+    int exitCode;
+    std::string err;  // "@" the list, "%" the quiz
+    std::vector<std::pair<std::string, std::string>> pairs;
+  } cases[] = {
+      {"at the limits", q131 + "\t" + a126 + "\n", {}, 0, "%: 1 pair written from @\n",
+       {{q131, a126}}},
+      {"past them", q132 + "\t" + a127 + "\nok\tfine\n", {}, 0,
+       at(questionWarning, "1", warn) + at(answerWarning, "1", warn) +
+           "@: warning: 1 answer longer than 126 characters (never judged right) and 1 question "
+           "longer than 131 characters (only the end shows)\n%: 2 pairs written from @\n",
+       {{q132, a127}, {"ok", "fine"}}},
+      {"left out", "ok\tfine\nq\t" + a127 + "\n", {"--long", "skip"}, 0,
+       at(answerWarning, "2", skip) +
+           "@: warning: 1 answer longer than 126 characters (never judged right)\n"
+           "%: 1 pair written from @ (1 pair too long for play left out)\n",
+       {{"ok", "fine"}}},
+      {"every pair left out", q132 + "\ta\n", {"--long", "skip"}, 1,
+       at(questionWarning, "1", skip) +
+           "@: warning: 1 question longer than 131 characters (only the end shows)\n"
+           "@: nothing to import: every pair is too long for play, and --long skip leaves them "
+           "out; no quiz was written\n",
+       {}},
+      {"empty answers counted", "a\t\nb\t\nc\td\n", {}, 0,
+       "@:1: warning: an empty answer (--skip-empty leaves such pairs out)\n"
+       "@:2: warning: an empty answer (--skip-empty leaves such pairs out)\n"
+       "%: 3 pairs written from @ (2 with an empty answer, which Enter on nothing answers right)\n",
+       {{"a", ""}, {"b", ""}, {"c", "d"}}},
+  };
+  for (const auto& c : cases) {
+    const std::string list = WorkPath("long.tsv"), quiz = WorkPath("LONG.VLX");
+    WriteHostFile(list, c.list);
+    std::remove(quiz.c_str());
+    std::vector<std::string> args{"import", list, "-o", quiz};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const auto run = RunQuizTool(args);
+    std::string err = WithPath(c.err, list);
+    for (std::size_t p; (p = err.find('%')) != std::string::npos;) err.replace(p, 1, quiz);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.what;
+    EXPECT_EQ(run.err, err) << c.what;
+    if (c.exitCode == 0) {
+      EXPECT_EQ(ReadHostFile(quiz), QuizBytes("LONG", c.pairs)) << c.what;
+      // info counts as import did.
+      std::vector<std::string> info{"info", list};
+      info.insert(info.end(), c.options.begin(), c.options.end());
+      EXPECT_NE(RunQuizTool(info).out.find("pairs: " + std::to_string(c.pairs.size()) + "\n"),
+                std::string::npos)
+          << c.what;
+    }
+  }
+
+  // check says the same of a quiz, as warnings; fix leaves such a quiz alone.
+  const std::string quiz = WorkPath("HAND.VLX");
+  const std::string bytes = QuizBytes("Hand", {{"ok", "fine"}, {q132, a127}});
+  WriteHostFile(quiz, bytes);
+  const auto checked = RunQuizTool({"check", quiz});
+  EXPECT_EQ(checked.exitCode, 0);
+  EXPECT_EQ(checked.err,
+            quiz + ":5: warning: the question is 132 characters long; play shows 131 at most, "
+                   "and of a longer one only its end\n" +
+                quiz + ":5: warning: the answer is 127 characters long; a typed answer holds at "
+                       "most 126, so this one is never judged right\n" +
+                quiz + ": warning: 1 answer longer than 126 characters (never judged right) and "
+                       "1 question longer than 131 characters (only the end shows)\n");
+  const auto fixed = RunQuizTool({"fix", quiz, "--in-place"});
+  EXPECT_EQ(fixed.exitCode, 0) << fixed.err;
+  EXPECT_EQ(ReadHostFile(quiz), bytes);
+}
+
+}  // namespace
+
+namespace {
+
+// "-o -" is standard output for every command that writes a quiz: the quiz
+// goes there whole, nothing is made under the name "-", and what the
+// command says besides goes to standard error.
+TEST(QuizToolImport, DashOutputIsStandardOutputForEveryCommand) {
+  const std::string quiz = WorkPath("TWO.VLX");
+  const std::string bytes = QuizBytes("Two", {{"q1", "a1"}, {"q2", "a2"}});
+  WriteHostFile(quiz, bytes);
+  WriteHostFile(WorkPath("two.tsv"), "#description:Two\nq1\ta1\nq2\ta2\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;  // "@" the quiz
+  } cases[] = {
+      {{"import", WorkPath("two.tsv"), "-o", "-"}, bytes,
+       "standard output: 2 pairs written from " + WorkPath("two.tsv") + "\n"},
+      {{"reverse", quiz, "-o", "-"}, QuizBytes("Two", {{"a1", "q1"}, {"a2", "q2"}}), ""},
+      {{"shuffle", quiz, "--seed", "1", "-o", "-"}, "", ""},
+      {{"merge", quiz, quiz, "-o", "-"},
+       QuizBytes("Two", {{"q1", "a1"}, {"q2", "a2"}, {"q1", "a1"}, {"q2", "a2"}}), ""},
+      {{"fix", quiz, "-o", "-"}, bytes, ""},
+      {{"review", quiz, "--new", "5", "-o", "-"}, QuizBytes("Review: 0 due, 2 new", {{"q1", "a1"}, {"q2", "a2"}}),
+       "standard output: warning: no side file of origins goes with a quiz on standard output: "
+       "tries of it will count for it, not for the questions it holds\n"
+       "standard output: 0 due, 2 new, from 1 quiz\n"},
+  };
+  for (const auto& c : cases) {
+    const auto run = RunQuizTool(c.args);
+    EXPECT_EQ(run.exitCode, 0) << c.args[0] << ": " << run.err;
+    if (!c.out.empty()) {
+      EXPECT_EQ(run.out, c.out) << c.args[0];
+    } else {
+      EXPECT_EQ(run.out.size(), bytes.size()) << c.args[0];
+    }
+    EXPECT_EQ(run.err, c.err) << c.args[0];
+    struct stat st;
+    EXPECT_NE(stat("-", &st), 0) << c.args[0] << " made a file named -";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A line break inside a field becomes a blank, counted once; --skip-bad
+// writes the good rows of a list with bad ones, and still exits 1.
+TEST(QuizToolImport, LineBreaksInFieldsAndBadRows) {
+  ExpectImports({"break.csv", "\"two\nlines\",x\n\"and\r\nthree\r\nhere\",\"y\"\n", {},
+                 QuizBytes("OUT", {{"two lines", "x"}, {"and three here", "y"}}),
+                 "@: warning: 2 questions or answers held line breaks, each now a blank (a quiz "
+                 "holds each question and answer on one line)\n"});
+  const std::string list = WorkPath("bad.tsv"), quiz = WorkPath("BAD.VLX");
+  WriteHostFile(list, "q\ta\nno answer\n\xC5\x82\tx\nr\ts\n");
+  const std::string problems = list + ":2: no answer: column 2 is wanted and the line has 1 column "
+                                      "(no TAB)\n" +
+                               list + ":3:1: '\xC5\x82' (U+0142) has no code page 437 form\n";
+  const auto strict = RunQuizTool({"import", list, "-o", quiz, "--quiz-encoding", "cp437"});
+  EXPECT_EQ(strict.exitCode, 1);
+  EXPECT_EQ(strict.err, problems);
+  EXPECT_EQ(DirectoryNames(WorkPath("")), (std::vector<std::string>{"OUT.VLX", "bad.tsv", "break.csv"}));
+  const auto skipped = RunQuizTool({"import", list, "-o", quiz, "--skip-bad", "--quiz-encoding", "cp437"});
+  EXPECT_EQ(skipped.exitCode, 1);
+  EXPECT_EQ(skipped.err, problems + quiz + ": 2 pairs written from " + list +
+                             " (2 problems reported above, their rows left out by --skip-bad)\n");
+  EXPECT_EQ(ReadHostFile(quiz), QuizBytes("BAD", {{"q", "a"}, {"r", "s"}}));
+  // Nothing good to write is nothing written.
+  WriteHostFile(list, "no answer\n");
+  std::remove(quiz.c_str());
+  EXPECT_EQ(RunQuizTool({"import", list, "-o", quiz, "--skip-bad"}).exitCode, 1);
+  EXPECT_EQ(DirectoryNames(WorkPath("")), (std::vector<std::string>{"OUT.VLX", "bad.tsv", "break.csv"}));
 }
 
 }  // namespace

@@ -126,8 +126,8 @@ TEST_F(QuizTool, FixRepairsWhatCheckFinds) {
        // The mark makes a UTF-8 quiz, which stays one, in NFC.
        "\xEF\xBB\xBF" "D\xC3\xA9j\xC3\xA0 vu\r\n1\r\nStra\xC3\x9F" "e\r\nl'\xC3\xA9t\xC3\xA9\r\n", ""},
       {"UTF-8 longer than 255 bytes that fits once converted",
-       "D\r\n1\r\nq\r\n" + [] { std::string s; for (int i = 0; i < 200; ++i) s += "\xC3\xA9"; return s; }() + "\r\n",
-       "D\r\n1\r\nq\r\n" + std::string(200, '\x82') + "\r\n", ""},
+       "D\r\n1\r\nq\r\n" + [] { std::string s; for (int i = 0; i < 100; ++i) s += "\xE2\x94\x80"; return s; }() + "\r\n",
+       "D\r\n1\r\nq\r\n" + std::string(100, '\xC4') + "\r\n", ""},
       {"code page 437 text stays as it is", "Fran\x87" "ais\n1\nl'\x82t\x82\nsummer\n",
        "Fran\x87" "ais\r\n1\r\nl'\x82t\x82\r\nsummer\r\n", ""},
       {"bytes that only look like UTF-8 in a code page 437 file",

@@ -98,8 +98,10 @@ TEST(QuizToolUtf8, ImportRefusesWhatNoEncodingTakes) {
        "@:1:5: '\xD0\xBC' (U+043C) has no code page 437 form\n"},
       {"256 characters", "q\t" + long256 + "\n", {},
        "@:1:3: the answer is 256 characters long; a quiz holds at most 255\n"},
+      // A named list that is not UTF-8 is said once, not at each byte.
       {"bytes that are no UTF-8 beside Cyrillic", "д\tab\xFF\n", {},
-       "@:1:5: byte 0xFF in the answer is not UTF-8 text (save the list as UTF-8)\n"},
+       "@: the text is not UTF-8, and which encoding it is in cannot be told; give --encoding "
+       "NAME (iconv --list names those it knows)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -214,6 +216,33 @@ TEST_F(Utf8Commands, MissedAndReviewMatchTheHistoryOfAUtf8Quiz) {
   EXPECT_NE(ReadHostFile(WorkPath("REVIEW.VLX")).find("вода\r\nwater\r\n"), std::string::npos);
   run = RunQuizTool({"due", ru, "--now", "2026-12-30T10:00"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
+}
+
+}  // namespace
+
+namespace {
+
+// Pairs play cannot use whole are counted in characters in a UTF-8 quiz,
+// not in the bytes each takes: 100 Cyrillic letters are 200 bytes and fit.
+TEST(QuizToolUtf8, LongPairsAreCountedInCharacters) {
+  std::string fits, over;
+  for (int k = 0; k < 100; ++k) fits += "д";
+  for (int k = 0; k < 127; ++k) over += "д";
+  const std::string quiz = WorkPath("RU.VLX");
+  WriteHostFile(quiz, Utf8Quiz("Русский", {{"дом", fits}}));
+  const CompanionRun checked = RunQuizTool({"check", quiz});
+  EXPECT_EQ(checked.exitCode, 0);
+  EXPECT_EQ(checked.err, "");
+  WriteHostFile(quiz, Utf8Quiz("Русский", {{"дом", over}}));
+  EXPECT_EQ(RunQuizTool({"check", quiz}).err,
+            quiz + ":3: warning: the answer is 127 characters long; a typed answer holds at most "
+                   "126, so this one is never judged right\n" +
+                quiz + ": warning: 1 answer longer than 126 characters (never judged right)\n");
+  const std::string list = WorkPath("ru.tsv");
+  WriteHostFile(list, "дом\t" + fits + "\n");
+  const CompanionRun imported = RunQuizTool({"import", list, "-o", WorkPath("RU2.VLX"), "-q"});
+  EXPECT_EQ(imported.exitCode, 0) << imported.err;
+  EXPECT_EQ(imported.err, "");
 }
 
 }  // namespace

@@ -1,0 +1,7 @@
+// The companion's xlsx importer; see import_round_trip.h.
+#include "tests/fuzz/import_round_trip.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::ImportRoundTrip("xlsx", data, size);
+  return 0;
+}
