@@ -18,7 +18,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR     ?= ON
 CONFIGURE   = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRIX_WERROR=$(WERROR)
 
-.PHONY: all build run test test-san test-fuzz fuzz fuzz-build faults bench bench-check package package-tree uninstall clean
+.PHONY: all build run test test-san test-arm64 test-fuzz fuzz fuzz-build faults bench bench-check package package-tree uninstall clean
 
 all: build
 
@@ -44,11 +44,13 @@ test:
 	$(MAKE) --no-print-directory test-san
 	$(MAKE) --no-print-directory test-fuzz
 
-# Unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# built with the plain C++ forms of the SSE2 fast paths (the main build
+# tests the fast paths, and the fuzz build runs them under the sanitizers).
 test-san:
 	@scripts/setup.sh test
 	cmake -S . -B $(BUILD_SAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELTRIX_WERROR=$(WERROR) \
-	  -DVELTRIX_SANITIZE=ON -DBUILD_TESTING=ON
+	  -DVELTRIX_SANITIZE=ON -DVELTRIX_PLAIN_CXX=ON -DBUILD_TESTING=ON
 	cmake --build $(BUILD_SAN) -j $(JOBS)
 	cd $(BUILD_SAN) && ctest --output-on-failure -j $(JOBS) -L unit
 
@@ -66,6 +68,20 @@ test-fuzz: fuzz-build
 fuzz: fuzz-build
 	cd $(BUILD_FUZZ) && VELTRIX_FUZZ_SECONDS=$(FUZZ_SECONDS) \
 	  ctest --output-on-failure -j $(FUZZ_JOBS) -L '^fuzz' $(if $(FUZZ),-R '$(FUZZ)')
+
+# The unit tests built for arm64 by Debian's cross compiler and run under
+# qemu-user: arm64 packages ship the plain C++ forms of the fast paths.
+BUILD_ARM64 ?= build-arm64
+# Left out there: the host-side checks of the test list, and the one test
+# that runs the test binary again in a new process (exec), which qemu-user
+# cannot do without binfmt_misc, which containers seldom have.
+ARM64_LEFT_OUT = ^(time_limits|layering_quiz_screens|StartUpCost.NoSoundLibraryBeforeTheFirstTone)$$
+test-arm64:
+	@scripts/setup.sh arm64
+	cmake -S . -B $(BUILD_ARM64) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRIX_WERROR=$(WERROR) \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/aarch64-linux-gnu.cmake -DBUILD_TESTING=ON
+	cmake --build $(BUILD_ARM64) --target veltrix_tests dist_samples -j $(JOBS)
+	cd $(BUILD_ARM64) && ctest --output-on-failure -j $(JOBS) -L unit -E '$(ARM64_LEFT_OUT)'
 
 # The fault injection run at length (tests/unit/fault_injection_test.cpp):
 # quizzes of one to eleven buffers, and every call short from the Nth on.

@@ -208,8 +208,19 @@ void WriteOptionsFile() {
   const int closeError = dos::Close(write.file);
   if (error == dos::kOk) error = closeError;
   // Hidden again also when the new file failed: the old one stays as it was.
-  dos::SetFileAttributes(kOptionsFile, dos::kHidden);
+  // A hiding that fails is said too: the file stands under its plain name.
+  const int hidden = dos::SetFileAttributes(kOptionsFile, dos::kHidden);
   if (error != dos::kOk) EndWithError(error);
+  if (hidden != dos::kOk) {
+    SetColours(7, 0);
+    ClearScreen();
+    console::Write("Installation stopped: C:\\VELTRIX.OPT was written but could not be hidden,");
+    console::WriteLineBreak();
+    console::Write("input/output error ");
+    console::WriteInt(hidden);
+    console::WriteLineBreak();
+    platform::EndProgram(hidden);
+  }
 }
 
 void EnterInstallDirectory() {

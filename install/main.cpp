@@ -10,6 +10,7 @@
 #include "platform/program_directory.h"
 #include "platform/sound/sound.h"
 #include "platform/terminal/terminal.h"
+#include "platform/files/host_files.h"
 
 namespace {
 
@@ -55,6 +56,9 @@ void RepeatClosingLines() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything opens a file: a closed standard descriptor must not
+  // become the number of one.
+  if (!hostfiles::OpenStandardDescriptors()) return 1;
   const int commandLine = platform::ReadCommandLine(argc, argv, kProgram);
   if (commandLine >= 0) return commandLine;
   if (!terminal::Start()) return 1;

@@ -112,6 +112,13 @@ void AddQuestions() {
   const int failure = RewriteQuizCount(added, newCount);
   if (failure == dos::kOk) {
     QuizSession.questionCount = newCount;
+    // Another program rewrote the quiz meanwhile without some of the new
+    // pairs: the count is true, and the user hears of the loss.
+    if (added.missing > 0) {
+      char lost[48];
+      std::snprintf(lost, sizeof lost, "%d of the new questions are gone:", added.missing);
+      ShowFileFailure("Quizfile Changed", lost, "another program rewrote the quiz");
+    }
     return;
   }
 

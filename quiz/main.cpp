@@ -11,6 +11,7 @@
 #include "storage/quiz_listing.h"
 #include "storage/records.h"
 #include "storage/settings.h"
+#include "platform/files/host_files.h"
 
 namespace {
 
@@ -55,6 +56,9 @@ std::string Shown(std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything opens a file: a closed standard descriptor must not
+  // become the number of one.
+  if (!hostfiles::OpenStandardDescriptors()) return 1;
   std::string quiz;
   const int commandLine = platform::ReadCommandLine(argc, argv, kProgram, &quiz);
   if (commandLine >= 0) return commandLine;

@@ -10,6 +10,7 @@
 #include "quiz/screens.h"
 #include "quiz/window_text.h"
 #include "storage/quiz_convert.h"
+#include "storage/quiz_format.h"
 #include "storage/quizfile.h"
 #include "storage/records.h"
 #include "toolkit/screen.h"
@@ -29,13 +30,21 @@ PathText TemporaryPath() { return QuizDirectoryFile("tempfile.tmp"); }
 // then made again from `lines`, every byte this screen wrote into it.
 // The lines are code page 437 until a typed character needs UTF-8; then
 // they become UTF-8, the mark first, and the file is made again from them.
+// Since any other program may replace tempfile.tmp, the same lines also go
+// into a file of this screen's own, NEWnnnnn.TMP beside it (the first
+// number free), which no other program writes: a kill at any moment
+// leaves every line typed there, whatever happened to tempfile.tmp. It goes
+// once the quiz file is written.
 struct Scratch {
   dos::FileLock lock;    // the lock file, kept open from one line to the next
   dos::FileStamp stamp;  // tempfile.tmp as this screen's last line left it
   std::string lines;
   int pairs = 0;         // pairs whose answer line is in
   QuizEncoding encoding = QuizEncoding::kCp437;
-  bool remake = false;   // `lines` changed as a whole: the file is made again
+  bool remake = false;   // `lines` changed as a whole: both files are made again
+  PathText ownPath;      // the screen's own copy, once made
+  dos::FileLock ownLock;
+  dos::FileStamp ownStamp;
 };
 
 // A typed line (UTF-8) as the new quiz holds it: code page 437 while every
@@ -76,15 +85,91 @@ int RemakeScratch(Scratch& scratch) {
   return rc;
 }
 
-// tempfile.tmp with the description alone: 0, 32 (in use) or the file
-// layer's code.
+// The screen's own copy made anew, holding `lines`. Its lock is held.
+int RemakeOwnCopy(Scratch& scratch) {
+  dos::TextFile file;
+  dos::Assign(file, scratch.ownPath.view());
+  int rc = dos::CreateScratch(file);
+  if (rc == dos::kOk) rc = dos::Write(file, scratch.lines);
+  const int closed = dos::Close(file);
+  if (rc == dos::kOk) rc = closed;
+  if (rc == dos::kOk) rc = dos::StampOf(scratch.ownLock, scratch.ownStamp);
+  return rc;
+}
+
+// Claims the first NEWnnnnn.TMP that is not there, under its lock, and
+// puts `lines` into it. A name taken (another screen's, or one left by a
+// killed program, which keeps its lines) is passed over.
+int StartOwnCopy(Scratch& scratch) {
+  for (int n = 1; n <= 99999; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "NEW%05d.TMP", n);
+    scratch.ownPath = QuizDirectoryFile(name);
+    if (int rc = dos::LockFile(scratch.ownPath.view(), scratch.ownLock)) return rc;
+    dos::FileStamp there;
+    const int found = dos::StampOf(scratch.ownLock, there);
+    if (found == dos::kFileNotFound) {
+      const int rc = RemakeOwnCopy(scratch);
+      dos::Release(scratch.ownLock);
+      if (rc != dos::kOk) scratch.ownPath = PathText{};
+      return rc;
+    }
+    dos::Unlock(scratch.ownLock);
+    if (found != dos::kOk) return found;
+  }
+  scratch.ownPath = PathText{};
+  return dos::kAccessDenied;
+}
+
+// Puts `bytes`, the last of `lines`, into the screen's own copy.
+int AddOwnLine(Scratch& scratch, std::string_view bytes) {
+  StepLock step{scratch.ownLock};
+  if (int rc = dos::LockFile(scratch.ownPath.view(), scratch.ownLock)) return rc;
+  dos::FileStamp now;
+  const bool ours = !scratch.remake && dos::StampOf(scratch.ownLock, now) == dos::kOk &&
+                    now == scratch.ownStamp;
+  return ours ? dos::AppendInPlace(scratch.ownLock, bytes, scratch.ownStamp, 1, true)
+              : RemakeOwnCopy(scratch);
+}
+
+// The quiz file is written: the own copy has served.
+void DropOwnCopy(Scratch& scratch) {
+  if (scratch.ownPath.length == 0) return;
+  if (dos::LockFile(scratch.ownPath.view(), scratch.ownLock) == dos::kOk) {
+    dos::FileStamp now;
+    if (dos::StampOf(scratch.ownLock, now) == dos::kOk && now == scratch.ownStamp)
+      dos::Erase(scratch.ownPath.view());
+  }
+  dos::Unlock(scratch.ownLock);
+  scratch.ownPath = PathText{};
+}
+
+// At the end of the screen, however it ends short of a kill: the own copy
+// goes while tempfile.tmp still holds what this screen put there (what
+// the box then names), and stays otherwise.
+struct OwnCopyEnd {
+  Scratch& scratch;
+  ~OwnCopyEnd() {
+    if (scratch.ownPath.length == 0) return;
+    dos::FileStamp now;
+    if (dos::LockFile(TemporaryPath(), scratch.lock) == dos::kOk &&
+        dos::StampOf(scratch.lock, now) == dos::kOk && now == scratch.stamp)
+      DropOwnCopy(scratch);
+    dos::Unlock(scratch.lock);
+    dos::Unlock(scratch.ownLock);
+  }
+};
+
+// tempfile.tmp and the screen's own copy with the description alone: 0,
+// 32 (in use) or the file layer's code.
 int StartScratch(Scratch& scratch, std::string_view description) {
   StepLock step{scratch.lock};
   if (int rc = dos::LockFile(TemporaryPath(), scratch.lock)) return rc;
   scratch.lines.assign(scratch.encoding == QuizEncoding::kUtf8 ? kUtf8Mark : "");
   scratch.lines.append(description).append("\r\n");
   scratch.pairs = 0;
-  return RemakeScratch(scratch);
+  if (int rc = RemakeScratch(scratch)) return rc;
+  return StartOwnCopy(scratch);
 }
 
 // Puts one typed line into tempfile.tmp: in place at its end with a single
@@ -100,8 +185,10 @@ int AddScratchLine(Scratch& scratch, std::string_view text) {
       !scratch.remake && dos::StampOf(scratch.lock, now) == dos::kOk && now == scratch.stamp;
   const std::size_t before = scratch.lines.size();
   scratch.lines += bytes;
-  const int rc = ours ? dos::AppendInPlace(scratch.lock, bytes, scratch.stamp, 1, true)
-                      : RemakeScratch(scratch);
+  int rc = AddOwnLine(scratch, bytes);
+  if (rc == dos::kOk)
+    rc = ours ? dos::AppendInPlace(scratch.lock, bytes, scratch.stamp, 1, true)
+              : RemakeScratch(scratch);
   if (rc != dos::kOk) scratch.lines.resize(before);
   else scratch.remake = false;
   return rc;
@@ -155,6 +242,7 @@ int WriteQuizFromScratch(Scratch& scratch, int pairs) {
   }
   QuizFileCursor.quizFileClosed = 1;
   dos::Unlock(scratch.lock);
+  if (rc == dos::kOk) DropOwnCopy(scratch);
   return rc;
 }
 
@@ -177,6 +265,13 @@ void AskForQuizName() {
     SetColours(2, 13);
     ReadLineInWindow(22, 14, 50, 14, QuizSession.quizName);
 
+    // A drive, a folder or ".." would put the quiz outside the quiz
+    // directory: such a name is refused, as DOS refuses a bad name.
+    if (!IsNameAlone(QuizSession.quizName)) {
+      ShowFileFailure("Not A Quizfile Name", "A name has no drive, no \\ or / and no ..",
+                      "Type the name of the file alone");
+      continue;
+    }
     if (!QuizNameTaken()) return;
 
     BoundedText<80> title("Quizfile '");
@@ -250,6 +345,7 @@ void CreateNewQuiz() {
   // was loaded before, unless the new one has been written.
   const QuizSessionRecord before = QuizSession;
   Scratch scratch;
+  OwnCopyEnd ownCopyEnd{scratch};
   bool written = false;
   bool givenUp = false;  // a box has said that no quiz was written
   try {

@@ -3,8 +3,12 @@
 
 #include "platform/files/dos_files.h"
 #include "quiztool/commands.h"
+#include "platform/files/host_files.h"
 
 int main(int argc, char** argv) {
+  // Before anything opens a file: a closed standard descriptor must not
+  // become the number of one.
+  if (!hostfiles::OpenStandardDescriptors()) return 1;
   // Output cut short by the file size limit is a write error to report
   // (exit 1), as with -o, not a death by signal.
   dos::IgnoreFileSizeLimitSignal();

@@ -79,6 +79,7 @@ void Merge(const MergeArguments& args, Diagnostics& diagnostics, std::ostream& o
   if (!WriteSucceeded(writer.Begin(args.output, args.force, description, total), args.output,
                       diagnostics))
     return;
+  const std::string* itself = nullptr;  // the input that is the output
   for (std::size_t i = 0; i < args.inputs.size(); ++i) {
     QuizReader reader;
     if (!OpenQuiz(reader, args.inputs[i], diagnostics)) {
@@ -90,8 +91,20 @@ void Merge(const MergeArguments& args, Diagnostics& diagnostics, std::ostream& o
       diagnostics.Error(args.inputs[i], "the quiz changed while it was read; nothing was written");
       return;
     }
+    if (!itself && writer.Replaces(reader)) itself = &args.inputs[i];
     writer.AddRest(reader);
     if (!ReadToTheEnd(reader, args.inputs[i], diagnostics)) return;  // the writer leaves nothing
+  }
+  // A quiz merged into itself keeps its uncounted lines, after every pair.
+  if (itself) {
+    QuizReader reader;
+    if (!OpenQuiz(reader, *itself, diagnostics)) {
+      writer.Abandon();
+      return;
+    }
+    reader.KeepUncounted();
+    writer.AddUncounted(reader);
+    if (!ReadToTheEnd(reader, *itself, diagnostics)) return;
   }
   CommitQuiz(writer, args.output, diagnostics);
 }
@@ -111,7 +124,8 @@ void RegisterMerge(CLI::App& app, CommandContext& context) {
   command->add_flag("-f,--force", args->force, "Replace OUTPUT when it exists");
   command->footer(
       "Each quiz is read as the quiz program reads it: its description and the pairs\n"
-      "its count line names.");
+      "its count line names. The quiz written over is kept whole: what it holds after\n"
+      "its counted pairs follows the merged pairs, uncounted.");
   command->callback([&context, args, description] {
     args->described = description->count() > 0;
     Merge(*args, context.diagnostics, context.out);

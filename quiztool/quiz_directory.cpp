@@ -12,7 +12,13 @@ namespace quiztool {
 std::string QuizDirectoryFromOptions() {
   // Reads the options (and the progress file), writes nothing.
   LoadSettings();
-  return std::string(QuizOptions.quizDirectory.view());
+  // A name longer than the program keeps is read whole: cut, it would name
+  // another directory.
+  const std::string whole = QuizDirectoryLineWhole();
+  const std::string_view kept = QuizOptions.quizDirectory.view();
+  if (whole.size() > kept.size() && std::string_view(whole).substr(0, kept.size()) == kept)
+    return whole;
+  return std::string(kept);
 }
 
 std::string QuizDirectoryProblem(std::string_view directory) {

@@ -11,6 +11,7 @@
 #include "platform/unicode_text.h"
 #include "quiztool/terminal_text.h"
 #include "quiztool/quiz_scan.h"
+#include "storage/quiz_convert.h"
 #include "storage/quizfile.h"
 #include "toolkit/bounded_text.h"
 
@@ -18,7 +19,7 @@ namespace quiztool {
 
 // ------------------------------------------------------------ QuizReader --
 int QuizReader::Open(std::string_view hostPath) {
-  const int rc = dos::OpenHostFileForReading(file_, hostPath);
+  const int rc = dos::OpenHostFileForReading(file_, hostPath, true);
   description_.clear();
   count_ = read_ = 0;
   failed_ = false;
@@ -38,7 +39,7 @@ bool QuizReader::Next(QuizPair& pair) {
   pair.question.assign(text.chars, text.length);
   ReadQuizLine(file_, encoding_, text);
   pair.answer.assign(text.chars, text.length);
-  if (read_ == count_) {
+  if (read_ == count_ && !keepUncounted_) {
     failed_ = file_.readFailed;
     dos::Close(file_);
   }
@@ -148,6 +149,28 @@ void QuizWriter::AddRest(QuizReader& reader) {
   for (long line = CopyTextLines(reader.file_, 2 * pairs, kMaxText, write); line < 2 * pairs; ++line)
     write("\r\n");
   reader.read_ = reader.count_;
+  reader.failed_ = reader.file_.readFailed;
+  dos::Close(reader.file_);
+}
+
+bool QuizWriter::Replaces(const QuizReader& reader) const {
+  dos::FileStamp target, read;
+  return write_.lock.held && dos::StampOf(write_.lock, target) == dos::kOk &&
+         dos::StampOf(reader.file_, read) == dos::kOk && target.device == read.device &&
+         target.inode == read.inode;
+}
+
+void QuizWriter::AddUncounted(QuizReader& reader) {
+  if (reader.file_.mode != dos::TextFile::kInput) return;
+  for (long line = 2L * (reader.count_ - reader.read_); line > 0; --line) SkipLine(reader.file_);
+  if (reader.read_ < reader.count_) reader.read_ = reader.count_;
+  dos::TextFile& file = spooling_ ? spool_ : write_.file;
+  // A code page 437 quiz written over itself as UTF-8 (merged with a UTF-8
+  // quiz): its uncounted pairs become UTF-8 like its counted ones.
+  const int rc = reader.encoding_ == QuizEncoding::kCp437 && encoding_ == QuizEncoding::kUtf8
+                     ? CopyRestAsUtf8(reader.file_, file)
+                     : CopyRestOfFile(reader.file_, file);
+  if (!error_) error_ = rc;
   reader.failed_ = reader.file_.readFailed;
   dos::Close(reader.file_);
 }

@@ -48,6 +48,9 @@ class QuizReader {
   // Whether a read failed (what follows it read as empty text, as in play,
   // but a command must not pass that off as the quiz).
   bool failed() const { return failed_ || file_.readFailed; }
+  // Keeps the file open past the last counted pair, for
+  // QuizWriter::AddUncounted.
+  void KeepUncounted() { keepUncounted_ = true; }
 
  private:
   friend class QuizWriter;  // AddRest copies the pairs left straight from the file
@@ -57,6 +60,7 @@ class QuizReader {
   std::int16_t read_ = 0;
   bool failed_ = false;
   QuizEncoding encoding_ = QuizEncoding::kCp437;
+  bool keepUncounted_ = false;
 };
 
 // Writes a quiz file in the program's format: the description line, the
@@ -90,6 +94,15 @@ class QuizWriter {
   // them; runs of lines the reading changes nothing in are copied whole. A
   // code page 437 quiz's pairs become UTF-8 in a UTF-8 writer.
   void AddRest(QuizReader& reader);
+  // Whether `reader` reads the very file this writer replaces (a quiz
+  // written over itself, `-o` naming the input), which the lock taken
+  // first keeps as it is meanwhile.
+  bool Replaces(const QuizReader& reader) const;
+  // Appends what `reader`'s file holds after its counted pairs, byte for
+  // byte and uncounted: pairs another program was adding when the quiz
+  // was rewritten, which its count rewrite counts in later, and whatever
+  // follows the readable text. `reader` must keep them (KeepUncounted).
+  void AddUncounted(QuizReader& reader);
   long pairs() const { return pairs_; }
   // Puts the file in place: 0, or the first failure's code (then nothing
   // was written).

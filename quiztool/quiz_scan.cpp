@@ -3,7 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#if defined(__SSE2__)
+#include "platform/fast_paths.h"
+#if VELTRIX_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -29,7 +30,7 @@ bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 // are in such runs.
 std::size_t RunLength(const unsigned char* p, const unsigned char* end, bool stopAtHigh) {
   const unsigned char* q = p;
-#if defined(__SSE2__)
+#if VELTRIX_SSE2
   // Sixteen bytes at a time: the three bytes that matter, and the high bit.
   const __m128i cr = _mm_set1_epi8(static_cast<char>(kCr));
   const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
@@ -378,7 +379,7 @@ QuizScanner ScanQuizBytes(std::string_view bytes) {
 int ReadHostFileChunks(std::string_view hostPath,
                        const std::function<bool(std::string_view)>& each) {
   dos::TextFile file;
-  const int rc = dos::OpenHostFileForReading(file, hostPath);
+  const int rc = dos::OpenHostFileForReading(file, hostPath, true);
   if (rc != dos::kOk) return rc;
   // PeekByte fills the file's buffer; its content is taken whole.
   while (dos::PeekByte(file) >= 0) {

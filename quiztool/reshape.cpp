@@ -31,21 +31,33 @@ bool LockOutput(QuizWriter& writer, const std::string& path, Diagnostics& diagno
   return WriteSucceeded(writer.Lock(path), path, diagnostics);
 }
 
+bool KeepUncountedWhenRewritten(QuizReader& reader, const QuizWriter& writer) {
+  if (!writer.Replaces(reader)) return false;
+  reader.KeepUncounted();
+  return true;
+}
+
 namespace {
-bool Committed(int code, const std::string& path, Diagnostics& diagnostics) {
+bool Committed(int code, long unconfirmedBefore, const std::string& path,
+               Diagnostics& diagnostics) {
   if (!WriteSucceeded(code, path, diagnostics)) return false;
+  if (dos::UnconfirmedWrites() != unconfirmedBefore)
+    diagnostics.Warning(path, "written, but the disk did not confirm the change of its folder "
+                              "(the sync failed): after a crash the old file may be back");
   WarnAboutListing(path, diagnostics);
   return true;
 }
 }  // namespace
 
 bool CommitQuiz(QuizWriter& writer, const std::string& path, Diagnostics& diagnostics) {
-  return Committed(writer.Commit(), path, diagnostics);
+  const long before = dos::UnconfirmedWrites();
+  return Committed(writer.Commit(), before, path, diagnostics);
 }
 
 bool CommitQuiz(QuizWriter& writer, const std::string& path, Diagnostics& diagnostics,
                 std::string_view description) {
-  return Committed(writer.Commit(description), path, diagnostics);
+  const long before = dos::UnconfirmedWrites();
+  return Committed(writer.Commit(description), before, path, diagnostics);
 }
 
 }  // namespace quiztool

@@ -28,6 +28,12 @@ bool WriteSucceeded(int code, const std::string& path, Diagnostics& diagnostics)
 // being had, nothing is written.
 bool LockOutput(QuizWriter& writer, const std::string& path, Diagnostics& diagnostics);
 
+// When the quiz `reader` reads is the one `writer` replaces, keeps for
+// AddUncounted what the file holds after the pairs its count names: pairs
+// the quiz program is adding meanwhile stand there, uncounted until its
+// count rewrite, and are no less the user's. True when it is that quiz.
+bool KeepUncountedWhenRewritten(QuizReader& reader, const QuizWriter& writer);
+
 // Commits the quiz written to `path` (a failure reported, "nothing was
 // written"); once it stands there, warns when the program will not list it
 // under its own name. A writer begun without its head is given the

@@ -24,6 +24,7 @@ void Reverse(const ReverseArguments& args, Diagnostics& diagnostics, std::ostrea
   if (!LockOutput(writer, args.output, diagnostics)) return;
   QuizReader reader;
   if (!OpenQuiz(reader, args.input, diagnostics)) return;
+  const bool itself = KeepUncountedWhenRewritten(reader, writer);
   const long count = reader.count() > 0 ? reader.count() : 0;
   writer.SetEncoding(reader.encoding());
   if (!WriteSucceeded(writer.Begin(args.output, args.force, reader.description(), count),
@@ -31,6 +32,7 @@ void Reverse(const ReverseArguments& args, Diagnostics& diagnostics, std::ostrea
     return;
   QuizPair pair;
   while (reader.Next(pair)) writer.Add(pair.answer, pair.question);
+  if (itself) writer.AddUncounted(reader);
   if (!ReadToTheEnd(reader, args.input, diagnostics)) return;  // the writer leaves nothing
   CommitQuiz(writer, args.output, diagnostics);
 }
@@ -46,7 +48,8 @@ void RegisterReverse(CLI::App& app, CommandContext& context) {
   command->add_flag("-f,--force", args->force, "Replace OUTPUT when it exists");
   command->footer(
       "The quiz is read as the quiz program reads it: its description and the pairs\n"
-      "its count line names.");
+      "its count line names; written over itself, it keeps the lines after those\n"
+      "as they stand, uncounted.");
   command->callback([&context, args] {
     Reverse(*args, context.diagnostics, context.out);
     if (context.diagnostics.ExitStatus() != kExitOk) context.exitCode = kExitProblem;

@@ -241,26 +241,41 @@ void RegisterReview(CLI::App& app, CommandContext& context) {
       origins.push_back({quiz.key, static_cast<int>(p.pair + 1), std::string(quiz.Text(p.pair))});
       used[p.quiz] = true;
     }
-    if (!CommitQuiz(writer, output, report)) return;
-
-    // The side file, written beside and renamed into place like the quiz;
-    // standard output has nothing beside it.
+    // Standard output has nothing beside it.
     const bool piped = IsStandardOutput(output);
-    if (piped)
+    if (piped) {
       report.Warning("standard output", "no side file of origins goes with a quiz on standard "
                                         "output: tries of it will count for it, not for the "
                                         "questions it holds");
-    const std::string originsPath = piped ? "" : history::OriginsPath(output);
-    dos::TextFile side;
-    int rc = piped ? 0 : dos::CreateHostFile(side, originsPath, true);
-    if (rc == 0 && !piped) rc = dos::Write(side, history::FormatOrigins(origins));
-    const int closed = piped ? 0 : dos::Close(side);
-    if (rc == 0) rc = closed;
-    if (rc != 0) {
-      report.Error(originsPath, "cannot write it: " + DescribeFileCode(rc) + "; tries of " +
-                                    std::string(FileNameOf(output)) +
-                                    " will count for it, not for the questions it holds");
-      return;
+      if (!CommitQuiz(writer, output, report)) return;
+    } else {
+      // The side file first, written beside and renamed into place like the
+      // quiz: the old quiz's side file must not stay beside the new quiz. One
+      // that cannot be written leaves both as they were.
+      const std::string originsPath = history::OriginsPath(output);
+      std::string oldOrigins;
+      const bool hadOrigins = hostfiles::ReadWholeFile(originsPath, oldOrigins) == 0;
+      const auto writeSide = [&originsPath](const std::string& bytes) {
+        dos::TextFile side;
+        int rc = dos::CreateHostFile(side, originsPath, true);
+        if (rc == 0) rc = dos::Write(side, bytes);
+        const int closed = dos::Close(side);
+        return rc == 0 ? closed : rc;
+      };
+      if (const int rc = writeSide(history::FormatOrigins(origins)); rc != 0) {
+        writer.Abandon();
+        report.Error(originsPath, "cannot write it: " + DescribeFileCode(rc) + "; nothing was written");
+        return;
+      }
+      if (!CommitQuiz(writer, output, report)) {
+        // The old quiz stays: so does its side file, or none.
+        if (hadOrigins) {
+          writeSide(oldOrigins);
+        } else {
+          dos::Erase(dos::AbsoluteHostPath(originsPath));
+        }
+        return;
+      }
     }
 
     const long from = std::count(used.begin(), used.end(), true);

@@ -31,6 +31,7 @@ void Shuffle(const ShuffleArguments& args, Diagnostics& diagnostics, std::ostrea
   if (!LockOutput(writer, args.output, diagnostics)) return;
   QuizReader reader;
   if (!OpenQuiz(reader, args.input, diagnostics)) return;
+  const bool itself = KeepUncountedWhenRewritten(reader, writer);
   // The one command that holds the whole quiz: at most 32,767 pairs of
   // 255-byte lines.
   std::vector<QuizPair> pairs;
@@ -52,6 +53,13 @@ void Shuffle(const ShuffleArguments& args, Diagnostics& diagnostics, std::ostrea
                       args.output, diagnostics))
     return;
   for (const QuizPair& p : pairs) writer.Add(p.question, p.answer);
+  if (itself) {
+    writer.AddUncounted(reader);
+    if (!ReadToTheEnd(reader, args.input, diagnostics)) {
+      writer.Abandon();
+      return;
+    }
+  }
   CommitQuiz(writer, args.output, diagnostics);
 }
 

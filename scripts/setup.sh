@@ -4,6 +4,7 @@
 #   scripts/setup.sh run      what building the programs needs (make run)
 #   scripts/setup.sh test     that, and the test tools (make test)
 #   scripts/setup.sh package  that, and what building the .deb needs
+#   scripts/setup.sh arm64    that, and the arm64 cross build (make test-arm64)
 #
 # As root it installs what is missing with apt-get; otherwise it prints the
 # command to run and stops.
@@ -41,11 +42,28 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux perl ncurses-base
                bash-completion zsh fish locales kdeedu-kvtml-data sqlite3 unzip rsync
                chromium poppler-utils)
 
+# make test-arm64: Debian's cross compiler, qemu-user to run its programs,
+# and the arm64 libraries the unit tests link (a multiarch install).
+arm64_packages=(g++-aarch64-linux-gnu qemu-user libncurses-dev:arm64 libpugixml-dev:arm64
+                libsqlite3-dev:arm64 libzip-dev:arm64 libzstd-dev:arm64 libgtest-dev:arm64
+                libgmock-dev:arm64)
+
 case "${1:-run}" in
   run) packages=("${run_packages[@]}") ;;
+  arm64)
+    packages=("${run_packages[@]}" "${arm64_packages[@]}")
+    if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+      if [ "$(id -u)" -eq 0 ]; then
+        dpkg --add-architecture arm64
+      else
+        echo "setup: run as root: dpkg --add-architecture arm64" >&2
+        exit 1
+      fi
+    fi
+    ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
   package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
-  *) echo "usage: scripts/setup.sh [run|test|package]" >&2; exit 2 ;;
+  *) echo "usage: scripts/setup.sh [run|test|package|arm64]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -8,7 +8,8 @@
 #include <ctime>
 #include <random>
 #include <unordered_map>
-#if defined(__SSE2__)
+#include "platform/fast_paths.h"
+#if VELTRIX_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -76,7 +77,7 @@ bool IsTime(std::string_view t) {
 // layout checked sixteen bytes at a time: the same answer, in a fraction of
 // the time, on every line of the history.
 bool IsLocalTime(std::string_view t) {
-#if defined(__SSE2__)
+#if VELTRIX_SSE2
   if (t.size() != 25 || (t[19] != '+' && t[19] != '-')) return IsTime(t);
   // Bytes 0-15 and 9-24: a digit where the pattern has '0' (at most 9 from
   // it), the separator itself elsewhere (0 from it); the sign is seen above.
@@ -374,7 +375,7 @@ bool SplitFields(std::string_view line, std::string_view (&field)[kFields]) {
     start = end + 1;
     return true;
   };
-#if defined(__SSE2__)
+#if VELTRIX_SSE2
   const __m128i tabs = _mm_set1_epi8('\t'), crs = _mm_set1_epi8('\r');
   for (; at + 16 <= size; at += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
@@ -853,6 +854,9 @@ std::string FormatOrigins(const std::vector<Origin>& origins) {
 
 bool ReadOrigins(const std::string& path, std::vector<Origin>& origins) {
   origins.clear();
+  // One planted by another user (a shared quiz directory) would send this
+  // user's tries wherever it says.
+  if (!hostfiles::IsOwnFile(path)) return false;
   std::string partial;
   bool headed = false, bad = false;
   auto line = [&](std::string_view text) {
@@ -1023,7 +1027,13 @@ int RecordTry(std::string_view dosQuizPath, int question, bool right, std::strin
   const std::string* dosPath = &session.quizDos;
   if (question >= 1 && static_cast<std::size_t>(question) <= session.origins.size()) {
     const Origin& o = session.origins[static_cast<std::size_t>(question - 1)];
-    if (o.question >= 1 && o.questionText == session.questionText) {
+    // Only to a quiz beside the review quiz, in the quiz directory: a side
+    // file must not make a later review read a quiz from anywhere else.
+    const std::size_t slash = session.quizKey.rfind('/');
+    const bool beside = slash != std::string::npos && o.quizKey.size() > slash + 1 &&
+                        o.quizKey.compare(0, slash + 1, session.quizKey, 0, slash + 1) == 0 &&
+                        o.quizKey.find('/', slash + 1) == std::string::npos;
+    if (beside && o.question >= 1 && o.questionText == session.questionText) {
       origin = &o;
       dosPath = &session.originsDos[static_cast<std::size_t>(question - 1)];
     }

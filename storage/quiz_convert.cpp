@@ -19,6 +19,24 @@ bool Utf8TextAsCp437(std::string_view utf8, std::string& out) {
   return textconv::Utf8ToCp437(utf8, out, problems) && problems.empty();
 }
 
+int CopyRestAsUtf8(dos::TextFile& from, dos::TextFile& to) {
+  int failure = dos::kOk;
+  // The readable text, converted, up to its first Ctrl-Z; the rest as it is.
+  std::string converted;
+  while (failure == dos::kOk && (from.bufferPosition < from.bufferLength || dos::Fill(from))) {
+    const std::size_t textEnd = dos::TextEndInBuffer(from);
+    if (from.bufferPosition >= textEnd) break;  // at the Ctrl-Z
+    converted.clear();
+    textconv::Cp437ToUtf8(std::string_view(reinterpret_cast<const char*>(from.buffer) + from.bufferPosition,
+                                           textEnd - from.bufferPosition),
+                          converted);
+    failure = dos::Write(to, converted);
+    from.bufferPosition = textEnd;
+  }
+  if (failure == dos::kOk) failure = CopyRestOfFile(from, to);
+  return failure;
+}
+
 int ConvertQuizToUtf8() {
   CloseQuizFile();
   dos::TextFile& quizFile = QuizFileCursor.quizFile;
@@ -54,19 +72,7 @@ int ConvertQuizToUtf8() {
   };
   put(kUtf8Mark);
   put(Cp437TextAsUtf8(std::string_view(head, headLength)));
-  // The readable text, converted, up to its first Ctrl-Z; the rest as it is.
-  std::string converted;
-  while (failure == dos::kOk && (old.bufferPosition < old.bufferLength || dos::Fill(old))) {
-    const std::size_t textEnd = dos::TextEndInBuffer(old);
-    if (old.bufferPosition >= textEnd) break;  // at the Ctrl-Z
-    converted.clear();
-    textconv::Cp437ToUtf8(std::string_view(reinterpret_cast<const char*>(old.buffer) + old.bufferPosition,
-                                           textEnd - old.bufferPosition),
-                          converted);
-    put(converted);
-    old.bufferPosition = textEnd;
-  }
-  if (failure == dos::kOk) failure = CopyRestOfFile(old, quizFile);
+  if (failure == dos::kOk) failure = CopyRestAsUtf8(old, quizFile);
   if (failure == dos::kOk && old.readFailed) failure = dos::kDiskReadError;
   dos::Close(old);
   if (failure != dos::kOk) {

@@ -18,9 +18,9 @@ std::size_t LineCapacity(QuizEncoding encoding) {
 
 const std::string& QuizPath() { return QuizFileCursor.quizFile.name; }
 
-// The new quiz file, written beside the old one; once it is in place the
-// temporary file becomes a second name of it (dos::ShareFile), as a copy of
-// it would have been, and no byte is written twice.
+// The new quiz file, written beside the old one; before it is put in place
+// the temporary file gets a copy of it (dos::CloseSharing), a file of its
+// own.
 struct TwoFiles {
   dos::TextFile quiz;
   std::string temporaryPath;
@@ -60,9 +60,14 @@ struct TwoFiles {
   }
   // The temporary file gets its content first, then the quiz file; when
   // either fails the quiz file keeps its old content. A file that failed
-  // is thrown away, never put in place.
+  // is thrown away, never put in place. A tempfile.tmp this user may not
+  // replace at all (another user's, in a directory with the sticky bit)
+  // is left as it is: a scratch file that nothing reads keeps no change
+  // from the quiz.
   int Close() {
-    if (failure == dos::kOk) Note(dos::CloseSharing(quiz, temporaryPath));
+    const bool share = dos::MayReplace(temporaryPath) == dos::kOk;
+    if (failure == dos::kOk)
+      Note(share ? dos::CloseSharing(quiz, temporaryPath) : dos::Close(quiz));
     dos::Assign(quiz, "");
     return failure;
   }
@@ -180,11 +185,10 @@ int AddQuizPair(AddedPairs& added, std::string_view question, std::string_view a
   // The quiz as the lock found it: its path is read once a pair.
   dos::FileStamp now;
   if (int rc = dos::StampOf(added.quizLock, now)) return rc;
-  // After a delete or a count rewrite the temporary file is the quiz file
-  // under a second name. Pairs then go in place into both: tempfile.tmp is
-  // a scratch file that nothing reads before the count rewrite gives it
-  // its content again, and a copy of its own would cost a copy of the
-  // whole quiz for the first pair. Its lock is held for that.
+  // tempfile.tmp left as a second name of the quiz by an older program:
+  // pairs then go in place into both, tempfile.tmp being a scratch file
+  // that nothing reads before the count rewrite gives it its content
+  // again. Its lock is held for that.
   std::uint64_t names = 1;
   if (now.links == 2) {
     dos::FileStamp temporary;
@@ -192,6 +196,12 @@ int AddQuizPair(AddedPairs& added, std::string_view question, std::string_view a
         dos::StampOf(added.temporaryLock, temporary) == dos::kOk && temporary.inode == now.inode &&
         temporary.device == now.device)
       names = 2;
+  }
+  // A quiz this user may add to in place but not replace (another user's,
+  // in a directory with the sticky bit) would keep its pairs uncounted:
+  // the count rewrite replaces it. Nothing goes in then.
+  if (added.pairs == 0) {
+    if (int rc = dos::MayReplace(QuizPath())) return rc;
   }
   QuizFileShape shape;
   if (added.pairs == 0 || added.shared || !(now == added.stamp)) {
@@ -232,11 +242,51 @@ int AddQuizPair(AddedPairs& added, std::string_view question, std::string_view a
   }
   if (failure != dos::kOk) return failure;
   ++added.pairs;
+  added.typed.emplace_back(question, answer);
   if (!added.shared) added.insertedBytes += static_cast<long>(bytes.size());
   return dos::kOk;
 }
 
+namespace {
+// How many of the added pairs the quiz still holds after its `head` lines,
+// anywhere and either way round (a command may have shuffled or reversed
+// them): each two lines in a row that are one of them count once. 0 or the
+// read's code.
+int AddedPairsFound(const AddedPairs& added, long head, long& found) {
+  found = 0;
+  std::vector<std::pair<std::string, std::string>> left = added.typed;
+  LineCursor cursor;
+  if (int rc = cursor.Open(QuizPath())) return rc;
+  cursor.To(head + 1);
+  Text255 line;
+  std::string previous;
+  bool havePrevious = false;
+  while (!left.empty() && !AtEndOfText(cursor.file)) {
+    ReadTextLine(cursor.file, line);
+    const std::string_view text = line.view();
+    bool matched = false;
+    if (havePrevious) {
+      for (auto it = left.begin(); it != left.end(); ++it) {
+        if ((it->first == previous && it->second == text) ||
+            (it->second == previous && it->first == text)) {
+          left.erase(it);
+          ++found;
+          matched = true;
+          break;
+        }
+      }
+    }
+    havePrevious = !matched;
+    if (havePrevious) previous.assign(text);
+  }
+  const bool failed = cursor.file.readFailed;
+  dos::Close(cursor.file);
+  return failed ? dos::kDiskReadError : dos::kOk;
+}
+}  // namespace
+
 int RewriteQuizCount(AddedPairs& added, std::int16_t& newCount) {
+  added.missing = 0;
   CloseQuizFile();
   LastStepLocks step{added};
   if (int rc = LockQuizAndTemporary(added.quizLock, added.temporaryLock)) return rc;
@@ -262,6 +312,11 @@ int RewriteQuizCount(AddedPairs& added, std::int16_t& newCount) {
   // more pairs than a file holds that held all it counted.
   const long present = shape.lines > 2 ? (shape.lines - 2) / 2 : 0;
   if (added.shared && oldCount <= present && total > present) total = present;
+  if (added.shared) {
+    long found = 0;
+    if (int rc = AddedPairsFound(added, head, found)) return rc;
+    added.missing = static_cast<int>(added.pairs - found);
+  }
   newCount = static_cast<std::int16_t>(total > kMostQuestions ? kMostQuestions : total);
 
   const long linesBefore = shape.lines;

@@ -4,7 +4,10 @@
 // as it stands then.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/files/dos_files.h"
 #include "storage/quizfile.h"
@@ -24,6 +27,11 @@ struct AddedPairs {
   // its pairs no longer stand as one run after `before`.
   bool shared = false;
   dos::FileStamp stamp;      // the file as this program's last pair left it
+  // Each pair as it went in, so that the count rewrite can tell whether
+  // another program took any of them out meanwhile (a quiz rewritten from
+  // its counted pairs alone), and how many it found missing then.
+  std::vector<std::pair<std::string, std::string>> typed;
+  int missing = 0;
   // The lock files of the quiz and of tempfile.tmp, kept open from one pair
   // to the next (the locks themselves are let go after each step); the
   // count rewrite, or the end of the run, removes them.
@@ -46,7 +54,8 @@ int AddQuizPair(AddedPairs& added, std::string_view question, std::string_view a
 // the file, the pairs the old count covered stay first (empty ones stand in
 // for those the file lacked), the added ones follow them, then the pairs
 // the old count did not cover, then what stood after the readable text;
-// otherwise every pair stays where it is and only the count changes.
+// otherwise every pair stays where it is and only the count changes, and
+// `added.missing` is the number of added pairs the file no longer holds.
 // quizDirectory\tempfile.tmp is left with the same content. The quiz file
 // is replaced in one step: 0, or the first failure's code (32: in use),
 // and then the quiz file is as it was.

@@ -63,3 +63,8 @@ std::size_t KeepLine(QuizEncoding encoding, std::string_view raw, char* out, std
 std::size_t LineCharacters(QuizEncoding encoding, std::string_view text) {
   return encoding == QuizEncoding::kUtf8 ? unicode::Characters(text) : text.size();
 }
+
+bool IsNameAlone(std::string_view name) {
+  return name.find_first_of("\\/:") == std::string_view::npos &&
+         name.find("..") == std::string_view::npos;
+}

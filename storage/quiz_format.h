@@ -72,3 +72,8 @@ class NumberRule {
 
 // The number rule over a word (the run of bytes above 32, nothing around it).
 std::optional<std::int32_t> ParseNumber(std::string_view word);
+
+// Whether a typed quiz name is a file name alone, which the quiz directory
+// then holds: no drive (":"), no folder ("\" or "/") and no way up ("..").
+// The file layer would take such a name as a path leading elsewhere.
+bool IsNameAlone(std::string_view name);

@@ -2,7 +2,8 @@
 #include "storage/quizfile.h"
 
 #include <algorithm>
-#if defined(__SSE2__)
+#include "platform/fast_paths.h"
+#if VELTRIX_SSE2
 #include <emmintrin.h>
 #endif
 #include <cstdio>
@@ -58,7 +59,7 @@ template <typename Length>
     const unsigned char* const start = file.buffer + file.bufferPosition;
     const unsigned char* const end = file.buffer + file.bufferLength;
     const unsigned char* stop = end;  // the CR or the Ctrl-Z, or the buffer's end
-#if defined(__SSE2__)
+#if VELTRIX_SSE2
     // Sixteen bytes at a time, each block compared with CR and Ctrl-Z at
     // once. While there is room for a whole block it is stored as it is;
     // what lies past the line's end is beyond `length` and means nothing.
@@ -294,7 +295,7 @@ namespace {
 long CountCrs(const unsigned char* bytes, std::size_t n) {
   long count = 0;
   std::size_t i = 0;
-#if defined(__SSE2__)
+#if VELTRIX_SSE2
   const __m128i cr = _mm_set1_epi8(kCr);
   while (i + 16 <= n) {
     __m128i counters = _mm_setzero_si128();

@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
+#include "platform/fast_paths.h"
+#if VELTRIX_SSE2
 #include <emmintrin.h>
 #endif
 #include <string_view>
@@ -169,7 +170,7 @@ long CopyTextLines(dos::TextFile& file, long count, std::size_t capacity, Out&& 
     const unsigned char* start = file.buffer + file.bufferPosition;
     const unsigned char* textEnd = file.buffer + ctrlZAt;
     const unsigned char* p = start;
-#if defined(__SSE2__)
+#if VELTRIX_SSE2
     // Sixteen bytes at a time. A block whose every CR has its LF after it
     // and whose first CR ends a line short enough is taken whole: the lines
     // that begin inside a block are shorter than it, so only the first can

@@ -77,6 +77,19 @@ void LoadSettings() {
   if (QuizOptions.quizDirectory.empty()) QuizOptions.quizDirectory = "C:\\VELTRIX";
 }
 
+std::string QuizDirectoryLineWhole() {
+  dos::TextFile options;
+  dos::Assign(options, kOptionsFile);
+  std::string line;
+  if (dos::OpenForReading(options) != dos::kOk) return line;
+  // As ReadTextLine reads it, without the cut; a path is never longer
+  // than the host's longest.
+  for (int b; line.size() < 4096 && (b = dos::ReadByte(options)) >= 0 && b != 13 && b != 26;)
+    line += static_cast<char>(b);
+  dos::Close(options);
+  return line;
+}
+
 // ------------------------------------------------------------ SaveSettings --
 UnwrittenFilesRecord UnwrittenFiles;
 
@@ -89,9 +102,13 @@ struct FirstFailure {
   }
 };
 
-void NoteUnwritten(std::string_view dosPath, int code) {
+void NoteUnwritten(std::string_view dosPath, int code, bool leftUnhidden = false,
+                   bool unconfirmed = false) {
+  if (unconfirmed && code == dos::kOk) code = dos::kDiskWriteError;
   if (code == dos::kOk || UnwrittenFiles.count == 2) return;
   UnwrittenFile& file = UnwrittenFiles.files[UnwrittenFiles.count++];
+  file.leftUnhidden = leftUnhidden;
+  file.unconfirmed = unconfirmed && !leftUnhidden;
   file.dosPath = PathText{};
   file.dosPath.Append(dosPath);
   file.code = code;
@@ -136,8 +153,10 @@ int WriteProgressFile(const PathText& progressPath) {
   return failure.code;
 }
 
-// The options file, hidden: 0, or the first failing step's code.
-int WriteOptionsFile() {
+// The options file, hidden: 0, or the first failing step's code;
+// `leftUnhidden` when it was written and only the hiding failed.
+int WriteOptionsFile(bool& leftUnhidden) {
+  leftUnhidden = false;
   FirstFailure failure;
   // Unhidden, written and hidden again under one lock: two programs ending
   // at once never leave both names, or neither. A file a killed program
@@ -157,7 +176,11 @@ int WriteOptionsFile() {
   failure.Note(WriteNumberLine(options, static_cast<std::int8_t>(QuizOptions.saveOnExit)));
   if (failure.code == dos::kOk) failure.Note(dos::Close(options));
   // Hidden again, done in-process: the host's hidden attribute is the dot name.
-  if (locked) dos::SetFileAttributes(kOptionsFile, dos::kArchive | dos::kHidden);
+  if (locked) {
+    const int hidden = dos::SetFileAttributes(kOptionsFile, dos::kArchive | dos::kHidden);
+    leftUnhidden = failure.code == dos::kOk && hidden != dos::kOk;
+    failure.Note(hidden);
+  }
   dos::AbandonWriting(write);  // a write that failed is thrown away; the lock goes
   return failure.code;
 }
@@ -171,12 +194,17 @@ int SaveSettings() {
   // program holds of it is not what it holds.
   if (QuizOptions.saveOnExit == 1) {
     const PathText progressPath = QuizDirectoryFile("VELTRIX.INI");
-    NoteUnwritten(progressPath,
-                  progressUnreadAtLoad ? dos::kDiskReadError : WriteProgressFile(progressPath));
+    const long before = dos::UnconfirmedWrites();
+    const int progress = progressUnreadAtLoad ? dos::kDiskReadError : WriteProgressFile(progressPath);
+    NoteUnwritten(progressPath, progress, false,
+                  progress == dos::kOk && dos::UnconfirmedWrites() != before);
   }
 
-  const int options = optionsUnreadAtLoad ? dos::kDiskReadError : WriteOptionsFile();
-  NoteUnwritten(kOptionsFile, options);  // its host name as it stands now
+  bool leftUnhidden = false;
+  const long before = dos::UnconfirmedWrites();
+  const int options = optionsUnreadAtLoad ? dos::kDiskReadError : WriteOptionsFile(leftUnhidden);
+  NoteUnwritten(kOptionsFile, options, leftUnhidden,  // its host name as it stands now
+                (options == dos::kOk || leftUnhidden) && dos::UnconfirmedWrites() != before);
   return UnwrittenFiles.count;
 }
 
@@ -186,7 +214,9 @@ std::string UnwrittenFilesReport() {
     const UnwrittenFile& file = UnwrittenFiles.files[i];
     report += "veltrix: ";
     report += file.dosPath.view();
-    report += " was not written (host file ";
+    report += file.leftUnhidden  ? " was written but could not be hidden again (host file "
+              : file.unconfirmed ? " was written, but the disk did not confirm it (host file "
+                                 : " was not written (host file ";
     report += file.hostPath.empty() ? std::string("unknown") : file.hostPath;
     report += "): ";
     report += ReasonOf(file.code);

@@ -9,6 +9,10 @@
 constexpr const char* kOptionsFile = "C:\\VELTRIX.OPT";
 
 void LoadSettings();
+// The options file's first line, the quiz directory, whole: the program
+// keeps its first 255 characters (QuizOptions.quizDirectory), the
+// companion shows and uses all of it. "" when there is no options file.
+std::string QuizDirectoryLineWhole();
 // True when the last LoadSettings found no options file on drive C: the
 // installer has never run for this user.
 bool NoOptionsFileAtLoad();
@@ -32,6 +36,12 @@ struct UnwrittenFile {
   PathText dosPath;      // e.g. C:\VELTRIX.OPT
   std::string hostPath;  // where that lands on the host; empty when it cannot be told
   int code = 0;          // the file layer's result code of the first failing step
+  // Written, but the rename that hides it again failed: it stands under
+  // its plain name (which the program reads as well).
+  bool leftUnhidden = false;
+  // Written, but the disk did not confirm the change of its folder (the
+  // sync after the rename failed): after a crash the old file may be back.
+  bool unconfirmed = false;
 };
 struct UnwrittenFilesRecord {
   int count = 0;

@@ -69,26 +69,15 @@ int internal::ShareHost(const std::string& sourceHost, const struct stat& source
   if (host::Locate(to, target) != kOk) return kPathNotFound;
   if (target.name.empty() || target.IsDirectory()) return kAccessDenied;
   if (target.exists && (!target.IsRegular() || (target.info.st_mode & 0222) == 0)) return kAccessDenied;
-  if (target.exists && target.info.st_dev == source.st_dev && target.info.st_ino == source.st_ino)
-    return kOk;
+  // A second name of the source that stands there already is replaced by
+  // a copy too.
   const std::string finalTarget = target.Path();
   const std::size_t slash = finalTarget.rfind('/');
-  const std::string directory = slash == 0 ? "/" : finalTarget.substr(0, slash);
-  const std::string name = finalTarget.substr(slash + 1);
-  RemoveOrphans(directory);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string sibling = SiblingPath(directory, name);
-    if (filecalls::Link(sourceHost.c_str(), sibling.c_str()) != 0) {
-      if (errno == EEXIST) continue;
-      break;  // no links here (another drive, a file system without them): a copy
-    }
-    if (filecalls::Rename(sibling.c_str(), finalTarget.c_str()) != 0) {
-      const int code = host::CodeOf(errno);
-      filecalls::Unlink(sibling.c_str());
-      return code;
-    }
-    return kOk;
-  }
+  RemoveOrphans(slash == 0 ? "/" : finalTarget.substr(0, slash));
+  // A file of its own, never a second name: a program that writes one name
+  // in place (a Create New Quiz adding its lines to tempfile.tmp) must not
+  // change the other. The copy is made in the kernel, which shares the
+  // blocks where the file system can (a reflink).
   return CopyHost(sourceHost, source.st_mode & 0777, finalTarget, false);
 }
 

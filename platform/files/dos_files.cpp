@@ -244,7 +244,15 @@ int internal::BeginOutput(TextFile& file, const std::string& path, const struct 
   std::string sibling;
   const int rc = OpenSibling(target, 0666, sibling, fd);
   if (rc != kOk) return rc;
-  if (existing) fchmod(fd, existing->st_mode & 07777);
+  if (existing) {
+    // The new file takes the old one's owner and group where this user may
+    // give them (root; a group this user is in), then its mode: every user
+    // who could write the file before still can. What cannot be given
+    // stays this user's.
+    if (fchown(fd, existing->st_uid, existing->st_gid) != 0)
+      (void)!fchown(fd, static_cast<uid_t>(-1), existing->st_gid);
+    fchmod(fd, existing->st_mode & 07777);
+  }
   file.fd = fd;
   file.mode = TextFile::kOutput;
   file.targetPath = target;
@@ -442,6 +450,31 @@ int CloseSharing(TextFile& file, std::string_view alsoAs) {
   return rc;
 }
 
+int MayReplace(std::string_view path) {
+  host::Location where;
+  if (int rc = host::Locate(path, where)) return rc;
+  if (where.name.empty()) return kAccessDenied;
+  struct stat directory, entry;
+  if (stat(where.directory.c_str(), &directory) != 0) return kPathNotFound;
+  if (access(where.directory.c_str(), W_OK | X_OK) != 0) return kAccessDenied;
+  const uid_t me = geteuid();
+  if ((directory.st_mode & S_ISVTX) && me != 0 && directory.st_uid != me &&
+      lstat(where.Path().c_str(), &entry) == 0 && entry.st_uid != me)
+    return kAccessDenied;
+  return kOk;
+}
+
+// ----------------------------------------------------------------- erase --
+int Erase(std::string_view path) {
+  host::Location where;
+  if (int rc = host::Locate(path, where)) return rc;
+  if (where.name.empty() || !where.exists) return kFileNotFound;
+  if (where.IsDirectory()) return kAccessDenied;
+  // The entry itself goes: a link, never what it leads to.
+  if (filecalls::Unlink(where.Path().c_str()) != 0) return host::CodeOf(errno);
+  return kOk;
+}
+
 // ----------------------------------------------------- appending in place --
 namespace {
 void StampFrom(const struct stat& st, FileStamp& stamp) {
@@ -460,6 +493,14 @@ int StampOf(std::string_view path, FileStamp& stamp) {
   if (host::Locate(path, where) != kOk) return kPathNotFound;
   if (where.name.empty() || !where.exists) return kFileNotFound;
   StampFrom(where.info, stamp);
+  return kOk;
+}
+
+int StampOf(const TextFile& file, FileStamp& stamp) {
+  stamp = FileStamp{};
+  struct stat st;
+  if (file.fd < 0 || filecalls::Status(file.fd, &st) != 0) return kFileNotOpenForInput;
+  StampFrom(st, stamp);
   return kOk;
 }
 

@@ -254,8 +254,8 @@ int Write(TextFile& file, std::string_view bytes);
 // open does nothing and gives 0.
 int Close(TextFile& file);
 // Close for a file being written that is also to stand under the name
-// `alsoAs` (a scratch copy, see ShareFile): once it is on the disk it gets
-// that name, and only then replaces its target. When the second name
+// `alsoAs` (a scratch copy, see ShareFile): once it is on the disk it is
+// copied there, and only then replaces its target. When the second name
 // cannot be made, nothing is replaced and the result is its code.
 int CloseSharing(TextFile& file, std::string_view alsoAs);
 
@@ -311,6 +311,22 @@ void Release(FileLock& lock);
 // The longest LockFile waits, in milliseconds. For tests.
 void SetLockWait(int milliseconds);
 
+// Whether this user may put a new file in the place of the one a DOS path
+// names: 0, or 5 where the directory cannot be written or has the sticky
+// bit and neither the file nor the directory is this user's (nor is the
+// user root), so a rename over it would be refused.
+int MayReplace(std::string_view path);
+
+// Writes whose new file stands in place but whose directory the disk then
+// did not take (its sync failed): after a crash the old file may be back.
+// Counted since the program started, so a writer tells its own by the
+// count before and after.
+long UnconfirmedWrites();
+
+// Removes the file a DOS path names (a link at the path, not what it leads
+// to): 0, 2, 3, 5 (a directory, or refused).
+int Erase(std::string_view path);
+
 // ---------------------------------------------------------- locked writes --
 // The one way a file that several programs (or users) may write is
 // replaced: its lock is taken, the old file read, the new content written
@@ -354,6 +370,9 @@ struct FileStamp {
 // 0, 2 (no such file), 3.
 int StampOf(std::string_view path, FileStamp& stamp);
 
+// The stamp of an open file: 0, or 104 when it is not open.
+int StampOf(const TextFile& file, FileStamp& stamp);
+
 // The stamp of the file whose lock `lock` holds, found where its path was
 // found when the lock was taken, so the path is not read again. 0, 2, 3.
 int StampOf(const FileLock& lock, FileStamp& stamp);
@@ -376,12 +395,11 @@ int AppendInPlace(const FileLock& lock, std::string_view bytes, FileStamp& after
 // permission bits, so a program stays runnable. 0, 2, 3, 5, 101.
 int CopyFile(std::string_view from, std::string_view to);
 
-// Gives the file `from` a second name `to` (a hard link), replacing what was
-// there in one step; where the host cannot link, `to` becomes a copy that
-// is not waited for on the disk. A scratch copy that costs nothing to make:
-// the two names are one file until either is replaced, and a write in
-// place into one shows under both (AppendInPlace refuses a file of more
-// names than it is told). 0, 2, 3, 5, 101.
+// Makes `to` a scratch copy of the file `from`, a file of its own (never a
+// second name, which a write in place into either would change under
+// both), replacing what was there in one step and not waited for on the
+// disk; the kernel copies it, sharing the blocks where the file system
+// can. 0, 2, 3, 5, 101.
 int ShareFile(std::string_view from, std::string_view to);
 
 // ------------------------------------------------------------- host paths --
@@ -390,7 +408,9 @@ int ShareFile(std::string_view from, std::string_view to);
 // and no DOS name rules. The file then reads and writes like any other.
 
 // Opens the host file for reading: 0, 2, 3, 5 (a directory, or refused).
-int OpenHostFileForReading(TextFile& file, std::string_view hostPath);
+// With `fileOnly` anything but a regular file (a FIFO, a device) is
+// refused at once with 5, never waited for: a quiz is always a file.
+int OpenHostFileForReading(TextFile& file, std::string_view hostPath, bool fileOnly = false);
 // Starts writing the host file; like Create, nothing shows at the path
 // until Close, which puts the whole file there at once. Unless
 // `replaceExisting`, an existing file is never replaced: 80 (it exists)

@@ -28,8 +28,13 @@ int Locate(std::string_view path, Location& where);
 
 std::string Join(const std::string& directory, const std::string& name);
 
-// Writes a file's parent directory entry to the disk after a rename.
-void SyncDirectory(const std::string& directory);
+// Notes a directory whose change the disk did not confirm.
+void NoteUnconfirmed(const std::string& directory);
+long UnconfirmedCount();
+
+// Writes a file's parent directory entry to the disk after a rename; false
+// when the disk did not take it (then noted, see dos::UnconfirmedWrites).
+bool SyncDirectory(const std::string& directory);
 
 // Maps an errno of a failed open or create to a DOS code.
 int CodeOf(int error);

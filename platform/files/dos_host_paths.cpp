@@ -27,14 +27,21 @@ using internal::ReadSome;
 using internal::WriteAll;
 
 // ------------------------------------------------------------- host paths --
-int OpenHostFileForReading(TextFile& file, std::string_view hostPath) {
+int OpenHostFileForReading(TextFile& file, std::string_view hostPath, bool fileOnly) {
   Close(file);
   const std::string path(hostPath);
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return errno == ENOENT ? kFileNotFound : kPathNotFound;
   if (S_ISDIR(st.st_mode)) return kAccessDenied;
-  int fd = filecalls::Open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fileOnly && !S_ISREG(st.st_mode)) return kAccessDenied;
+  // Not blocking: a FIFO put in the file's place after the look above
+  // would wait for a writer. A regular file reads the same either way.
+  int fd = filecalls::Open(path.c_str(), O_RDONLY | O_CLOEXEC | (fileOnly ? O_NONBLOCK : 0));
   if (fd < 0) return errno == ENOENT ? kFileNotFound : kAccessDenied;
+  if (fileOnly && (filecalls::Status(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    close(fd);
+    return kAccessDenied;
+  }
   file.name = path;
   BeginInput(file, fd);
   return kOk;
@@ -52,8 +59,10 @@ int CreateHostFile(TextFile& file, std::string_view hostPath, bool replaceExisti
   const bool exists = lstat(path.c_str(), &st) == 0;
   if (exists && !replaceExisting) return kFileExists;
   const bool link = exists && S_ISLNK(st.st_mode);
-  if (exists && !link &&
-      (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0))
+  // Another user's file that this user may not write in place is still
+  // replaced by whoever may write the directory, as the quiz program adds
+  // to it: read-only is the missing write bits alone.
+  if (exists && !link && (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0))
     return kAccessDenied;
   const std::size_t slash = path.rfind('/');
   const std::string directory = slash == 0 ? "/" : path.substr(0, slash);

@@ -1,5 +1,6 @@
-// The DOS file layer, locks: one record lock per file on a byte of the
-// directory's lock file.
+// The DOS file layer, locks: each file's own lock file beside it
+// (.~NAME.lock), held by an open file description lock on the whole of it,
+// and the locked writes that every writer of a shared file goes through.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>

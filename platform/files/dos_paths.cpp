@@ -341,11 +341,19 @@ int Locate(std::string_view path, Location& where) {
   return kOk;
 }
 
-void SyncDirectory(const std::string& directory) {
+namespace {
+long unconfirmed = 0;
+}  // namespace
+
+void NoteUnconfirmed(const std::string&) { ++unconfirmed; }
+long UnconfirmedCount() { return unconfirmed; }
+
+bool SyncDirectory(const std::string& directory) {
   int fd = filecalls::Open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  filecalls::Sync(fd);
-  close(fd);
+  bool synced = fd >= 0 && filecalls::Sync(fd) == 0;
+  if (fd >= 0) close(fd);
+  if (!synced) NoteUnconfirmed(directory);
+  return synced;
 }
 
 int CodeOf(int error) {
@@ -361,6 +369,8 @@ int CodeOf(int error) {
 }
 
 }  // namespace host
+
+long UnconfirmedWrites() { return host::UnconfirmedCount(); }
 
 // ============================================================= the services ==
 void ResetFileLayer() { state = State{}; }

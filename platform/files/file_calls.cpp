@@ -16,10 +16,18 @@ bool hit = false;
 long counts[kCallKinds] = {};
 off_t readLimit = -1;
 int readLimitError = 0;
+Call actCall = Call::kOpen;
+long actLeft = 0;
+std::function<void()> action;
 
 // Counts the call and gives the errno it is to fail with, 0 to let it
 // run; a short count cuts `count`.
 int FaultFor(Call call, std::size_t* count = nullptr) {
+  if (actLeft > 0 && call == actCall && --actLeft == 0) {
+    auto act = std::move(action);
+    action = nullptr;
+    if (act) act();
+  }
   if (!armed) return 0;
   const long n = ++counts[static_cast<int>(call)];
   if (call != fault.call || (fromNth ? n < fault.nth : n != fault.nth)) return 0;
@@ -45,6 +53,24 @@ int Fail(int error) {
   errno = error;
   return -1;
 }
+
+// A call a signal cut short (EINTR) is made again: it did nothing, and a
+// failure it is not. A bound keeps a fault armed from the Nth call on from
+// looping for ever.
+constexpr int kRetriesAfterSignal = 1000;
+template <typename Run>
+int Retried(Call call, Run&& run) {
+  int result = -1;
+  for (int tries = 0; tries <= kRetriesAfterSignal; ++tries) {
+    if (int e = FaultFor(call)) {
+      result = Fail(e);
+    } else {
+      result = run();
+    }
+    if (result >= 0 || errno != EINTR) break;
+  }
+  return result;
+}
 }  // namespace
 
 const char* NameOf(Call call) {
@@ -54,8 +80,7 @@ const char* NameOf(Call call) {
 }
 
 int Open(const char* path, int flags, mode_t mode) {
-  if (int e = FaultFor(Call::kOpen)) return Fail(e);
-  return ::open(path, flags, mode);
+  return Retried(Call::kOpen, [&] { return ::open(path, flags, mode); });
 }
 
 ssize_t Read(int fd, void* bytes, std::size_t count) {
@@ -91,23 +116,19 @@ int DataSync(int fd) {
 }
 
 int Rename(const char* from, const char* to) {
-  if (int e = FaultFor(Call::kRename)) return Fail(e);
-  return ::rename(from, to);
+  return Retried(Call::kRename, [&] { return ::rename(from, to); });
 }
 
 int RenameAt2(const char* from, const char* to, unsigned flags) {
-  if (int e = FaultFor(Call::kRename)) return Fail(e);
-  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
+  return Retried(Call::kRename, [&] { return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags); });
 }
 
 int Unlink(const char* path) {
-  if (int e = FaultFor(Call::kUnlink)) return Fail(e);
-  return ::unlink(path);
+  return Retried(Call::kUnlink, [&] { return ::unlink(path); });
 }
 
 int Link(const char* from, const char* to) {
-  if (int e = FaultFor(Call::kLink)) return Fail(e);
-  return ::link(from, to);
+  return Retried(Call::kLink, [&] { return ::link(from, to); });
 }
 
 int SetLock(int fd, struct flock* range) {
@@ -138,7 +159,15 @@ void FailReadsPast(off_t offset, int error) {
   readLimitError = error;
 }
 
+void ActBefore(Call call, long nth, std::function<void()> act) {
+  actCall = call;
+  actLeft = nth;
+  action = std::move(act);
+}
+
 void Disarm() {
+  actLeft = 0;
+  action = nullptr;
   armed = false;
   hit = false;
   readLimit = -1;

@@ -4,13 +4,15 @@
 // call of one kind fail (an errno, or fewer bytes than asked), or every
 // read past a byte of a file, to show that each operation built on them
 // leaves the old file or the new one and says what is true. Unarmed, each
-// call is the system call and one test of a flag.
+// call is the system call and one test of a flag. An open, rename, unlink
+// or link that a signal cuts short (EINTR) is made again.
 #pragma once
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 
 namespace filecalls {
 
@@ -59,6 +61,10 @@ void Arm(const Fault& fault, bool fromNthOn = false);
 // From now on every read at or past byte `offset` of a file fails with
 // `error`; a read that would cross it stops at it.
 void FailReadsPast(off_t offset, int error);
+// Runs `action` once, just before the nth call of `call` from now: what
+// another program does between two steps (a link swapped in after a
+// check). Disarm forgets it.
+void ActBefore(Call call, long nth, std::function<void()> action);
 // Disarms everything.
 void Disarm();
 // The calls of one kind since Arm, and whether the fault was hit.

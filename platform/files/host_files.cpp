@@ -24,8 +24,10 @@ namespace {
 int OpenForAppend(const std::string& path) {
   for (int access : {O_RDWR, O_WRONLY}) {
     int fd;
-    // Non-blocking: a FIFO put in the file's place must not stall play.
-    do fd = filecalls::Open(path.c_str(), access | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
+    // Non-blocking: a FIFO put in the file's place must not stall play;
+    // and a link put there is not followed, as by every other write.
+    do fd = filecalls::Open(path.c_str(),
+                             access | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0600);
     while (fd < 0 && errno == EINTR);
     if (fd >= 0 || errno != EACCES) return fd;
   }
@@ -266,6 +268,26 @@ std::string CanonicalPath(const std::string& path) {
   if (realpath(path.c_str(), resolved)) return resolved;
   const std::string absolute = dos::AbsoluteHostPath(path);
   return absolute.empty() ? path : LexicallyNormal(absolute);
+}
+
+bool IsOwnFile(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid();
+}
+
+bool OpenStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number: this one, as those below it are open.
+    int opened;
+    do opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    while (opened < 0 && errno == EINTR);
+    if (opened != fd) {
+      if (opened >= 0) close(opened);
+      return false;
+    }
+  }
+  return true;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

@@ -75,6 +75,18 @@ std::string StateHome();
 // with "." and ".." taken out.
 std::string CanonicalPath(const std::string& path);
 
+// Whether `path` is a regular file of this user's own (not followed
+// through a link): a file another user put in a shared directory is no
+// file of this user's to act on.
+bool IsOwnFile(const std::string& path);
+
+// Opens /dev/null on each of the standard descriptors 0, 1 and 2 that is
+// closed. Called first in every program, before any file is opened: a
+// program started with one closed would get that number for its next file,
+// and a message meant for standard error would land in it (a quiz). False
+// when one is closed and /dev/null cannot be had; the program then ends.
+bool OpenStandardDescriptors();
+
 // Whether two host paths name one file: the same device and inode, links
 // followed (a symbolic link to a file and a second hard name of it are that
 // file). False when either is not there.

@@ -26,8 +26,8 @@ expect() {
 expect 1 "/dev/zero:1: $long; this is no word list" "$Q" import /dev/zero --format tsv -o OUT.VLX
 expect 1 "/dev/zero:1: $long; this is no word list" "$Q" import /dev/zero --format csv -o OUT.VLX
 [[ ! -e OUT.VLX ]] || e2e_fail "import of /dev/zero wrote a quiz"
-expect 1 "/dev/zero: the program lists only files whose names end in .VLX
-/dev/zero:1: $long; this is no quiz file (nothing after it was read)" "$Q" check /dev/zero
+# A device is no quiz: check refuses it at once rather than read it.
+expect 1 "/dev/zero: cannot read it: not a file (a directory?)" "$Q" check /dev/zero
 
 # A pipe that never ends a line: the import stops reading, and the writer
 # then dies of SIGPIPE. The writer has a limit of its own (124), so that it

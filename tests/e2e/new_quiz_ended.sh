@@ -3,7 +3,9 @@
 # after two pairs writes the quiz from them, and the progress file names it;
 # SIGKILL and SIGQUIT leave every line typed in tempfile.tmp and the
 # progress file naming the quiz loaded before. Each line is in tempfile.tmp as soon as it
-# has been typed.
+# has been typed. When another quiz program of the same directory replaces
+# tempfile.tmp (its count rewrite) before the kill, the lines typed are in
+# the screen's own copy, NEW00001.TMP.
 source "$(dirname "$0")/lib.sh"
 
 QUIZ="$VELTRIX_DRIVE_C/QUIZ"
@@ -28,8 +30,9 @@ expect_bytes() {  # WHAT FILE LINE...
 
 # how: "pane" closes the window, or a signal's name is sent to the program.
 # A third question is typed, but not its answer, when `question3` is 1.
+# With `other` 1 a second quiz program adds a pair to GENERAL before the end.
 run() {
-  local how=$1 question3=$2
+  local how=$1 question3=$2 other=${3:-0}
   rm -rf "$QUIZ"
   mkdir -p "$QUIZ"
   # Save On Exit on; the progress file names GENERAL at question 2.
@@ -66,12 +69,32 @@ run() {
     wait_scratch "${typed[@]}" || return
   fi
 
+  if ((other)); then
+    e2e_in other e2e_start veltrix
+    e2e_in other e2e_main_menu || return
+    e2e_in other e2e_keys Down Down Down Enter
+    e2e_in other e2e_wait_for "Add Questions" || return
+    e2e_in other e2e_keys Enter
+    e2e_in other e2e_wait_for "Question 2" || return
+    e2e_in other e2e_keys -l Q2; e2e_in other e2e_keys Enter
+    e2e_in other e2e_wait_for "Answer" || return
+    e2e_in other e2e_keys -l A2; e2e_in other e2e_keys Enter Escape
+    crlf General 2 Q A Q2 A2 > "$E2E_TMP/general"
+    e2e_wait_file "$QUIZ/TEMPFILE.TMP" "$E2E_TMP/general" ||
+      e2e_fail "the other program's count rewrite did not reach tempfile.tmp"
+  fi
+
   case $how in
     pane) tmx kill-pane -t e2e ;;
     TERM) e2e_signal TERM; e2e_wait_exit 143 ;;
     *) e2e_signal "$how" ;;
   esac
   wait_gone "$how"
+  if ((other)); then
+    expect_bytes "$how" "$QUIZ/NEW00001.TMP" "${typed[@]}"
+    expect_bytes "$how" "$QUIZ/GENERAL.VLX" General 2 Q A Q2 A2
+    return
+  fi
   expect_bytes "$how" "$QUIZ/TEMPFILE.TMP" "${typed[@]}"
   if [[ $how == KILL || $how == QUIT ]]; then
     [[ ! -e $QUIZ/HALF.VLX ]] || e2e_fail "$how: a quiz file was written"
@@ -94,5 +117,6 @@ ended pane 0
 ended TERM 1
 ended KILL 1
 ended QUIT 0  # one of the signals that give the terminal back and then kill
+ended KILL 1 1  # another program replaced tempfile.tmp meanwhile
 
 e2e_finish

@@ -2,7 +2,8 @@
 # Stopped from outside (SIGTSTP) in an interactive shell, then continued
 # with bg (or kill -CONT) and brought back with fg: the program takes the
 # terminal again with its own modes (stty -a as before the stop) and its
-# screen, and a key works without Enter.
+# screen, and a key works without Enter. A plain SIGCONT with no stop
+# before it retakes the modes too.
 source "$(dirname "$0")/lib.sh"
 
 # The state letter of the program's process (R, S, T, ...).
@@ -62,9 +63,29 @@ stop_continue() {
   e2e_wait_until 10 30 15 6 || return
 }
 
+# A plain SIGCONT, with no stop before it, after another program set the
+# terminal's modes of its own (stty sane from outside): the program takes
+# them back, and a key works without Enter again.
+plain_continue() {
+  local tty
+  e2e_start veltrix
+  e2e_main_menu || return
+  tty=$(e2e_pane pane_tty)
+  stty -a -F "$tty" > "$E2E_TMP/running"
+  stty -F "$tty" sane
+  stty -a -F "$tty" | grep -q ' icanon' || { e2e_fail "plain CONT: stty sane did not take"; return; }
+  e2e_signal CONT
+  modes_back() { stty -a -F "$tty" | diff -q "$E2E_TMP/running" - >/dev/null; }
+  e2e_wait_check "plain CONT: the program did not take its modes back" -- modes_back || return
+  e2e_keys Down  # no Enter: the bar moves at once
+  e2e_wait_until 10 30 15 6 || return
+}
+
 for how in bg "kill -CONT"; do
   stop_continue "$how"
   echo "$how: done"
 done
+plain_continue
+echo "plain CONT: done"
 
 e2e_finish

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Two users add pairs to one quiz of a world-writable class directory, each
 # in a quiz program of their own (setpriv: own uid and gid, no other groups,
-# umask 022), first in turns and then at once: every pair lands once, the
-# count matches the pairs, and no lock file or sibling is left. Needs root.
+# umask 022), first in turns and then at once, and then in turns while a
+# third user shuffles the quiz over itself with the companion after every
+# pair (the pairs typed so far are not counted yet): every pair lands once,
+# the count matches the pairs, and no lock file or sibling is left. Needs
+# root.
 if [[ $(id -u) != 0 ]] || ! command -v setpriv >/dev/null; then
   echo "e2e: needs root and setpriv; skipped"
   exit 0
@@ -15,6 +18,13 @@ crlf() { printf '%s\r\n' "$@"; }
 shared=$work/class
 mkdir -m 0777 "$shared"
 USERS=(4601 4602)
+THIRD=4603
+# The companion as the third user, on the class quiz.
+reshape() {
+  setpriv --reuid $THIRD --regid $THIRD --clear-groups \
+    "$VELTRIX_DIST/veltrix-quiz" "$@" >> "$work/third.log" 2>&1 ||
+    e2e_fail "veltrix-quiz $*: $(cat "$work/third.log")"
+}
 
 # start N UID: the quiz program as user UID in a pane of its own (e2e_in
 # uN), its own drive C pointing at the class directory.
@@ -59,7 +69,7 @@ check_quiz() {  # WHAT: the 5 old pairs, then 3 of each user's, counted
   [[ -z $left ]] || e2e_fail "$1: left in the directory: $left"
 }
 
-for mode in turns "at once"; do
+for mode in turns "at once" reshaped; do
   { crlf Numbers 5; for i in 1 2 3 4 5; do crlf "Q$i" "A$i"; done; } > "$shared/NUMBERS.VLX"
   chmod 0666 "$shared/NUMBERS.VLX"
   crlf NUMBERS 0 0 1 > "$shared/VELTRIX.INI"
@@ -72,11 +82,15 @@ for mode in turns "at once"; do
     wait_screen $n "Add Questions"
     keys $n Enter
   done
-  if [[ $mode == turns ]]; then
+  if [[ $mode != "at once" ]]; then
     for k in 1 2 3; do
       next=Space; ((k == 3)) && next=Escape  # Escape after the last pair ends the adding
-      add 0 a $k; keys 0 $next
-      add 1 b $k; keys 1 $next
+      add 0 a $k
+      [[ $mode == reshaped ]] && reshape shuffle --force --seed $k "$shared/NUMBERS.VLX" -o "$shared/NUMBERS.VLX"
+      keys 0 $next
+      add 1 b $k
+      [[ $mode == reshaped ]] && reshape shuffle --force --seed $k "$shared/NUMBERS.VLX" -o "$shared/NUMBERS.VLX"
+      keys 1 $next
     done
   else
     for k in 1 2 3; do

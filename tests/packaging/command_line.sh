@@ -146,5 +146,24 @@ if [ -x "$dist/veltrix-quiz" ]; then
   done
 fi
 
+# Started with standard descriptors closed, a program opens /dev/null on
+# them before anything else: its output goes nowhere and succeeds, and no
+# file it opens takes their numbers (a warning meant for standard error
+# would otherwise land in the quiz being written).
+for p in "${programs[@]}"; do
+  "$dist/$p" --version <&- >&- 2>&-
+  status=$?
+  [ "$status" -eq 0 ] ||
+    { echo "FAIL: $p --version with 0, 1 and 2 closed: exit $status, expected 0" >&2; failures=$((failures + 1)); }
+done
+if [ -x "$dist/veltrix-quiz" ]; then
+  printf 'question\tanswer\n' > "$tmp/closed.tsv"
+  # A name not ending in .VLX: import warns on standard error.
+  "$dist/veltrix-quiz" import "$tmp/closed.tsv" -o "$tmp/closed.quiz" 2>&-
+  printf '%s\r\n' closed 1 question answer > "$tmp/closed.expected"
+  cmp -s "$tmp/closed.quiz" "$tmp/closed.expected" ||
+    { echo "FAIL: import with standard error closed wrote: $(cat -A "$tmp/closed.quiz" | head -c 300)" >&2; failures=$((failures + 1)); }
+fi
+
 [ "$failures" -eq 0 ] && echo "command line: ${#cases[@]} cases and ${#helps[@]} helps pass"
 exit $((failures > 0))

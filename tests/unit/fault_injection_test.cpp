@@ -324,11 +324,14 @@ TEST_F(FaultInjection, TheQuizProgramsWrites) {
             [] {
               SaveSettings();
               std::vector<bool> written = {true, true};
+              // A file written but left unhidden, or not confirmed by the
+              // disk, is said to be written.
               for (int i = 0; i < UnwrittenFiles.count; ++i)
-                written[UnwrittenFiles.files[i].dosPath.view().find("VELTRIX.INI") !=
-                                std::string_view::npos
-                            ? 0
-                            : 1] = false;
+                if (!UnwrittenFiles.files[i].leftUnhidden && !UnwrittenFiles.files[i].unconfirmed)
+                  written[UnwrittenFiles.files[i].dosPath.view().find("VELTRIX.INI") !=
+                                  std::string_view::npos
+                              ? 0
+                              : 1] = false;
               return written;
             },
             {Plain(Quizzes() + "/VELTRIX.INI"), OptionsFile(DriveRoot('C'))},
@@ -377,7 +380,8 @@ TEST_F(FaultInjection, TheInstallersWrites) {
             for (const char* f : shown)
               said.push_back(!waiting &&
                              screen.find(std::string("  ") + f + " (error") == std::string::npos);
-            said.push_back(!waiting && !stopped);
+            said.push_back(!waiting && (!stopped || screen.find("was written but could not be "
+                                                                "hidden") != std::string::npos));
             if (code == 0) {
               EXPECT_EQ(screen.find("could not be copied"), std::string::npos);
             }

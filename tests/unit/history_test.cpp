@@ -372,6 +372,27 @@ TEST(HistoryAppend, ATryBroughtInIsAppendedAsPlaysAreAndAFailureIsSaid) {
   history::EndSession();
 }
 
+// A link put at the history's path, dangling or not, is never written
+// through: what it leads to stays as it was, nor is a file made there.
+TEST(HistoryAppend, ALinkAtThePathIsNotFollowed) {
+  const std::string target = SandboxRoot() + "/elsewhere.txt";
+  const std::string path = SandboxRoot() + "/history.tsv";
+  for (bool dangling : {false, true}) {
+    SCOPED_TRACE(dangling ? "dangling" : "to a file");
+    std::remove(target.c_str());
+    std::remove(path.c_str());
+    if (!dangling) WriteHostFile(target, "mine\n");
+    ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+    EXPECT_EQ(hostfiles::AppendRecord(path, "one\n"), ELOOP);
+    hostfiles::RecordAppender appender(std::chrono::milliseconds(0));
+    EXPECT_EQ(appender.Append(path, "two\n"), ELOOP);
+    if (dangling)
+      EXPECT_FALSE(HostExists(target));
+    else
+      EXPECT_EQ(ReadHostFile(target), "mine\n");
+  }
+}
+
 TEST(HistoryAppend, AfterATornLineTheNextRecordStartsALineOfItsOwn) {
   const std::string path = SandboxRoot() + "/history.tsv";
   const std::string whole = "2026-12-20T10:00:00+01:00\t/q/A.VLX\t1\t1\tq1\ta1\ta1\n";
@@ -663,22 +684,27 @@ TEST_F(PlayHistory, OffWritesNothing) {
 }
 
 // A review quiz's tries count for the questions its side file names, while
-// the side file is well formed and the question is the same; anything else
-// in it only leaves the try counted for the review quiz itself.
+// the side file is well formed, the user's own, names a quiz beside the
+// review quiz (in the quiz directory) and the question is the same;
+// anything else in it only leaves the try counted for the review quiz
+// itself.
 TEST_F(PlayHistory, AReviewsTriesCountForTheQuestionsTheyCameFrom) {
   Load("REVIEW", {{"Peru?", "Lima"}, {"Chad?", "N'Djamena"}});
   const std::string side = quizzes.path + "/REVIEW.VLX.origin";
   const std::string heading = "VELTRIX review origins 1\n";
   const std::string self1 = Line(1, 1, "Peru?", "Lima", "Lima");
+  const std::string q = hostfiles::CanonicalPath(quizzes.path);
   struct Case {
     std::string name;
     std::string bytes;  // the side file
     std::string line;   // the first pair's try, without its time
   } cases[] = {
-      {"origin", heading + "/q/CAPITALS.VLX\t12\tPeru?\n/q/C.VLX\t3\tChad?\n",
-       "/q/CAPITALS.VLX\t12\t1\tPeru?\tLima\tLima"},
-      {"any case of .vlx", heading + "/q/capitals.vlx\t2\tPeru?\n",
-       "/q/capitals.vlx\t2\t1\tPeru?\tLima\tLima"},
+      {"origin", heading + q + "/CAPITALS.VLX\t12\tPeru?\n" + q + "/C.VLX\t3\tChad?\n",
+       q + "/CAPITALS.VLX\t12\t1\tPeru?\tLima\tLima"},
+      {"any case of .vlx", heading + q + "/capitals.vlx\t2\tPeru?\n",
+       q + "/capitals.vlx\t2\t1\tPeru?\tLima\tLima"},
+      {"outside the quiz directory", heading + "/q/CAPITALS.VLX\t12\tPeru?\n", self1},
+      {"in a folder below it", heading + q + "/sub/CAPITALS.VLX\t12\tPeru?\n", self1},
       {"another question now", heading + "/q/CAPITALS.VLX\t12\tCuba?\n", self1},
       {"no side file", "", self1},
       {"no heading", "/q/CAPITALS.VLX\t12\tPeru?\n", self1},
@@ -703,6 +729,16 @@ TEST_F(PlayHistory, AReviewsTriesCountForTheQuestionsTheyCameFrom) {
     std::remove(HistoryFile().c_str());
     EXPECT_EQ(history::RecordTry(QuizFilePath(), 1, true, "Peru?", "Lima", "Lima"), 0) << c.name;
     EXPECT_EQ(Written(), std::vector<std::string>{c.line}) << c.name;
+  }
+
+  // Another user's side file, planted in a shared directory, is not read.
+  if (geteuid() == 0) {
+    history::EndSession();
+    WriteHostFile(side, heading + q + "/CAPITALS.VLX\t12\tPeru?\n");
+    ASSERT_EQ(chown(side.c_str(), 4201, 4201), 0);
+    std::remove(HistoryFile().c_str());
+    EXPECT_EQ(history::RecordTry(QuizFilePath(), 1, true, "Peru?", "Lima", "Lima"), 0);
+    EXPECT_EQ(Written(), std::vector<std::string>{self1}) << "another user's side file";
   }
 
   // A FIFO in the side file's place is not waited for.
@@ -733,14 +769,14 @@ TEST_F(PlayHistory, AReviewsTriesCountForTheQuestionsTheyCameFrom) {
   // Played: each pair counts for its own question.
   history::EndSession();
   std::remove(side.c_str());
-  WriteHostFile(side, heading + "/q/CAPITALS.VLX\t12\tPeru?\n/q/AFRICA.VLX\t3\tChad?\n");
+  WriteHostFile(side, heading + q + "/CAPITALS.VLX\t12\tPeru?\n" + q + "/AFRICA.VLX\t3\tChad?\n");
   std::remove(HistoryFile().c_str());
   Answer("Lima");
   Answer("x", "\x1b");
   Play();
   EXPECT_EQ(Written(), (std::vector<std::string>{
-                           "/q/CAPITALS.VLX\t12\t1\tPeru?\tLima\tLima",
-                           "/q/AFRICA.VLX\t3\t0\tChad?\tN'Djamena\tx",
+                           q + "/CAPITALS.VLX\t12\t1\tPeru?\tLima\tLima",
+                           q + "/AFRICA.VLX\t3\t0\tChad?\tN'Djamena\tx",
                        }));
 }
 

@@ -7,11 +7,13 @@
 #include <climits>
 #include <cstdlib>
 
+#include <filesystem>
 #include <string>
 
 #include "install/installer.h"
 #include "platform/program_directory.h"
 #include "platform/files/dos_files.h"
+#include "platform/files/file_calls.h"
 #include "tests/unit/file_sandbox.h"
 #include "tests/unit/golden.h"
 #include "tests/unit/test_support.h"
@@ -232,6 +234,31 @@ TEST_F(Installer, AFileThatCannotBeCopiedIsNamed) {
   EXPECT_TRUE(HostExists(driveC + "/VELTRIX/PHYSICS1.VLX"));
   EXPECT_EQ(ReadHostFile(driveC + "/.VELTRIX.OPT"), kInstalledOptions);
   EXPECT_EQ(dos::CurrentDirectory(), "C:\\VELTRIX");
+}
+
+// The options file written, but the rename that hides it refused: the run
+// ends with that error instead of DONE. The hiding is the last rename of a
+// run, counted in a first run.
+TEST_F(Installer, AnOptionsFileThatCannotBeHiddenEndsTheRun) {
+  struct Disarm {
+    ~Disarm() { filecalls::Disarm(); }
+  } disarm;
+  filecalls::Arm({filecalls::Call::kLink, 1000000, EIO});  // only counts
+  ASSERT_EQ(Run({" ", kEnter}), 0);
+  const long renames = filecalls::CallsMade(filecalls::Call::kRename);
+  ASSERT_TRUE(std::filesystem::remove_all(driveC + "/VELTRIX") > 0);
+  ASSERT_TRUE(std::filesystem::remove(driveC + "/.VELTRIX.OPT"));
+  ResetProgramState();
+  dos::ResetFileLayer();
+  machine.Install();
+  filecalls::Arm({filecalls::Call::kRename, renames, EACCES});
+  const int code = Run({" ", kEnter});
+  EXPECT_TRUE(filecalls::FaultHit());
+  EXPECT_EQ(code, dos::kAccessDenied);
+  EXPECT_EQ(Trimmed(1),
+            "Installation stopped: C:\\VELTRIX.OPT was written but could not be hidden,");
+  EXPECT_EQ(Trimmed(2), "input/output error 5");
+  EXPECT_EQ(ReadHostFile(driveC + "/VELTRIX.OPT"), kInstalledOptions);
 }
 
 TEST_F(Installer, OptionsFileThatCannotBeWrittenEndsTheRun) {

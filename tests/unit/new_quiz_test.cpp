@@ -170,6 +170,29 @@ TEST_F(NewQuiz, LongDescriptionIsCutToForty) {
   EXPECT_EQ(FileBytes("LONG.VLX"), QuizBytes(std::string(40, 'd'), 1, 1, 1));
 }
 
+// A typed name is a file name: one with a drive, a folder or ".." would
+// land outside the quiz directory, and is refused before anything is
+// asked or written; the name is asked for again.
+TEST_F(NewQuiz, ANameThatIsAPathIsRefused) {
+  for (const char* name : {"..\\OUT", "..\\..\\ESC", "..", "C:OUT", "D:\\OUT", "SUB\\OUT",
+                           "SUB/OUT", "/tmp/OUT"}) {
+    SCOPED_TRACE(name);
+    ResetProgramState();
+    machine.Install();
+    QuizOptions.quizDirectory = "C:\\QUIZ";
+    machine.Type(std::string(name) + "\r");
+    machine.Do([] {
+      EXPECT_EQ(Text(31, 13, 19), "Not A Quizfile Name") << platform::ScreenText();
+      EXPECT_EQ(Text(20, 14, 40), "A name has no drive, no \\ or / and no ..");
+    });
+    machine.Type(" ");
+    EXPECT_TRUE(RunUntilKeysRunOut([] { CreateNewQuiz(); }));
+    EXPECT_EQ(Text(22, 13, 32), "Type Name Of File (8 chars max):") << "the name prompt again";
+    EXPECT_EQ(HostNames(DriveRoot('C')), (std::set<std::string>{"QUIZ"}));
+    EXPECT_EQ(HostNames(HostPath("")), (std::set<std::string>{}));
+  }
+}
+
 TEST_F(NewQuiz, AnExistingNameAsksBeforeItIsOverwritten) {
   WriteHostFile(HostPath("GENERAL.VLX"), QuizBytes(7));
   machine.Type("general\r");
@@ -318,6 +341,33 @@ TEST_F(NewQuiz, TheTemporaryFileIsMadeAgainWhenAnotherProgramUsedIt) {
       }
     }
   }
+}
+
+// Whatever another program does to tempfile.tmp between two lines, every
+// line typed so far is on the disk in the screen's own copy, which a kill
+// would leave; a copy left by a killed program keeps its lines, and the
+// screen's own goes once the quiz is written.
+TEST_F(NewQuiz, EveryTypedLineStaysOnTheDiskWhateverBecomesOfTheTemporaryFile) {
+  WriteHostFile(HostPath("NEW00001.TMP"), "Killed\r\nQ\r\n");
+  std::string seen;
+  machine.Type("FRESH\r");
+  machine.Type("Numbers\r");
+  machine.Type("Q1\r");
+  machine.Type("A1\r");
+  machine.Do([&] {
+    WriteHostFile(HostPath("TEMPFILE.TMP"), "Other\r\n1\r\nX\r\nY\r\n");
+    seen = FileBytes("NEW00002.TMP");
+  });
+  machine.Type(" ");
+  machine.Type("Q2\r");
+  machine.Type("A2\r");
+  machine.Type(kEsc);
+  EXPECT_FALSE(RunUntilKeysRunOut([] { CreateNewQuiz(); })) << platform::ScreenText();
+  EXPECT_EQ(seen, "Numbers\r\nQ1\r\nA1\r\n");
+  EXPECT_EQ(FileBytes("FRESH.VLX"), QuizBytes(2));
+  EXPECT_EQ(FileBytes("NEW00001.TMP"), "Killed\r\nQ\r\n");
+  EXPECT_EQ(HostNames(HostPath("")),
+            (std::set<std::string>{"FRESH.VLX", "NEW00001.TMP", "TEMPFILE.TMP"}));
 }
 
 // A count line holds at most 32767: the 32767th pair is the last one asked

@@ -4,15 +4,19 @@
 // and JSON, the errors and their exit codes; the formats of history and
 // missed --list; and --now's dates.
 #include <gtest/gtest.h>
-
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/files/file_calls.h"
 #include "platform/text_convert.h"
 #include "quiztool/history_report.h"
 #include "quiztool/report_format.h"
@@ -346,6 +350,111 @@ TEST_F(ReviewCommand, ErrorsAndExitCodes) {
   run = RunQuizTool({"review", capitals, "-o", out, "--now", "2026-12-25", "--force"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(ReadHostFile(out).substr(0, 15), "Review: 1 due\r\n");
+}
+
+// The side file goes in before the quiz: one that cannot be written
+// leaves the old quiz (and its side file) as they were, and says so.
+TEST_F(ReviewCommand, ASideFileThatCannotBeWrittenLeavesTheOldQuiz) {
+  const std::string out = Path("OUT.VLX");
+  WriteHostFile(out, "the old review\r\n0\r\n");
+  MakeHostDirectory(out + ".origin");  // nothing can be written in its place
+  const CompanionRun run =
+      RunQuizTool({"review", capitals, "-o", out, "--now", "2026-12-25", "--force"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("OUT.VLX.origin: cannot write it"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("nothing was written"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadHostFile(out), "the old review\r\n0\r\n");
+}
+
+// A FIFO or a device named as a quiz is refused at once by check, due and
+// review, as by export: it would be waited for (a FIFO without a writer)
+// or read for ever (/dev/zero). Each runs in a child that has ten seconds.
+TEST_F(ReviewCommand, AFifoOrADeviceIsNoQuiz) {
+  const std::string fifo = Path("PIPE.VLX"), zero = Path("ZERO.VLX");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+  const auto exitWithin = [](const std::vector<std::string>& args) {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(RunQuizTool(args).exitCode);
+    for (int tick = 0; tick < 1000; ++tick) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+      usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;  // still waiting
+  };
+  for (const std::string& quiz : {fifo, zero}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"check", quiz}, {"due", quiz, "--now", "2026-12-25"},
+          {"review", quiz, "-o", Path("OUT.VLX"), "--now", "2026-12-25"}}) {
+      EXPECT_EQ(exitWithin(args), 1) << args[0] << " " << quiz;
+    }
+  }
+  EXPECT_FALSE(HostExists(Path("OUT.VLX")));
+}
+
+// The retention over the last 30 days counts the reviews alone: a try a
+// day or more after the card's last one, within the 30 days. A retry the
+// same day, or a review older than the 30 days, is no part of it.
+TEST_F(ReviewCommand, DuesRetentionCountsOnlyReviewsADayOrMoreApart) {
+  const std::string c = history::QuizKey(capitals);
+  const auto reviewsAndRight = [&](const std::string& now) {
+    const CompanionRun run =
+        RunQuizTool({"due", capitals, "--now", now, "--days", "1", "--format", "tsv"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string row = run.out.substr(run.out.find('\n') + 1);
+    std::vector<std::string> fields;
+    for (std::size_t at = 0, tab; at <= row.size(); at = tab + 1) {
+      tab = row.find_first_of("\t\n", at);
+      if (tab == std::string::npos) break;
+      fields.push_back(row.substr(at, tab - at));
+    }
+    return fields.size() > 6 ? fields[5] + "/" + fields[6] : row;
+  };
+  // Peru: wrong, then right five minutes later the same day, then right
+  // the next day; France right, and right again nine days on.
+  WriteHostFile(HistoryFile(),
+                Line("2026-12-01T09:00:00+01:00", c, 1, true, "France?", "Paris") +
+                    Line("2026-12-01T09:01:00+01:00", c, 2, false, "Peru?", "Lima") +
+                    Line("2026-12-01T09:06:00+01:00", c, 2, true, "Peru?", "Lima") +
+                    Line("2026-12-02T20:00:00+01:00", c, 2, false, "Peru?", "Lima") +
+                    Line("2026-12-10T08:00:00+01:00", c, 1, true, "France?", "Paris"));
+  EXPECT_EQ(reviewsAndRight("2026-12-22"), "2/1") << "the same day's retry is no review";
+  EXPECT_EQ(reviewsAndRight("2027-01-05"), "1/1") << "12-02 lies before the 30 days";
+}
+
+// A history whose read fails part-way (EIO after its first piece, as a
+// network drive gives it) is no shorter history: history, missed, review
+// and due each say so and exit 1, and nothing is written.
+TEST_F(ReviewCommand, AHistoryReadFailingPartWayIsReported) {
+  const std::string c = history::QuizKey(capitals);
+  std::string bytes;
+  for (int day = 0; bytes.size() < 200000; day = (day + 1) % 28) {
+    const std::string date = "2026-11-" + std::string(day < 9 ? "0" : "") + std::to_string(day + 1);
+    bytes += Line(date + "T09:00:00+01:00", c, 2, day % 2 == 0, "Peru?", "Lima");
+  }
+  WriteHostFile(HistoryFile(), bytes);
+  const std::string out = Path("OUT.VLX");
+  const std::vector<std::string> commands[] = {
+      {"history", capitals},
+      {"missed", capitals, "-o", out},
+      {"review", capitals, "-o", out, "--now", "2026-12-25"},
+      {"due", capitals, "--now", "2026-12-25"},
+  };
+  for (const std::vector<std::string>& args : commands) {
+    ASSERT_EQ(RunQuizTool(args).exitCode, 0)
+        << args[0] << " without a fault";
+    std::remove(out.c_str());
+    std::remove((out + ".origin").c_str());
+    filecalls::FailReadsPast(100000, EIO);
+    const CompanionRun run = RunQuizTool(args);
+    filecalls::Disarm();
+    EXPECT_EQ(run.exitCode, 1) << args[0] << ": " << run.out;
+    EXPECT_NE(run.err.find(HistoryFile()), std::string::npos) << args[0] << ": " << run.err;
+    EXPECT_FALSE(HostExists(out)) << args[0];
+  }
 }
 
 TEST_F(ReviewCommand, DueInTextTsvAndJson) {

@@ -247,6 +247,60 @@ TEST_F(QuizTool, ReverseSwapsQuestionsAndAnswersAsThePlayReadsThem) {
   EXPECT_EQ(Read("RC.VLX"), std::string(40, 'd') + "\r\n1\r\na1\r\nq1\r\n");
 }
 
+// A quiz written over itself keeps what follows its counted pairs: the
+// quiz program may be adding pairs there, counted in only at its Esc. The
+// tail after the Ctrl-Z is kept too.
+TEST_F(QuizTool, AQuizRewrittenOverItselfKeepsItsUncountedPairs) {
+  const std::string uncounted = "typed1\r\nanswer1\r\ntyped2\r\nanswer2\r\n\x1Atail";
+  struct Case {
+    std::vector<std::string> args;
+    std::string counted;  // what the counted pairs become
+  } cases[] = {
+      {{"reverse", "@Q.VLX", "-o", "@Q.VLX", "--force"},
+       "Capitals\r\n2\r\nParis\r\nFrance\r\nMadrid\r\nSpain\r\n"},
+      {{"shuffle", "@Q.VLX", "-o", "@Q.VLX", "--force", "--seed", "1"}, ""},
+      {{"merge", "@Q.VLX", "@B.VLX", "-o", "@Q.VLX", "--force"},
+       "Capitals\r\n3\r\nFrance\r\nParis\r\nSpain\r\nMadrid\r\nItaly\r\nRome\r\n"},
+      {{"merge", "@B.VLX", "@Q.VLX", "-o", "@Q.VLX", "--force"},
+       "Other\r\n3\r\nItaly\r\nRome\r\nFrance\r\nParis\r\nSpain\r\nMadrid\r\n"},
+  };
+  for (const Case& c : cases) {
+    Write("Q.VLX", kQuiz + uncounted);
+    Write("B.VLX", "Other\r\n1\r\nItaly\r\nRome\r\n");
+    const Result r = Run(c.args);
+    ASSERT_EQ(r.exitCode, 0) << c.args[0] << ": " << r.err;
+    const std::string after = Read("Q.VLX");
+    ASSERT_GE(after.size(), uncounted.size()) << c.args[0];
+    EXPECT_EQ(after.substr(after.size() - uncounted.size()), uncounted) << c.args[0];
+    if (!c.counted.empty()) {
+      EXPECT_EQ(after, c.counted + uncounted) << c.args[0];
+    } else {  // shuffled: the same two pairs, still counted, in some order
+      EXPECT_EQ(after.size(), kQuiz.size() + uncounted.size());
+      EXPECT_EQ(after.rfind("Capitals\r\n2\r\n", 0), 0u);
+      EXPECT_NE(after.find("France\r\nParis\r\n"), std::string::npos);
+      EXPECT_NE(after.find("Spain\r\nMadrid\r\n"), std::string::npos);
+    }
+  }
+  // Merged over itself with a UTF-8 quiz, a code page 437 quiz becomes
+  // UTF-8, its uncounted pairs too (0x82 is é); the tail after the Ctrl-Z
+  // stays as it was.
+  Write("Q.VLX", kQuiz + "caf\x82\r\nr\x82ponse\r\n\x1A\x82");
+  Write("B.VLX", "\xEF\xBB\xBFOther\r\n1\r\n\xD0\xB4\xD0\xBE\xD0\xBC\r\nhouse\r\n");
+  ASSERT_EQ(Run({"merge", "@Q.VLX", "@B.VLX", "-o", "@Q.VLX", "--force"}).exitCode, 0);
+  EXPECT_EQ(Read("Q.VLX"), "\xEF\xBB\xBF" "Capitals\r\n3\r\nFrance\r\nParis\r\nSpain\r\nMadrid\r\n"
+                           "\xD0\xB4\xD0\xBE\xD0\xBC\r\nhouse\r\n"
+                           "caf\xC3\xA9\r\nr\xC3\xA9ponse\r\n\x1A\x82");
+  // Written to another file, a quiz is its counted pairs, as before.
+  Write("Q.VLX", kQuiz + uncounted);
+  ASSERT_EQ(Run({"reverse", "@Q.VLX", "-o", "@R.VLX"}).exitCode, 0);
+  EXPECT_EQ(Read("R.VLX"), "Capitals\r\n2\r\nParis\r\nFrance\r\nMadrid\r\nSpain\r\n");
+  // fix counts every pair there, so its own rewrite keeps them counted.
+  Write("Q.VLX", kQuiz + "typed1\r\nanswer1\r\n");
+  ASSERT_EQ(Run({"fix", "@Q.VLX", "--in-place"}).exitCode, 0);
+  EXPECT_EQ(Read("Q.VLX"), "Capitals\r\n3\r\nFrance\r\nParis\r\nSpain\r\nMadrid\r\n"
+                           "typed1\r\nanswer1\r\n");
+}
+
 TEST_F(QuizTool, ShuffleOrderIsFixedBySeed) {
   Write("A.VLX", "Numbers\r\n5\r\nq1\r\na1\r\nq2\r\na2\r\nq3\r\na3\r\nq4\r\na4\r\nq5\r\na5\r\n");
   ASSERT_EQ(Run({"shuffle", "@A.VLX", "-o", "@S1.VLX", "--seed", "1"}).exitCode, 0);
@@ -481,6 +535,27 @@ TEST_F(QuizTool, ListAndPathUseTheQuizDirectoryOfTheOptions) {
   Result list = Run({"list"});
   EXPECT_EQ(list.exitCode, 0) << list.err;
   EXPECT_EQ(list.out, "GENERAL.VLX\t30\tGeneral\t" + quizzes + "/GENERAL.VLX\n");
+}
+
+// A quiz directory of more than 255 characters in the options file is read
+// and shown whole, not cut into the name of a directory that is not there.
+TEST_F(QuizTool, ALongQuizDirectoryIsReadWhole) {
+  std::string dos = "C:", host = DriveRoot('C');
+  for (int i = 0; i < 31; ++i) {  // 2 + 31 * 9 = 281 characters
+    dos += "\\FOLDER" + std::to_string(10 + i);
+    host += "/FOLDER" + std::to_string(10 + i);
+    MakeHostDirectory(host);
+  }
+  ASSERT_GT(dos.size(), 275u);
+  WriteHostFile(host + "/GENERAL.VLX", "General\r\n30\r\n");
+  WriteHostFile(DriveRoot('C') + "/.VELTRIX.OPT", dos + "\r\n1\r\n1\r\n0\r\n1\r\n1\r\n0\r\n");
+  Result path = Run({"path"});
+  EXPECT_EQ(path.exitCode, 0) << path.err;
+  EXPECT_EQ(path.out, host + "\n");
+  EXPECT_EQ(path.err, "");
+  Result list = Run({"list"});
+  EXPECT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_EQ(list.out, "GENERAL.VLX\t30\tGeneral\t" + host + "/GENERAL.VLX\n");
 }
 
 // Before the installer has run (no options file, no quiz directory) both

@@ -253,6 +253,29 @@ TEST_F(Settings, FilesNotWrittenAtExitAreReported) {
   }
 }
 
+// The options file written, but the rename that hides it again refused:
+// exit says so, and ends with that code, rather than nothing.
+TEST_F(Settings, AnOptionsFileLeftUnhiddenIsReported) {
+  WriteHostFile(hidden, "C:\\QUIZ\r\n1\r\n1\r\n0\r\n1\r\n1\r\n0\r\n");
+  LoadSettings();
+  QuizOptions.soundOn = 0;
+  {
+    struct Disarm {
+      ~Disarm() { filecalls::Disarm(); }
+    } disarm;
+    // The renames: unhiding, the new file over the old, hiding again.
+    filecalls::Arm({filecalls::Call::kRename, 3, EACCES});
+    EXPECT_EQ(SaveSettingsAndLeave(), 1);
+    EXPECT_TRUE(filecalls::FaultHit());
+  }
+  EXPECT_EQ(UnwrittenFilesReport(),
+            "veltrix: C:\\VELTRIX.OPT was written but could not be hidden again (host file " +
+                visible + "): access denied, DOS error 5\n");
+  EXPECT_EQ(UnwrittenFilesExitCode(), 5);
+  EXPECT_EQ(ReadHostFile(visible), "C:\\QUIZ\r\n0\r\n1\r\n0\r\n1\r\n1\r\n0\r\n");
+  EXPECT_FALSE(HostExists(hidden));
+}
+
 // A read that fails at start (EIO, as a network drive gives it) is no end
 // of the file: what was read is not the options or the progress, and exit
 // does not put it over the file. The file keeps its bytes and the report

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -358,6 +359,90 @@ TEST_F(SharedQuiz, TwoRunsOfAddingTakingTurnsShareTheLockFile) {
   EXPECT_FALSE(HostExists(HostPath(".~GENERAL.VLX.lock")));
 }
 
+// The companion rewrites the quiz between two pairs: reversed over itself
+// it keeps the pairs typed so far, uncounted, and the count rewrite counts
+// them in; a quiz replaced by its counted pairs alone (another program's
+// rewrite) has lost them, and the count rewrite says how many.
+TEST_F(SharedQuiz, ARewriteBetweenTwoPairsLosesNoneOrSaysSo) {
+  {
+    LoadQuiz("GENERAL", QuizBytes(2));
+    AddedPairs added;
+    ASSERT_EQ(AddQuizPair(added, "Q3", "A3"), dos::kOk);
+    const CompanionRun r =
+        RunQuizTool({"reverse", "--force", HostPath("GENERAL.VLX"), "-o", HostPath("GENERAL.VLX")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(AddQuizPair(added, "Q4", "A4"), dos::kOk);
+    std::int16_t count = 0;
+    ASSERT_EQ(RewriteQuizCount(added, count), dos::kOk);
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(added.missing, 0);
+    EXPECT_EQ(FileBytes("GENERAL.VLX"),
+              "Numbers\r\n4\r\nA1\r\nQ1\r\nA2\r\nQ2\r\nQ3\r\nA3\r\nQ4\r\nA4\r\n");
+  }
+  {
+    LoadQuiz("GENERAL", QuizBytes(2));
+    AddedPairs added;
+    ASSERT_EQ(AddQuizPair(added, "Q3", "A3"), dos::kOk);
+    ASSERT_EQ(AddQuizPair(added, "Q4", "A4"), dos::kOk);
+    WriteHostFile(HostPath("GENERAL.VLX"), QuizBytes(2));  // the counted pairs alone
+    ASSERT_EQ(AddQuizPair(added, "Q5", "A5"), dos::kOk);
+    std::int16_t count = 0;
+    ASSERT_EQ(RewriteQuizCount(added, count), dos::kOk);
+    EXPECT_EQ(added.missing, 2);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(FileBytes("GENERAL.VLX"), QuizBytes("Numbers", 3, 1, 2) + "Q5\r\nA5\r\n");
+  }
+}
+
+// The add screen tells of pairs another program took out meanwhile.
+TEST_F(SharedQuiz, TheAddScreenSaysWhenNewPairsWereTakenOut) {
+  LoadQuiz("GENERAL", QuizBytes(2));
+  machine.Type(kEnter);
+  machine.Type("Q3\r");
+  machine.Type("A3\r");
+  machine.Type(" ");
+  machine.Do([&] { WriteHostFile(HostPath("GENERAL.VLX"), QuizBytes(2)); });
+  machine.Type("Q4\r");
+  machine.Type("A4\r");
+  machine.Type(kEsc);
+  EXPECT_TRUE(RunUntilKeysRunOut([] { EditQuiz(); }));
+  EXPECT_EQ(Text(32, 13, 16), "Quizfile Changed") << platform::ScreenText();
+  EXPECT_EQ(Text(24, 14, 32), "1 of the new questions are gone:");
+  EXPECT_EQ(Text(24, 15, 32), "another program rewrote the quiz");
+  EXPECT_EQ(QuizSession.questionCount, 3);
+  EXPECT_EQ(FileBytes("GENERAL.VLX"), QuizBytes("Numbers", 3, 1, 2) + "Q4\r\nA4\r\n");
+}
+
+// After a count rewrite or a delete tempfile.tmp holds the new quiz as a
+// file of its own, not as a second name of it: what writes tempfile.tmp in
+// place (Create New Quiz adds its lines there) leaves the quiz as it is.
+TEST_F(SharedQuiz, TheTemporaryFileIsACopyNotASecondName) {
+  for (bool deleting : {false, true}) {
+    SCOPED_TRACE(deleting ? "delete" : "count rewrite");
+    LoadQuiz("GENERAL", QuizBytes(3));
+    std::int16_t count = 0;
+    if (deleting) {
+      ASSERT_EQ(DeleteQuizPair(3, "Q3", "A3", count), dos::kOk);
+    } else {
+      AddedPairs added;
+      ASSERT_EQ(AddQuizPair(added, "Q4", "A4"), dos::kOk);
+      ASSERT_EQ(RewriteQuizCount(added, count), dos::kOk);
+    }
+    const std::string quiz = FileBytes("GENERAL.VLX");
+    EXPECT_EQ(FileBytes("TEMPFILE.TMP"), quiz);
+    struct stat q, t;
+    ASSERT_EQ(stat(HostPath("GENERAL.VLX").c_str(), &q), 0);
+    ASSERT_EQ(stat(HostPath("TEMPFILE.TMP").c_str(), &t), 0);
+    EXPECT_NE(q.st_ino, t.st_ino);
+    EXPECT_EQ(q.st_nlink, 1u);
+    FILE* f = std::fopen(HostPath("TEMPFILE.TMP").c_str(), "ab");
+    ASSERT_NE(f, nullptr);
+    std::fputs("another program's line\r\n", f);
+    std::fclose(f);
+    EXPECT_EQ(FileBytes("GENERAL.VLX"), quiz);
+  }
+}
+
 // The question on show is no longer the one at its place in the file:
 // nothing is deleted.
 TEST_F(SharedQuiz, DeletingAQuestionChangedElsewhereDeletesNothing) {
@@ -469,4 +554,93 @@ TEST_F(TwoUsers, AtOnceWithTheCompanionFixingAndReversingMeanwhile) {
   ASSERT_GE(answers.size(), static_cast<std::size_t>(n)) << reversed;
   for (int i = 1; i <= n; ++i) EXPECT_EQ(answers[i - 1], "A" + std::to_string(i));
   ExpectOnlyTheQuizLeft({"R.VLX"});
+}
+
+// A quiz replaced whole keeps its mode, and its owner and group where the
+// writer may give them: root rewriting a user's quiz leaves it the user's;
+// another user's replace cannot give the owner, but leaves the quiz one
+// its first owner may still rewrite (the directory being theirs to write).
+TEST_F(TwoUsers, AReplaceLeavesTheQuizToThoseWhoCouldWriteIt) {
+  LoadQuiz("GENERAL", QuizBytes(3));
+  const std::string quiz = HostPath("GENERAL.VLX");
+  ASSERT_EQ(chown(quiz.c_str(), kFirst, kFirst), 0);
+  ASSERT_EQ(chmod(quiz.c_str(), 0640), 0);
+  const CompanionRun root = RunQuizTool({"reverse", "--force", quiz, "-o", quiz});
+  ASSERT_EQ(root.exitCode, 0) << root.err;
+  struct stat st;
+  ASSERT_EQ(stat(quiz.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kFirst);
+  EXPECT_EQ(st.st_gid, kFirst);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  // The second user adds by a whole replace (the file is not theirs to
+  // write in place); the first user may then still rewrite it.
+  ASSERT_EQ(chmod(quiz.c_str(), 0644), 0);
+  const pid_t second = fork();
+  if (second == 0) {
+    BecomeUser(kSecond);
+    dos::ResetFileLayer();
+    AddedPairs added;
+    std::int16_t count = 0;
+    if (AddQuizPair(added, "Q4", "A4") != dos::kOk) _exit(10);
+    if (RewriteQuizCount(added, count) != dos::kOk) _exit(11);
+    _exit(0);
+  }
+  ASSERT_EQ(ExitCode(second), 0);
+  ASSERT_EQ(stat(quiz.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  const pid_t first = fork();
+  if (first == 0) {
+    BecomeUser(kFirst);
+    dos::ResetFileLayer();
+    const CompanionRun run = RunQuizTool({"reverse", "--force", quiz, "-o", quiz});
+    if (run.exitCode != 0) std::fprintf(stderr, "%s\n", run.err.c_str());
+    _exit(run.exitCode);
+  }
+  EXPECT_EQ(ExitCode(first), 0) << "the first user could no longer rewrite the quiz";
+  EXPECT_EQ(FileBytes("GENERAL.VLX"), "Numbers\r\n4\r\nQ1\r\nA1\r\nQ2\r\nA2\r\nQ3\r\nA3\r\nA4\r\nQ4\r\n");
+}
+
+// A class directory with the sticky bit (1777), where only a file's owner
+// may replace it: another user's tempfile.tmp keeps nobody from deleting
+// from their own quiz, and a quiz of root's that this user may write in
+// place but not replace takes no pair it could not count.
+TEST_F(TwoUsers, AStickyDirectoryLosesNothingAndStopsNoOne) {
+  ASSERT_EQ(chmod(HostPath("").c_str(), 01777), 0);
+  const auto asUser = [](uid_t user, const std::function<int()>& run) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      BecomeUser(user);
+      dos::ResetFileLayer();
+      _exit(run());
+    }
+    return ExitCode(pid);
+  };
+  LoadQuiz("GENERAL", QuizBytes(3));
+  const std::string quiz = HostPath("GENERAL.VLX");
+  ASSERT_EQ(chown(quiz.c_str(), kFirst, kFirst), 0);
+  ASSERT_EQ(asUser(kSecond, [] {
+              WriteHostFile(HostPath("TEMPFILE.TMP"), "the second user's\r\n");
+              return 0;
+            }),
+            0);
+  EXPECT_EQ(asUser(kFirst,
+                   [] {
+                     std::int16_t count = 0;
+                     return DeleteQuizPair(2, "Q2", "A2", count);
+                   }),
+            dos::kOk);
+  EXPECT_EQ(FileBytes("GENERAL.VLX"), "Numbers\r\n2\r\nQ1\r\nA1\r\nQ3\r\nA3\r\n");
+  EXPECT_EQ(FileBytes("TEMPFILE.TMP"), "the second user's\r\n");
+
+  ASSERT_EQ(chown(quiz.c_str(), 0, 0), 0);
+  ASSERT_EQ(chmod(quiz.c_str(), 0666), 0);
+  const std::string before = FileBytes("GENERAL.VLX");
+  EXPECT_EQ(asUser(kFirst,
+                   [] {
+                     AddedPairs added;
+                     return AddQuizPair(added, "Q4", "A4");
+                   }),
+            dos::kAccessDenied);
+  EXPECT_EQ(FileBytes("GENERAL.VLX"), before) << "no pair the count rewrite could not count";
 }

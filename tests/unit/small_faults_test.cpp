@@ -1,12 +1,14 @@
-// Faults found by reading the file layer and the screens: transfers cut
-// short by a signal, a status read after a failed fstat, a stamp that a
+// Faults found by reading the file layer and the screens: transfers, opens
+// and renames cut short by a signal, a status read after a failed fstat, a stamp that a
 // program can set back, extensions that only begin like the one searched
 // for, a delete that misread a well-formed quiz, and the character type.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -17,8 +19,10 @@
 #include "platform/terminal/terminal.h"
 #include "quiz/screens.h"
 #include "storage/records.h"
+#include "storage/settings.h"
 #include "tests/unit/editor_support.h"
 #include "tests/unit/file_sandbox.h"
+#include "tests/unit/quiztool_support.h"
 
 using filecalls::Call;
 using namespace testing_support;
@@ -53,6 +57,89 @@ TEST(SmallFaults, ACopyGoesOnAfterAnInterruptedOrShortTransfer) {
     EXPECT_EQ(dos::CopyFile("C:\\FROM.VLX", "C:\\TO.VLX"), dos::kOk);
     EXPECT_TRUE(ReadHostFile(DriveRoot('C') + "/TO.VLX") == bytes) << "the copy is whole";
   }
+}
+
+// An open or a rename that a signal cuts short is made again, not taken
+// for "access denied": the file is written, and written once.
+TEST(SmallFaults, AnInterruptedOpenOrRenameIsMadeAgain) {
+  const std::pair<Call, long> cases[] = {{Call::kOpen, 1}, {Call::kOpen, 2}, {Call::kRename, 1}};
+  for (const auto& [call, nth] : cases) {
+    {
+      SCOPED_TRACE(std::string(filecalls::NameOf(call)) + " #" + std::to_string(nth));
+      Disarmed disarmed;
+      WriteHostFile(DriveRoot('C') + "/TO.VLX", "old\r\n");
+      dos::TextFile file;
+      dos::Assign(file, "C:\\TO.VLX");
+      filecalls::Arm({call, nth, EINTR});
+      int rc = dos::Create(file);
+      if (rc == dos::kOk) rc = dos::Write(file, "new\r\n");
+      if (rc == dos::kOk) rc = dos::Close(file);
+      EXPECT_EQ(rc, dos::kOk);
+      EXPECT_TRUE(filecalls::FaultHit());
+      EXPECT_EQ(ReadHostFile(DriveRoot('C') + "/TO.VLX"), "new\r\n");
+    }
+  }
+}
+
+// A link swapped in at the quiz's place after its stamp was taken, just
+// before the append opens it: the append refuses it, and what the link
+// leads to is not written.
+TEST(SmallFaults, AnAppendInPlaceRefusesALinkSwappedIn) {
+  Disarmed disarmed;
+  const std::string quiz = DriveRoot('C') + "/GENERAL.VLX";
+  const std::string outside = SandboxRoot() + "/outside.txt";
+  WriteHostFile(quiz, "General\r\n0\r\n");
+  WriteHostFile(outside, "not a quiz\n");
+  dos::FileLock lock;
+  ASSERT_EQ(dos::LockFile("C:\\GENERAL.VLX", lock), dos::kOk);
+  dos::FileStamp stamp;
+  ASSERT_EQ(dos::StampOf(lock, stamp), dos::kOk);
+  ASSERT_EQ(stamp.links, 1u);
+  filecalls::ActBefore(Call::kOpen, 1, [&] {
+    ASSERT_EQ(std::rename(quiz.c_str(), (quiz + ".moved").c_str()), 0);
+    ASSERT_EQ(symlink(outside.c_str(), quiz.c_str()), 0);
+  });
+  dos::FileStamp after;
+  EXPECT_NE(dos::AppendInPlace(lock, "Q\r\nA\r\n", after), dos::kOk);
+  EXPECT_EQ(ReadHostFile(outside), "not a quiz\n");
+  EXPECT_EQ(ReadHostFile(quiz + ".moved"), "General\r\n0\r\n");
+}
+
+// The new file stands in place, but the sync of its folder failed: the
+// companion says the disk did not confirm it, and the exit report of the
+// quiz program does too, rather than nothing. The folder's sync is the
+// last sync of a write, counted in a run without a fault.
+TEST(SmallFaults, AFailedSyncOfTheFolderIsReported) {
+  Disarmed disarmed;
+  const std::string quiz = DriveRoot('C') + "/A.VLX", out = DriveRoot('C') + "/R.VLX";
+  WriteHostFile(quiz, "Capitals\r\n1\r\nFrance\r\nParis\r\n");
+  filecalls::Arm({Call::kLink, 1000000, EIO});  // only counts
+  ASSERT_EQ(testing_support::RunQuizTool({"reverse", quiz, "-o", out}).exitCode, 0);
+  const long syncs = filecalls::CallsMade(Call::kSync);
+  ASSERT_GE(syncs, 2);
+  std::remove(out.c_str());
+  filecalls::Arm({Call::kSync, syncs, EIO});
+  const testing_support::CompanionRun run =
+      testing_support::RunQuizTool({"reverse", quiz, "-o", out});
+  EXPECT_TRUE(filecalls::FaultHit());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.err.find("the disk did not confirm"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadHostFile(out), "Capitals\r\n1\r\nParis\r\nFrance\r\n");
+
+  ResetProgramState();
+  dos::ResetFileLayer();
+  const std::string options = DriveRoot('C') + "/.VELTRIX.OPT";
+  WriteHostFile(options, "C:\\\r\n1\r\n1\r\n0\r\n1\r\n1\r\n0\r\n");
+  LoadSettings();
+  filecalls::Arm({Call::kLink, 1000000, EIO});
+  ASSERT_EQ(SaveSettings(), 0);
+  const long settingsSyncs = filecalls::CallsMade(Call::kSync);
+  filecalls::Arm({Call::kSync, settingsSyncs, EIO});
+  EXPECT_EQ(SaveSettings(), 1);
+  EXPECT_TRUE(filecalls::FaultHit());
+  EXPECT_NE(UnwrittenFilesReport().find("C:\\VELTRIX.OPT was written, but the disk did not confirm"),
+            std::string::npos)
+      << UnwrittenFilesReport();
 }
 
 TEST(SmallFaults, AFailedFstatIsTheFailureItSays) {
