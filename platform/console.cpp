@@ -154,7 +154,7 @@ namespace {
 // The cell the last character went into, for a mark that follows it.
 int markColumn = 0, markRow = 0;
 
-void NextCell() {
+[[gnu::always_inline]] inline void NextCell() {
   if (++state.column > state.right) {
     state.column = state.left;
     if (state.row == state.bottom) --markRow;  // the window scrolls: the character moves up
@@ -163,9 +163,9 @@ void NextCell() {
   if (markRow < state.top) markColumn = markRow = 0;
 }
 
-}  // namespace
-
-int PutCharacter(char32_t ch) {
+// PutCharacter's body, inlined into WriteUtf8's loop: a line of text is
+// written without a call per character.
+[[gnu::always_inline]] inline int Put(char32_t ch) {
   // A character code page 437 has is written as its byte, so that the
   // same text shows the same cells in either encoding; controls act or
   // show as their glyphs, as in Write. The PC's symbol glyphs of the
@@ -230,9 +230,13 @@ int PutCharacter(char32_t ch) {
   return 1;
 }
 
+}  // namespace
+
+int PutCharacter(char32_t ch) { return Put(ch); }
+
 void WriteUtf8(std::string_view text) {
   markColumn = markRow = 0;
-  for (std::size_t i = 0; i < text.size();) PutCharacter(unicode::Next(text, i));
+  for (std::size_t i = 0; i < text.size();) Put(unicode::Next(text, i));
 }
 
 void WriteText(std::string_view text, bool utf8) {
@@ -438,7 +442,7 @@ std::string_view ReadLine() {
 // ------------------------------------------------------- UTF-8 line input --
 namespace {
 
-bool IsMarkOf(char32_t ch) { return ch >= 0x300 && unicode::Cells(ch) == 0; }
+bool IsMarkOf(char32_t ch) { return ch >= 0x300 && unicode::detail::Look(ch).cells == 0; }
 
 // Types one character of the UTF-8 line, echoed as WriteUtf8 shows it.
 void TypeWide(char32_t ch) {
@@ -506,13 +510,25 @@ std::string_view ReadLineUtf8() {
         state.previousLength = 0;
         for (int i = 0; i < state.wideLength; ++i) {
           const char32_t ch = state.wideLine[i];
-          const int byte = ch < 0x80 ? static_cast<int>(ch) : cp437::FromUnicode(ch);
-          if (byte >= 0x20 && byte != 0x7F && (ch < 0x80 || byte >= 0x80))
+          // Beyond ASCII only the code page's letters and signs (0x80 and
+          // up) are kept, which is what HowShown gives as the byte.
+          const int byte = unicode::HowShown(ch).byte;
+          if (byte >= 0x20 && byte != 0x7F)
             state.previousLine[state.previousLength++] = static_cast<char>(byte);
         }
+        // Encoded into a buffer on the stack, then taken in one piece: a
+        // string grown a byte at a time costs more than the rest of the line.
+        char bytes[4 * kMaxLineInput];
+        std::size_t n = 0;
+        for (int i = 0; i < state.wideLength; ++i) {
+          const char32_t ch = state.wideLine[i];
+          if (ch < 0x80)
+            bytes[n++] = static_cast<char>(ch);
+          else
+            n += static_cast<std::size_t>(cp437::EncodeUtf8(ch, bytes + n));
+        }
         std::string& typed = state.utf8Line;  // its room is kept from line to line
-        typed.clear();
-        for (int i = 0; i < state.wideLength; ++i) cp437::AppendUtf8(typed, state.wideLine[i]);
+        typed.assign(bytes, n);
         if (!unicode::IsNfc(typed)) typed = unicode::Normalize(typed);
         return typed;
       }

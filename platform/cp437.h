@@ -14,6 +14,9 @@ char32_t ToUnicode(std::uint8_t byte);
 int FromUnicode(char32_t ch);
 
 void AppendUtf8(std::string& out, char32_t ch);
+// The same bytes into out[0..4): how many (a surrogate or a value past
+// U+10FFFF is written as U+FFFD).
+int EncodeUtf8(char32_t ch, char* out);
 
 // True for the combining marks that follow a letter in decomposed text
 // (U+0300-U+036F, the combining diacritical marks).

@@ -53,7 +53,14 @@ struct ScreenBuffer {
     if (cell.text[0] == kRightHalf && c.text[0] != kRightHalf && column > 1 &&
         cells[row - 1][column - 2].wideNext)
       Blank(column - 1, row);
-    cell = c;
+    // Field by field: a whole-cell copy of `c` is one wide load of what
+    // was just stored a byte at a time, and waits for those stores.
+    cell.ch = c.ch;
+    cell.attr = c.attr;
+    cell.wideNext = c.wideNext;
+    cell.text[0] = c.text[0];
+    cell.text[1] = c.text[1];
+    cell.text[2] = c.text[2];
     dirty[row - 1][column - 1] = true;
   }
 

@@ -109,6 +109,15 @@ bool IsNfc(std::string_view text) {
       ++i;
       continue;
     }
+    // A whole two-byte character (Latin, Greek, Cyrillic...) decoded here.
+    if (b >= 0xC2 && b <= 0xDF && i + 1 < text.size()) {
+      const auto c = static_cast<unsigned char>(text[i + 1]);
+      if ((c & 0xC0) == 0x80) {
+        if (!StaysInNfc(static_cast<char32_t>(((b & 0x1F) << 6) | (c & 0x3F)))) return false;
+        i += 2;
+        continue;
+      }
+    }
     char32_t cp;
     std::size_t length;
     if (!textconv::DecodeUtf8(text, i, cp, length) || !StaysInNfc(cp)) return false;
@@ -214,6 +223,7 @@ std::size_t Characters(std::string_view text) {
 }
 
 std::size_t PrefixBytes(std::string_view text, std::size_t characters) {
+  if (text.size() <= characters) return text.size();  // no character takes less than a byte
   std::size_t i = 0;
   for (std::size_t n = 0; n < characters && i < text.size(); ++n) Next(text, i);
   return i;
