@@ -518,18 +518,24 @@ std::string_view ReadLineUtf8() {
         }
         // Encoded into a buffer on the stack, then taken in one piece: a
         // string grown a byte at a time costs more than the rest of the line.
+        // Whether it is in NFC is seen on the way, from the characters
+        // themselves: the encoded text is valid UTF-8 of the same ones.
         char bytes[4 * kMaxLineInput];
         std::size_t n = 0;
+        bool nfc = true;
         for (int i = 0; i < state.wideLength; ++i) {
-          const char32_t ch = state.wideLine[i];
-          if (ch < 0x80)
+          char32_t ch = state.wideLine[i];
+          if (ch < 0x80) {
             bytes[n++] = static_cast<char>(ch);
-          else
-            n += static_cast<std::size_t>(cp437::EncodeUtf8(ch, bytes + n));
+            continue;
+          }
+          if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) ch = unicode::kReplacement;
+          if (!unicode::StaysInNfc(ch)) nfc = false;
+          n += static_cast<std::size_t>(cp437::EncodeUtf8(ch, bytes + n));
         }
         std::string& typed = state.utf8Line;  // its room is kept from line to line
         typed.assign(bytes, n);
-        if (!unicode::IsNfc(typed)) typed = unicode::Normalize(typed);
+        if (!nfc) typed = unicode::Normalize(typed);
         return typed;
       }
       default:

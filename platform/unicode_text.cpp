@@ -45,8 +45,6 @@ int CellsUncached(char32_t ch);
 
 using detail::Look;
 
-bool StaysInNfc(char32_t ch) { return ch < 0x300 || Look(ch).staysInNfc; }
-
 // A character that NFC leaves as it is wherever it stands: it combines with
 // nothing before it and is its own canonical composition. Most text of a
 // quiz is made of these, so a line of them needs no normalising at all.

@@ -91,6 +91,10 @@ inline const Known& Look(char32_t ch) {
 }
 }  // namespace detail
 
+// Whether NFC leaves the character as it is wherever it stands: valid
+// text of such characters alone is in NFC.
+inline bool StaysInNfc(char32_t ch) { return ch < 0x300 || detail::Look(ch).staysInNfc; }
+
 inline Shown HowShown(char32_t ch) {
   if (ch < 0x80) return {static_cast<int>(ch), 1};
   const detail::Known& k = detail::Look(ch);
