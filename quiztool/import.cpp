@@ -393,6 +393,10 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
     described = *sink.description();
     describedIn = o.input;
   }
+  // Without a description the quiz is named after its file, or after the
+  // list when the quiz goes to standard output (its name there is "-").
+  const std::string_view namedAfter =
+      IsStandardOutput(o.output) && !IsStandardOutput(o.input) ? o.input : o.output;
   bool cp437 = sink.Cp437();
   if (cp437 && target == Target::kChoose && !describedIn.empty())
     cp437 = !sink.NeedsUtf8(described);  // the description must fit too
@@ -402,10 +406,10 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
     } else {
       SourceField name;
       name.Mark(0, 0);
-      name.text = std::string(BaseNameOf(o.output));
+      name.text = std::string(BaseNameOf(namedAfter));
       std::ostringstream unheard;
       Diagnostics quiet(unheard);  // a host name's odd bytes stand as U+FFFD
-      ConvertDescriptionUtf8(o.output, name, description, quiet);
+      ConvertDescriptionUtf8(namedAfter, name, description, quiet);
       description = unicode::Normalize(description);
     }
   } else if (!describedIn.empty()) {
@@ -414,8 +418,8 @@ int RunImport(const ImportOptions& o, CommandContext& context) {
   } else {
     SourceField name;
     name.Mark(0, 0);
-    name.text = std::string(BaseNameOf(o.output));
-    ConvertDescription(o.output, name, '_', description, diagnostics);
+    name.text = std::string(BaseNameOf(namedAfter));
+    ConvertDescription(namedAfter, name, '_', description, diagnostics);
   }
   QuizWriter& chosen = cp437 ? writer : utf8Writer;
   (cp437 ? utf8Writer : writer).Abandon();

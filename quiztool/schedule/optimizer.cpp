@@ -679,13 +679,14 @@ Weights ToDouble(const W& w) {
   return Clipped(out);
 }
 
-// One run of the reference's training from `start`, the batches taken in
-// the order `seed` draws: the epoch's parameters of the lowest loss.
-W Train(const Items& items, const std::vector<Batch>& batches, std::size_t total,
-        const W& start, std::uint64_t seed, SlicePool& pool) {
-  const double iterations = static_cast<double>((total / kBatchSize + 1) * kEpochs);
-  double lr = kLearningRate, stepCount = -1;
-  const auto nextLr = [&] {
+// The reference's learning rate: cosine annealing over `iterations` steps
+// from kLearningRate, one step a call, in its own recurrence (not the
+// closed form), so that the rates agree with it to the last bit.
+struct LearningRate {
+  double iterations;
+  double lr = kLearningRate;
+  double stepCount = -1;
+  double Next() {
     stepCount += 1;
     const double pi = 3.14159265358979323846;
     if (stepCount == 0) lr = kLearningRate;
@@ -695,7 +696,15 @@ W Train(const Items& items, const std::vector<Batch>& batches, std::size_t total
       lr = (1 + std::cos(pi * stepCount / iterations)) /
            (1 + std::cos(pi * (stepCount - 1) / iterations)) * lr;
     return lr;
-  };
+  }
+};
+
+// One run of the reference's training from `start`, the batches taken in
+// the order `seed` draws: the epoch's parameters of the lowest loss.
+W Train(const Items& items, const std::vector<Batch>& batches, std::size_t total,
+        const W& start, std::uint64_t seed, SlicePool& pool) {
+  LearningRate learningRate{static_cast<double>((total / kBatchSize + 1) * kEpochs)};
+  const auto nextLr = [&] { return learningRate.Next(); };
 
   W w = start, best = start;
   double bestLoss = INFINITY;
@@ -929,19 +938,8 @@ Fit7 FitFsrs7(const ReviewLog& log, int threads) {
   const auto& bounds = fsrs7::Bounds();
   constexpr std::size_t n = fsrs7::kParameterCount;
 
-  const double iterations = static_cast<double>((total / kBatchSize + 1) * kEpochs);
-  double lr = kLearningRate, stepCount = -1;
-  const auto nextLr = [&] {
-    stepCount += 1;
-    const double pi = 3.14159265358979323846;
-    if (stepCount == 0) lr = kLearningRate;
-    else if (std::fmod(stepCount - 1 - iterations, 2 * iterations) == 0)
-      lr = kLearningRate * (1 - std::cos(pi / iterations)) / 2;
-    else
-      lr = (1 + std::cos(pi * stepCount / iterations)) /
-           (1 + std::cos(pi * (stepCount - 1) / iterations)) * lr;
-    return lr;
-  };
+  LearningRate learningRate{static_cast<double>((total / kBatchSize + 1) * kEpochs)};
+  const auto nextLr = [&] { return learningRate.Next(); };
   // The pull toward the defaults, each weight measured by a quarter of its box.
   const auto penalty = [&](const fsrs7::Weights& w, std::size_t predictions) {
     double sum = 0;

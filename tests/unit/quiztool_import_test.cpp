@@ -829,6 +829,14 @@ TEST(QuizToolImport, DashOutputIsStandardOutputForEveryCommand) {
     struct stat st;
     EXPECT_NE(stat("-", &st), 0) << c.args[0] << " made a file named -";
   }
+  // A list without a description names the quiz after itself there, as a
+  // quiz file is named after its file, never "-".
+  WriteHostFile(WorkPath("words.tsv"), "q1\ta1\n");
+  WriteHostFile(WorkPath("w\xC3\xB6rter.tsv"), "\xD0\xB4\xD0\xBE\xD0\xBC\thouse\n");
+  EXPECT_EQ(RunQuizTool({"import", WorkPath("words.tsv"), "-o", "-"}).out,
+            QuizBytes("words", {{"q1", "a1"}}));
+  EXPECT_EQ(RunQuizTool({"import", WorkPath("w\xC3\xB6rter.tsv"), "-o", "-"}).out,
+            "\xEF\xBB\xBF" + QuizBytes("w\xC3\xB6rter", {{"\xD0\xB4\xD0\xBE\xD0\xBC", "house"}}));
 }
 
 }  // namespace
